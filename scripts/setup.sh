@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Ordwell needs to build, run and test.
+# Only missing packages are installed; apt-get update runs once, first.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libsqlite3-dev shared-mime-info
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth sqlite3 librsvg2-bin
+  clang libclang-rt-14-dev
+  fonts-dejavu-core locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "setup: installing ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,38 @@
+// The browser component: one web view showing only the program's two schemes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "browser/Engine.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+class TChromium {
+ public:
+  TChromium();
+  ~TChromium();
+  TChromium(const TChromium&) = delete;
+  TChromium& operator=(const TChromium&) = delete;
+
+  // The view, to be packed by the window that shows it.
+  GtkWidget* Widget() const;
+  // Loads URL into the main frame.
+  void Load(const std::string& Url);
+  // Runs script in the main frame.
+  void ExecuteJavaScript(const std::string& Code, const std::string& ScriptUrl,
+                         int StartLine);
+  // The URL of the page shown, for tests and diagnostics.
+  std::string CurrentUrl() const;
+
+  // Events, delivered in the engine's work passes on the main thread.
+  std::function<TCefRetval()> OnBeforeMenu;
+  std::function<TCefRetval(const std::string& Message)> OnJsAlert;
+  std::function<TCefRetval(const std::string& Message, const std::string& Source, int Line)>
+      OnConsoleMessage;
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};

@@ -1,0 +1,22 @@
+// The services that the command handler asks of the main window.
+#pragma once
+
+#include <cstdint>
+
+#include "data/DataType.h"
+
+class IKIOrdwellSchemeHandle {
+ public:
+  virtual std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) = 0;
+  virtual std::int32_t EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) = 0;
+  virtual std::int32_t EditItem(std::int32_t SoftwareID, std::int32_t VersionID,
+                                std::int32_t ItemID) = 0;
+  virtual std::int32_t AddSoftware() = 0;
+  virtual std::int32_t BackUp() = 0;
+  virtual std::int32_t SynchronizeData() = 0;
+  virtual void Export(std::int32_t SoftwareID) = 0;
+
+ protected:
+  // Not owned through this interface: the main window outlives every request.
+  ~IKIOrdwellSchemeHandle() = default;
+};
