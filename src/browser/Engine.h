@@ -47,8 +47,7 @@ class ICefSchemeHandler {
   virtual bool ProcessRequest(const ICefRequest& Request, std::string& MimeType,
                               std::int32_t& ResponseLength) = 0;
   virtual void Cancel() = 0;
-  virtual bool ReadResponse(void* DataOut, std::int32_t BytesToRead,
-                            std::int32_t& BytesRead) = 0;
+  virtual bool ReadResponse(void* DataOut, std::int32_t BytesToRead, std::int32_t& BytesRead) = 0;
 };
 
 class ICefSchemeHandlerFactory {
@@ -137,15 +136,24 @@ class TCefEngine {
                                  std::shared_ptr<ICefv8Handler> Handler) = 0;
   // One pass over the engine's pending work.
   virtual void DoMessageLoopWork() = 0;
+  // True while work waits for a pass. The pump hook runs passes only then, so the main loop
+  // can sleep when the engine is idle; an engine that never reports work is driven only by
+  // explicit DoMessageLoopWork calls.
+  virtual bool HasPendingWork() const { return false; }
 };
 
-// The engine in use, started on first need (the WebKitGTK adapter unless a test installed
-// another one with CefSetEngine).
+// The engine in use, started on first need through the installed factory (the WebKitGTK
+// adapter unless a test installed another engine with CefSetEngine).
 TCefEngine& CefEngine();
 // True once the engine has been started.
 bool CefEngineLoaded();
 void CefSetEngine(std::unique_ptr<TCefEngine> Engine);
 void CefShutdown();
+// How the engine is started on first need; installed by the program at start-up (the
+// WebKitGTK adapter's CefUseWebKitEngine does it). Without a factory and without an engine
+// set, CefEngine() raises an error.
+using TCefEngineFactory = std::function<std::unique_ptr<TCefEngine>()>;
+void CefSetEngineFactory(TCefEngineFactory Factory);
 
 // Shows the message of an error raised while the engine delivered work to the program
 // (a scheme command, a script call). The main window installs the application's error
