@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -69,3 +70,6 @@ struct TKTCalendarTime {
 TDateTime OleDateNow();
 TDateTime OleDateFromCalendar(const TKTCalendarTime& Time);
 TKTCalendarTime OleDateToCalendar(TDateTime Value);
+// The value as a broken-down time for strftime: the calendar fields with the weekday and the
+// day of the year filled in; no time zone is applied.
+std::tm OleDateToTm(TDateTime Value);

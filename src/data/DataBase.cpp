@@ -1,0 +1,79 @@
+#include "data/DataBase.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "app/KeyValueUtility.h"
+
+const char* const DataBaseSchema =
+    "CREATE TABLE software (ID INTEGER PRIMARY KEY AUTOINCREMENT, SoftwareName VARCHAR( 2048 ), "
+    "CreatedTime REAL, Status INTEGER DEFAULT ( 0 ), Notes VARCHAR( 3072 ));"
+    "CREATE TABLE versions (ID INTEGER PRIMARY KEY AUTOINCREMENT, SoftwareID INTEGER, "
+    "VersionNumber INTEGER, VersionString VARCHAR( 512 ), VersionName VARCHAR( 2048 ), "
+    "Status INTEGER DEFAULT ( 0 ), StartTime REAL, EndTime REAL);"
+    "CREATE TABLE Items (ID INTEGER PRIMARY KEY AUTOINCREMENT, SoftwareID INTEGER, "
+    "VersionID INTEGER, SortDescription VARCHAR( 4096 ), Notes VARCHAR( 10240 ), "
+    "ItemType INTEGER DEFAULT ( 0 ), Status INTEGER DEFAULT ( 0 ), CreatedTime REAL);"
+    "CREATE TABLE OWSystem (V INTEGER);";
+
+namespace {
+
+// The library is initialised before any connection can be opened and shut down after the
+// last one closed: being defined before GlobalDataBase in this file, this object is
+// constructed before it and destroyed after it.
+struct TSQLiteLibrary {
+  TSQLiteLibrary() { sqlite3_initialize(); }
+  ~TSQLiteLibrary() { sqlite3_shutdown(); }
+} SQLiteLibrary;
+
+const char* const StoreDirKey = "OrdwellDSK";
+
+}  // namespace
+
+std::unique_ptr<TSQLiteDatabase> GlobalDataBase;
+
+std::string GetDataBaseStoreDir() {
+  if (!TKCRegistryKeyValue::HasKey(StoreDirKey)) return std::string();
+  return TKCRegistryKeyValue::GetKeyValue(StoreDirKey);
+}
+
+void SetDataBaseStoreDir(const std::string& Dir) {
+  TKCRegistryKeyValue::SetKeyValue(StoreDirKey, Dir, true);
+}
+
+std::string GetDataBaseFileName() {
+  std::string Dir = GetDataBaseStoreDir();
+  if (Dir.empty() || Dir.back() != '/') Dir += '/';
+  // A folder that cannot be created shows up as the database failing to open.
+  std::error_code Ignored;
+  std::filesystem::create_directories(Dir, Ignored);
+  return Dir + "ordwell.db";
+}
+
+bool DataBaseExists() {
+  std::error_code Ignored;
+  return std::filesystem::is_regular_file(GetDataBaseFileName(), Ignored);
+}
+
+void CreateDataBase(const std::string& Path) {
+  TSQLiteDatabase DataBase(Path);
+  std::string_view Schema(DataBaseSchema);
+  while (!Schema.empty()) {
+    const std::size_t End = Schema.find(';');
+    const std::string_view Piece = Schema.substr(0, End);
+    if (!Piece.empty()) DataBase.ExecSQL(std::string(Piece));
+    if (End == std::string_view::npos) break;
+    Schema.remove_prefix(End + 1);
+  }
+}
+
+void OpenDataBase() {
+  GlobalDataBase = std::make_unique<TSQLiteDatabase>(GetDataBaseFileName());
+}
+
+void CloseDataBase() {
+  GlobalDataBase.reset();
+}

@@ -1,0 +1,126 @@
+#include "data/Items.h"
+
+#include <memory>
+
+#include "data/ReportHtml.h"
+#include "data/Repository.h"
+
+namespace {
+
+struct TItemColumns {
+  explicit TItemColumns(const TSQLiteTable& Table)
+      : SortDescription(Table.ColumnIndex("SortDescription")),
+        Notes(Table.ColumnIndex("Notes")),
+        CreatedTime(Table.ColumnIndex("CreatedTime")),
+        Status(Table.ColumnIndex("Status")),
+        ItemType(Table.ColumnIndex("ItemType")),
+        ID(Table.ColumnIndex("ID")) {}
+
+  void Read(const TSQLiteTable& Table, TKTItem& Item) const {
+    Item.SortDescription = Table.FieldAsString(SortDescription);
+    Item.Notes = Table.FieldAsString(Notes);
+    Item.CreatedTime = Table.FieldAsDouble(CreatedTime);
+    Item.Status = ToStatus(Table.FieldAsInteger(Status));
+    Item.ItemType = ToItemType(Table.FieldAsInteger(ItemType));
+    Item.ID = ToInt32(Table.FieldAsInteger(ID));
+  }
+
+  int SortDescription, Notes, CreatedTime, Status, ItemType, ID;
+};
+
+}  // namespace
+
+std::int32_t TKCItems::UpdateItem(std::int32_t ID, const TKTItem& Item) {
+  return RunWrite(FLastError, [&] {
+    TSQLiteDatabase& DataBase = RepositoryDataBase();
+    DataBase.AddParamText(":SD", Item.SortDescription);
+    DataBase.AddParamText(":N", Item.Notes);
+    DataBase.AddParamInt(":IT", Item.ItemType);
+    DataBase.AddParamInt(":ST", Item.Status);
+    DataBase.AddParamInt(":D", ID);
+    DataBase.ExecSQL(
+        "UPDATE Items SET SortDescription=:SD,Notes=:N,ItemType=:IT,Status=:ST WHERE ID=:D;");
+  });
+}
+
+std::int32_t TKCItems::DeleteItem(std::int32_t ID) {
+  return RunWrite(FLastError, [&] {
+    RepositoryDataBase().ExecSQL(FormatStatement("DELETE FROM Items WHERE ID=%d", {ID}));
+  });
+}
+
+std::int32_t TKCItems::SetItemStatus(std::int32_t ID, TKTStatus Status) {
+  return RunWrite(FLastError, [&] {
+    TSQLiteDatabase& DataBase = RepositoryDataBase();
+    DataBase.AddParamInt(":ST", Status);
+    DataBase.AddParamInt(":D", ID);
+    DataBase.ExecSQL("UPDATE Items SET Status=:ST  WHERE ID=:D;");
+  });
+}
+
+std::int32_t TKCItems::SetItemType(std::int32_t ID, TKTItemType ItemType) {
+  return RunWrite(FLastError, [&] {
+    TSQLiteDatabase& DataBase = RepositoryDataBase();
+    DataBase.AddParamInt(":IT", ItemType);
+    DataBase.AddParamInt(":D", ID);
+    DataBase.ExecSQL("UPDATE Items SET ItemType=:IT WHERE ID=:D;");
+  });
+}
+
+std::int32_t TKCItems::InsertItem(std::int32_t SoftwareID, std::int32_t VersionID,
+                                  const TKTItem& Item) {
+  return RunWrite(FLastError, [&] {
+    TSQLiteDatabase& DataBase = RepositoryDataBase();
+    DataBase.AddParamInt(":SI", SoftwareID);
+    DataBase.AddParamInt(":VI", VersionID);
+    DataBase.AddParamText(":SD", Item.SortDescription);
+    DataBase.AddParamText(":N", Item.Notes);
+    DataBase.AddParamInt(":IT", Item.ItemType);
+    DataBase.AddParamInt(":ST", Item.Status);
+    DataBase.AddParamFloat(":CT", Item.CreatedTime);
+    DataBase.ExecSQL(
+        "INSERT INTO "
+        "Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status,CreatedTime) "
+        "VALUES(:SI,:VI,:SD,:N,:IT,:ST,:CT);");
+  });
+}
+
+std::int32_t TKCItems::GetItemList(std::int32_t SoftwareID, std::int32_t VersionID,
+                                   TKTItemType ItemType, TKTItems& Items) {
+  Items.clear();
+  const std::string SQL =
+      ItemType == itAll
+          ? FormatStatement("SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d",
+                            {SoftwareID, VersionID})
+          : FormatStatement(
+                "SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d and ItemType=%d",
+                {SoftwareID, VersionID, ItemType});
+  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(SQL);
+  if (Table->Eof()) return 0;
+  const TItemColumns Columns(*Table);
+  while (!Table->Eof()) {
+    Columns.Read(*Table, Items.emplace_back());
+    Table->Next();
+  }
+  return 0;
+}
+
+void TKCItems::GetItem(std::int32_t ID, TKTItem& Item) {
+  std::unique_ptr<TSQLiteTable> Table =
+      RepositoryDataBase().GetTable(FormatStatement("SELECT * FROM Items WHERE ID=%d", {ID}));
+  TItemColumns(*Table).Read(*Table, Item);
+}
+
+std::int32_t TKCItems::ExportItems(std::int32_t SoftwareID, std::int32_t VersionID,
+                                   TKCReportStream* Stream) {
+  if (Stream == nullptr) return 4;  // as ExportVersions does, rather than fail on no stream
+  TKTItems Items;
+  for (TKTItemType Group : {itNeed, itFixed, itBug}) {
+    Stream->WriteTextToStream(ItemGroupOpening(Group));
+    const std::int32_t Result = GetItemList(SoftwareID, VersionID, Group, Items);
+    if (Result != 0) return Result;
+    for (const TKTItem& Item : Items) Stream->WriteTextToStream(ItemToHtml(Item));
+    Stream->WriteTextToStream(ItemGroupClosing);
+  }
+  return 0;
+}

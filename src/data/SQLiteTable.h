@@ -1,0 +1,101 @@
+// The thin access layer over the SQLite C library: one connection with a list of pending
+// named parameters, and the result table of one query.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+// Every failure of the layer. ErrorCode is SQLite's result code when SQLite reported one,
+// otherwise 0.
+class ESQLiteException : public std::runtime_error {
+ public:
+  explicit ESQLiteException(const std::string& Message, int ErrorCode = 0)
+      : std::runtime_error(Message), FErrorCode(ErrorCode) {}
+  int ErrorCode() const { return FErrorCode; }
+
+ private:
+  int FErrorCode;
+};
+
+// The caption of an SQLite result code as the layer's messages show it.
+std::string SQLiteErrorCaption(int Code);
+
+struct TSQLiteStatementFinalize {
+  void operator()(sqlite3_stmt* Statement) const { sqlite3_finalize(Statement); }
+};
+using TSQLiteStatementPtr = std::unique_ptr<sqlite3_stmt, TSQLiteStatementFinalize>;
+
+class TSQLiteTable {
+ public:
+  // Steps to the first row of an already bound statement.
+  TSQLiteTable(sqlite3* DB, TSQLiteStatementPtr Statement, std::string SQL);
+  TSQLiteTable(const TSQLiteTable&) = delete;
+  TSQLiteTable& operator=(const TSQLiteTable&) = delete;
+
+  // True when there is no current row. (EOF is a macro of the C library, hence the name.)
+  bool Eof() const { return FEof; }
+  void Next();
+  int ColumnCount() const { return static_cast<int>(FColumns.size()); }
+  // Compared without regard to ASCII letter case.
+  int ColumnIndex(const std::string& Name) const;
+  // Without a current row, for NULL and for an index the result does not have: "", 0.0, 0.
+  std::string FieldAsString(int Index) const;
+  double FieldAsDouble(int Index) const;
+  std::int64_t FieldAsInteger(int Index) const;
+
+ private:
+  bool HasValue(int Index) const;
+  void Step();
+
+  sqlite3* FDB;
+  TSQLiteStatementPtr FStatement;
+  std::string FSQL;
+  std::vector<std::string> FColumns;
+  bool FEof = true;
+};
+
+enum class TSQLiteOpenMode { ReadWriteCreate, ReadOnly };
+
+class TSQLiteDatabase {
+ public:
+  // Opens the file (UTF-8 name), creating an empty database when none exists. No pragmas,
+  // busy timeout or collations are set.
+  explicit TSQLiteDatabase(const std::string& FileName,
+                           TSQLiteOpenMode Mode = TSQLiteOpenMode::ReadWriteCreate);
+  ~TSQLiteDatabase();
+  TSQLiteDatabase(const TSQLiteDatabase&) = delete;
+  TSQLiteDatabase& operator=(const TSQLiteDatabase&) = delete;
+
+  void AddParamInt(const std::string& Name, std::int64_t Value);
+  void AddParamFloat(const std::string& Name, double Value);
+  void AddParamText(const std::string& Name, const std::string& Value);
+  void ParamsClear() { FParams.clear(); }
+  bool HasPendingParams() const { return !FParams.empty(); }
+
+  // Each of these takes the pending parameters and leaves the list empty, on success and on
+  // failure alike.
+  void ExecSQL(const std::string& SQL);
+  std::unique_ptr<TSQLiteTable> GetTable(const std::string& SQL);
+  std::string GetTableString(const std::string& SQL);
+
+  sqlite3* Handle() const { return FDB; }
+  const std::string& FileName() const { return FFileName; }
+
+ private:
+  struct TParam {
+    std::string Name;
+    std::variant<std::int64_t, double, std::string> Value;
+  };
+
+  TSQLiteStatementPtr Prepare(const std::string& SQL);
+
+  sqlite3* FDB = nullptr;
+  std::string FFileName;
+  std::vector<TParam> FParams;
+};
