@@ -1,0 +1,228 @@
+// The browser component on a WebKitWebView. WebKit's signals only queue what they bring; the
+// program's events run in the engine's work passes. The view shows only the program's schemes.
+#include "browser/Chromium.h"
+
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <utility>
+
+#include "browser/PumpHook.h"
+#include "browser/webkit/ConsoleScript.h"
+#include "browser/webkit/Navigation.h"
+#include "browser/webkit/WebKitAdapter.h"
+
+struct TChromium::TImpl {
+  explicit TImpl(TChromium& AOwner);
+  ~TImpl();
+
+  // Queues Event for the next pass; it runs only while this component is alive.
+  void Deliver(std::function<void(TChromium&)> Event);
+
+  // WebKit's signals (members, for access to the component).
+  static gboolean OnDecidePolicy(WebKitWebView* View, WebKitPolicyDecision* Decision,
+                                 WebKitPolicyDecisionType Type, gpointer Data);
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                gpointer Data);
+  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* Dialog, gpointer Data);
+  static void OnConsoleScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,
+                                     gpointer Data);
+
+  TChromium& Owner;
+  WebKitUserContentManager* Manager = nullptr;
+  WebKitWebView* View = nullptr;
+  std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+};
+
+namespace {
+
+void ShowAlertBox(WebKitWebView* View, const std::string& Message) {
+  GtkWidget* Top = gtk_widget_get_toplevel(GTK_WIDGET(View));
+  GtkWindow* Parent = gtk_widget_is_toplevel(Top) ? GTK_WINDOW(Top) : nullptr;
+  GtkWidget* Box = gtk_message_dialog_new(Parent, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                                          GTK_BUTTONS_OK, "%s", Message.c_str());
+  gtk_dialog_run(GTK_DIALOG(Box));
+  gtk_widget_destroy(Box);
+}
+
+}  // namespace
+
+gboolean TChromium::TImpl::OnDecidePolicy(WebKitWebView* View, WebKitPolicyDecision* Decision,
+                                          WebKitPolicyDecisionType Type, gpointer Data) {
+  auto* Impl = static_cast<TChromium::TImpl*>(Data);
+  if (Type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // A handled command without a body answers 204: the page shown stays.
+    auto* Response = WEBKIT_RESPONSE_POLICY_DECISION(Decision);
+    WebKitURIResponse* Answer = webkit_response_policy_decision_get_response(Response);
+    if (webkit_response_policy_decision_is_main_frame_main_resource(Response) &&
+        webkit_uri_response_get_status_code(Answer) == 204) {
+      webkit_policy_decision_ignore(Decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  auto* Navigation = WEBKIT_NAVIGATION_POLICY_DECISION(Decision);
+  WebKitNavigationAction* Action =
+      webkit_navigation_policy_decision_get_navigation_action(Navigation);
+  const char* RawUri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(Action));
+  std::string Uri = RawUri != nullptr ? RawUri : "";
+  switch (ClassifyNavigation(Uri)) {
+    case TNavigationVerdict::Allow:
+      if (Type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+      // The view opens no windows: a link to a new window opens here.
+      webkit_web_view_load_uri(View, Uri.c_str());
+      break;
+    case TNavigationVerdict::OpenExternally:
+      Impl->Deliver([Uri](TChromium&) { OpenExternally(Uri); });
+      break;
+    case TNavigationVerdict::Refuse:
+      g_log("Ordwell", G_LOG_LEVEL_DEBUG, "navigation refused: %s", Uri.c_str());
+      break;
+  }
+  webkit_policy_decision_ignore(Decision);
+  return TRUE;
+}
+
+namespace {
+
+// No error pages: a failed or interrupted load keeps the page shown.
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* Uri, GError* Error, gpointer) {
+  g_log("Ordwell", G_LOG_LEVEL_DEBUG, "load of %s failed: %s", Uri, Error ? Error->message : "");
+  return TRUE;
+}
+
+}  // namespace
+
+gboolean TChromium::TImpl::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                         WebKitHitTestResult*, gpointer Data) {
+  auto* Impl = static_cast<TChromium::TImpl*>(Data);
+  if (!Impl->Owner.OnBeforeMenu) return FALSE;
+  // WebKit wants the answer now, but the program's event runs in the next pass: a view with a
+  // menu handler shows no engine menu.
+  Impl->Deliver([](TChromium& Owner) {
+    if (Owner.OnBeforeMenu) Owner.OnBeforeMenu();
+  });
+  return TRUE;
+}
+
+gboolean TChromium::TImpl::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* Dialog,
+                                          gpointer Data) {
+  if (webkit_script_dialog_get_dialog_type(Dialog) != WEBKIT_SCRIPT_DIALOG_ALERT) return FALSE;
+  auto* Impl = static_cast<TChromium::TImpl*>(Data);
+  // Answered later: the page waits until the dialog is closed, whatever happens to the event.
+  webkit_script_dialog_ref(Dialog);
+  std::shared_ptr<WebKitScriptDialog> Held(Dialog, [](WebKitScriptDialog* D) {
+    webkit_script_dialog_close(D);
+    webkit_script_dialog_unref(D);
+  });
+  Impl->Deliver([Held](TChromium& Owner) {
+    std::string Message = webkit_script_dialog_get_message(Held.get());
+    TCefRetval Result = Owner.OnJsAlert ? Owner.OnJsAlert(Message) : RV_CONTINUE;
+    if (Result == RV_CONTINUE) ShowAlertBox(Owner.FImpl->View, Message);
+  });
+  return TRUE;
+}
+
+void TChromium::TImpl::OnConsoleScriptMessage(WebKitUserContentManager*,
+                                              WebKitJavascriptResult* Result, gpointer Data) {
+  auto* Impl = static_cast<TChromium::TImpl*>(Data);
+  TGCharPtr Text(jsc_value_to_string(webkit_javascript_result_get_js_value(Result)));
+  std::string Packed = Text ? Text.get() : "";
+  // "line\nsource\nmessage"; the message may itself hold line breaks.
+  std::size_t First = Packed.find('\n');
+  std::size_t Second = First == std::string::npos ? First : Packed.find('\n', First + 1);
+  if (Second == std::string::npos) return;
+  int Line = std::atoi(Packed.substr(0, First).c_str());
+  std::string Source = Packed.substr(First + 1, Second - First - 1);
+  std::string Message = Packed.substr(Second + 1);
+  Impl->Deliver([Message, Source, Line](TChromium& Owner) {
+    if (Owner.OnConsoleMessage) Owner.OnConsoleMessage(Message, Source, Line);
+  });
+}
+
+namespace {
+
+void OnJavaScriptFinished(GObject* View, GAsyncResult* Result, gpointer) {
+  GError* Error = nullptr;
+  JSCValue* Value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(View), Result, &Error);
+  if (Value != nullptr) g_object_unref(Value);
+  if (Error != nullptr) {
+    TGErrorPtr Owned(Error);
+    g_log("Ordwell", G_LOG_LEVEL_DEBUG, "script failed: %s", Owned->message);
+  }
+}
+
+}  // namespace
+
+TChromium::TImpl::TImpl(TChromium& AOwner) : Owner(AOwner) {
+  TWebKitEngine& Engine = WebKitEngine();
+  InstallPumpHook();
+  Manager = webkit_user_content_manager_new();
+  g_signal_connect(Manager,
+                   (std::string("script-message-received::") + ConsoleMessageHandler).c_str(),
+                   G_CALLBACK(OnConsoleScriptMessage), this);
+  webkit_user_content_manager_register_script_message_handler(Manager, ConsoleMessageHandler);
+  WebKitUserScript* Console =
+      webkit_user_script_new(ConsoleForwardScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(Manager, Console);
+  webkit_user_script_unref(Console);
+
+  View = WEBKIT_WEB_VIEW(
+      g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", Engine.Context(),
+                                     "user-content-manager", Manager, nullptr)));
+  g_signal_connect(View, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  g_signal_connect(View, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(View, "context-menu", G_CALLBACK(OnContextMenu), this);
+  g_signal_connect(View, "script-dialog", G_CALLBACK(OnScriptDialog), this);
+  Engine.AttachView(Manager);
+  CefBrowserCountIncrement();
+}
+
+TChromium::TImpl::~TImpl() {
+  *Alive = false;
+  CefBrowserCountDecrement();
+  if (TWebKitEngine* Engine = CurrentWebKitEngine()) Engine->DetachView(Manager);
+  g_signal_handlers_disconnect_by_data(View, this);
+  g_signal_handlers_disconnect_by_data(Manager, this);
+  gtk_widget_destroy(GTK_WIDGET(View));
+  g_object_unref(View);
+  g_object_unref(Manager);
+}
+
+void TChromium::TImpl::Deliver(std::function<void(TChromium&)> Event) {
+  TWebKitEngine* Engine = CurrentWebKitEngine();
+  if (Engine == nullptr) return;
+  std::weak_ptr<bool> Living = Alive;
+  TImpl* Self = this;
+  Engine->Queue().Push([Living, Self, Event = std::move(Event)] {
+    if (auto Flag = Living.lock(); Flag && *Flag) Event(Self->Owner);
+  });
+}
+
+TChromium::TChromium() : FImpl(std::make_unique<TImpl>(*this)) {}
+
+TChromium::~TChromium() = default;
+
+GtkWidget* TChromium::Widget() const {
+  return GTK_WIDGET(FImpl->View);
+}
+
+void TChromium::Load(const std::string& Url) {
+  webkit_web_view_load_uri(FImpl->View, Url.c_str());
+}
+
+void TChromium::ExecuteJavaScript(const std::string& Code, const std::string& ScriptUrl,
+                                  int StartLine) {
+  // Leading line breaks make the engine count lines from StartLine.
+  std::string Script = StartLine > 1 ? std::string(StartLine - 1, '\n') + Code : Code;
+  webkit_web_view_evaluate_javascript(
+      FImpl->View, Script.c_str(), static_cast<gssize>(Script.size()), nullptr,
+      ScriptUrl.empty() ? nullptr : ScriptUrl.c_str(), nullptr, OnJavaScriptFinished, nullptr);
+}
+
+std::string TChromium::CurrentUrl() const {
+  const char* Uri = webkit_web_view_get_uri(FImpl->View);
+  return Uri != nullptr ? Uri : "";
+}
