@@ -1,0 +1,30 @@
+// Backup of the database file and export of one software's report, shared by the main
+// window and the command line. No GTK here: both throw EKFileTransfer with a message that
+// says what went wrong, and leave an existing target as it was on failure.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+class EKFileTransfer : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The target exists and replacing it was not allowed.
+class EKTargetExists : public EKFileTransfer {
+ public:
+  using EKFileTransfer::EKFileTransfer;
+};
+
+// Copies the database file (GetDataBaseFileName) byte for byte to Target through a
+// temporary file in Target's folder, renamed over Target once complete. An existing Target
+// is refused unless AllowReplace.
+void BackUpDataBase(const std::string& Target, bool AllowReplace);
+
+// Writes the HTML report of SoftwareID (GlobalDataAccess) to Target. The report is
+// written beside Target first and takes Target's place only when it is complete, so a
+// failed export leaves an existing Target untouched. An existing Target is refused
+// unless AllowReplace.
+void ExportSoftwareReport(std::int32_t SoftwareID, const std::string& Target, bool AllowReplace);

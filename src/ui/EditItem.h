@@ -1,0 +1,34 @@
+// The request item dialog.
+#pragma once
+
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+
+#include "data/DataType.h"
+#include "ui/FormDialog.h"
+#include "ui/Memo.h"
+#include "ui/RadioGroup.h"
+
+class TFrmEditItem : public TKwFormDialog {
+ public:
+  explicit TFrmEditItem(const TKTItem& Item);
+
+  TKTItem GetItem() const;
+  void actOKExecute();
+  void actCancelExecute();
+
+  Gtk::Label lblShortDescription;
+  Gtk::Entry edtShortDescription;
+  Gtk::Label lblNote;
+  TKTMemo mmoNote;
+  TKTRadioGroup rgStatus;
+  TKTRadioGroup rgItemType;
+  Gtk::Button btnOK;
+  Gtk::Button btnCancel;
+
+ private:
+  void FormCreate();
+
+  TKTItem FItem;
+};

@@ -1,0 +1,33 @@
+// The version dialog.
+#pragma once
+
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+
+#include "data/DataType.h"
+#include "ui/FormDialog.h"
+#include "ui/RadioGroup.h"
+
+class TFrmEditVersion : public TKwFormDialog {
+ public:
+  explicit TFrmEditVersion(const TKTVersion& Version);
+
+  // The edited copy; confirming "Finished" stamps EndTime with the current time.
+  TKTVersion GetVersion();
+  void actOKExecute();
+  void actCancelExecute();
+
+  Gtk::Label lblVersionString;
+  Gtk::Entry edtVersionString;
+  Gtk::Label lblVersionName;
+  Gtk::Entry edtVersionName;
+  TKTRadioGroup rgStatus;
+  Gtk::Button btnOK;
+  Gtk::Button btnCancel;
+
+ private:
+  void FormCreate();
+
+  TKTVersion FVersion;
+};

@@ -1,0 +1,108 @@
+// What the main window does for pages: record dialogs, add software, backup and export.
+#include <filesystem>
+
+#include "data/IDataAccess.h"
+#include "ui/BackUpExport.h"
+#include "ui/EditItem.h"
+#include "ui/EditVersion.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Main.h"
+#include "ui/Prompts.h"
+
+namespace {
+
+// A failed save is always explained, with the store's reason when it gave one.
+std::string StoreMessage(const std::string& Reason, const std::string& What, std::int32_t Code) {
+  if (Reason.empty()) return What + " (code " + std::to_string(Code) + ")";
+  return What + ": " + Reason;
+}
+
+}  // namespace
+
+std::int32_t TKwMainForm::AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
+  return GlobalDataAccess->GetVersions()->InsertVersion(SoftwareID, Version);
+}
+
+std::int32_t TKwMainForm::EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) {
+  auto Versions = GlobalDataAccess->GetVersions();
+  TKTVersion Version;
+  Versions->GetVersion(VersionID, Version);
+  TFrmEditVersion Form(Version);
+  Form.CenterOn(*this);
+  if (Form.ShowModal() != mrOk) return 0;
+  const std::int32_t Code = Versions->UpdateVersion(VersionID, Form.GetVersion());
+  if (Code == 0)
+    chrmInterface.Load("client://Ordwell/GetSoftwareVersion?SoftwareID=" +
+                       std::to_string(SoftwareID));
+  else
+    ErrorHook(Code, StoreMessage(Versions->LastErrorMessage(), "The version was not saved", Code));
+  return 0;
+}
+
+std::int32_t TKwMainForm::EditItem(std::int32_t SoftwareID, std::int32_t VersionID,
+                                   std::int32_t ItemID) {
+  auto Items = GlobalDataAccess->GetItems();
+  TKTItem Item;
+  Items->GetItem(ItemID, Item);
+  TFrmEditItem Form(Item);
+  Form.CenterOn(*this);
+  if (Form.ShowModal() != mrOk) return 0;
+  const std::int32_t Code = Items->UpdateItem(ItemID, Form.GetItem());
+  if (Code == 0)
+    chrmInterface.Load("client://Ordwell/GetSoftwareVersionItem?SoftwareID=" +
+                       std::to_string(SoftwareID) + "&VersionID=" + std::to_string(VersionID));
+  else
+    ErrorHook(Code, StoreMessage(Items->LastErrorMessage(), "The item was not saved", Code));
+  return 0;
+}
+
+std::int32_t TKwMainForm::AddSoftware() {
+  actNewSoftwareExecute();
+  return 0;
+}
+
+std::int32_t TKwMainForm::BackUp() {
+  actBackUpExecute();
+  return 0;
+}
+
+std::int32_t TKwMainForm::SynchronizeData() {
+  return 0;
+}
+
+void TKwMainForm::ReportFailure(const std::string& What, const std::exception& Error) {
+  ShowErrorMessage(What + ": " + Error.what());
+}
+
+void TKwMainForm::actBackUpExecute() {
+  const auto FileName = ShowSaveDialog(
+      {"Select a Path to Back up", "OrdwellDataBackup.obk", "Ordwell Backup file", "*.obk", "obk"});
+  if (!FileName) return;
+  std::error_code Ec;
+  const bool Exists = std::filesystem::exists(std::filesystem::symlink_status(*FileName, Ec));
+  if (Exists) {
+    const int Answer =
+        ShowMessageBox({"The file \"" + *FileName + "\" already exists. Do you want to replace it?",
+                        ApplicationTitle, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO});
+    if (Answer != Gtk::RESPONSE_YES) return;
+  }
+  try {
+    BackUpDataBase(*FileName, Exists);
+  } catch (const std::exception& Error) {
+    ReportFailure("The backup was not saved", Error);
+    return;
+  }
+  ShowMessage("Save Successfully!");
+}
+
+void TKwMainForm::Export(std::int32_t SoftwareID) {
+  const auto FileName =
+      ShowSaveDialog({"Save File", "export.html", "HMTL file", "*.html", ".html"});
+  if (!FileName) return;
+  try {
+    // An existing file is replaced, but only by a complete report.
+    ExportSoftwareReport(SoftwareID, *FileName, true);
+  } catch (const std::exception& Error) {
+    ReportFailure("The report was not exported", Error);
+  }
+}

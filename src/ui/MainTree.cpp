@@ -1,0 +1,136 @@
+// The software tree: one node per software, in list order.
+#include <glibmm/main.h>
+#include <gtkmm/cellrendererpixbuf.h>
+#include <gtkmm/cellrenderertext.h>
+
+#include "data/IDataAccess.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Main.h"
+#include "ui/Pictures.h"
+
+void TKwMainForm::BuildTree() {
+  il1 = SoftwareNodePicture();
+  tvStruct.set_model(FTreeStore);
+  tvStruct.set_headers_visible(false);
+  tvStruct.set_show_expanders(false);
+  tvStruct.set_enable_tree_lines(false);
+  tvStruct.set_level_indentation(0);
+  tvStruct.set_activate_on_single_click(false);
+  tvStruct.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
+  auto* Column = Gtk::manage(new Gtk::TreeViewColumn());
+  auto* Picture = Gtk::manage(new Gtk::CellRendererPixbuf());
+  Picture->set_padding(4, 3);
+  Column->pack_start(*Picture, false);
+  Column->add_attribute(Picture->property_pixbuf(), FColumns.Picture);
+  auto* Text = Gtk::manage(new Gtk::CellRendererText());
+  Text->property_editable() = false;
+  Text->property_ellipsize() = Pango::ELLIPSIZE_END;
+  Column->pack_start(*Text, true);
+  Column->add_attribute(Text->property_text(), FColumns.Text);
+  tvStruct.append_column(*Column);
+
+  // Before the tree's own handling: a right click must not move the selection.
+  tvStruct.signal_button_press_event().connect(
+      sigc::mem_fun(*this, &TKwMainForm::tvStructButtonPress), false);
+  tvStruct.signal_button_release_event().connect(
+      sigc::mem_fun(*this, &TKwMainForm::tvStructButtonRelease), false);
+  tvStruct.signal_key_press_event().connect(sigc::mem_fun(*this, &TKwMainForm::tvStructKeyPress),
+                                            false);
+  tvStruct.signal_popup_menu().connect([this] {
+    pm1.popup_at_widget(&tvStruct, Gdk::GRAVITY_CENTER, Gdk::GRAVITY_NORTH_WEST, nullptr);
+    return true;
+  });
+
+  scrStruct.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  scrStruct.set_shadow_type(Gtk::SHADOW_NONE);
+  scrStruct.add(tvStruct);
+  pnlLeft.set_size_request(217, -1);
+  pnlLeft.get_style_context()->add_class("struct-panel");
+  pnlLeft.pack_start(scrStruct, Gtk::PACK_EXPAND_WIDGET);
+}
+
+std::unique_ptr<TKTSoftwareNode> TKwMainForm::NewSoftwareNode(const TKTSoftware& Software) {
+  auto Node = std::make_unique<TKTSoftwareNode>();
+  Node->ID = Software.ID;
+  Node->CreatedTime = Software.CreatedTime;
+  Node->Status = Software.Status;
+  return Node;
+}
+
+void TKwMainForm::RefreshSoftwareTree() {
+  TKTSoftwares Softwares;
+  const std::int32_t Code = GlobalDataAccess->GetSoftwares()->GetSoftwareList(Softwares);
+  if (Code == 0)
+    LoadSoftwareTree(Softwares);
+  else
+    ErrorHook(Code);
+}
+
+void TKwMainForm::LoadSoftwareTree(const TKTSoftwares& Softwares) {
+  FreeTreeNodeData();
+  FTreeStore->clear();
+  // Detached while filling, so the view redraws once.
+  tvStruct.unset_model();
+  for (const TKTSoftware& Software : Softwares) {
+    FNodeData.push_back(NewSoftwareNode(Software));
+    Gtk::TreeModel::Row Row = *FTreeStore->append();
+    Row[FColumns.Picture] = il1;
+    Row[FColumns.Text] = Software.SoftwareName;
+    Row[FColumns.Data] = FNodeData.back().get();
+  }
+  tvStruct.set_model(FTreeStore);
+  tvStruct.get_selection()->unselect_all();
+}
+
+void TKwMainForm::FreeTreeNodeData() {
+  for (auto& Node : FNodeData) Node.reset();
+  FNodeData.clear();
+}
+
+const TKTSoftwareNode* TKwMainForm::SelectedSoftwareNode() const {
+  auto Selected = const_cast<Gtk::TreeView&>(tvStruct).get_selection()->get_selected();
+  if (!Selected) return nullptr;
+  return static_cast<const TKTSoftwareNode*>(static_cast<void*>((*Selected)[FColumns.Data]));
+}
+
+std::string TKwMainForm::SelectedSoftwareName() const {
+  auto Selected = const_cast<Gtk::TreeView&>(tvStruct).get_selection()->get_selected();
+  if (!Selected) return std::string();
+  return Glib::ustring((*Selected)[FColumns.Text]);
+}
+
+void TKwMainForm::tvStructClick() {
+  const TKTSoftwareNode* Node = SelectedSoftwareNode();
+  if (!Node) return;
+  chrmInterface.Load("client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(Node->ID));
+}
+
+bool TKwMainForm::tvStructButtonPress(GdkEventButton* Event) {
+  if (Event->type == GDK_BUTTON_PRESS && Event->button == 3) {
+    pm1.popup_at_pointer(reinterpret_cast<GdkEvent*>(Event));
+    return true;
+  }
+  return false;
+}
+
+bool TKwMainForm::tvStructButtonRelease(GdkEventButton* Event) {
+  // Opens what the click selected, once the tree has finished its own handling of it.
+  if (Event->button == 1) Glib::signal_idle().connect_once([this] { tvStructClick(); });
+  return false;
+}
+
+bool TKwMainForm::tvStructKeyPress(GdkEventKey* Event) {
+  switch (Event->keyval) {
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete:
+      actDeleteSoftwareExecute();
+      return true;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      tvStructClick();
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,11 @@
+// The program's own pictures, compiled into it.
+#pragma once
+
+#include <gdkmm/pixbuf.h>
+
+// The 32 x 32 picture of a software node.
+Glib::RefPtr<Gdk::Pixbuf> SoftwareNodePicture();
+// The 256 x 256 picture of the About box.
+Glib::RefPtr<Gdk::Pixbuf> AboutPicture();
+// The application icon (128 x 128).
+Glib::RefPtr<Gdk::Pixbuf> ApplicationIcon();

@@ -1,0 +1,52 @@
+// Every question the window asks a person goes through here: message boxes, the file-save
+// dialog and modal dialogs. Each has a replaceable hook so that tests can answer it.
+#pragma once
+
+#include <gtkmm/dialog.h>
+#include <gtkmm/messagedialog.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// The caption of the program's message boxes and of the main window.
+inline constexpr const char* ApplicationTitle = "Ordwell";
+
+struct TKTMessageBoxRequest {
+  std::string Text;
+  std::string Caption;
+  Gtk::MessageType Type = Gtk::MESSAGE_INFO;
+  Gtk::ButtonsType Buttons = Gtk::BUTTONS_OK;
+};
+
+struct TKTSaveDialogRequest {
+  std::string Title;
+  std::string FileName;
+  std::string FilterName;
+  std::string FilterPattern;
+  // Appended (with a dot) to a chosen name that has no extension.
+  std::string DefaultExt;
+};
+
+// Answer: a Gtk::ResponseType (RESPONSE_OK, RESPONSE_YES, RESPONSE_NO, ...).
+using TKTMessageBoxHook = std::function<int(const TKTMessageBoxRequest& Request)>;
+// Answer: the chosen file name, or nothing when the dialog was cancelled.
+using TKTSaveDialogHook =
+    std::function<std::optional<std::string>(const TKTSaveDialogRequest& Request)>;
+// Runs a modal dialog to its end; answer: its response.
+using TKTModalHook = std::function<int(Gtk::Dialog& Dialog)>;
+
+// An empty hook restores the real dialog.
+void SetMessageBoxHook(TKTMessageBoxHook Hook);
+void SetSaveDialogHook(TKTSaveDialogHook Hook);
+void SetModalHook(TKTModalHook Hook);
+
+int ShowMessageBox(const TKTMessageBoxRequest& Request);
+// A plain message with an OK button and the application title as caption.
+void ShowMessage(const std::string& Text);
+std::optional<std::string> ShowSaveDialog(const TKTSaveDialogRequest& Request);
+// Runs Dialog modally; the close box and Escape count as cancel (2).
+int RunModal(Gtk::Dialog& Dialog);
+
+// The name with DefaultExt added when it has no extension of its own.
+std::string AddDefaultExt(const std::string& FileName, const std::string& DefaultExt);

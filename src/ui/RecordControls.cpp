@@ -1,0 +1,30 @@
+#include "ui/RecordControls.h"
+
+#include <glibmm/ustring.h>
+
+#include "ui/Mnemonic.h"
+
+const std::vector<std::string>& StatusGroupItems() {
+  static const std::vector<std::string> Items{"Waiting", "Processing", "Finished"};
+  return Items;
+}
+
+void SetupLabel(Gtk::Label& Label, const std::string& Caption, Gtk::Widget& Control) {
+  Label.set_text_with_mnemonic(MnemonicFromCaption(Caption));
+  Label.set_mnemonic_widget(Control);
+  Label.set_xalign(0.0F);
+  Label.set_yalign(0.0F);
+}
+
+void MakeDefaultButton(Gtk::Button& Button) {
+  Button.set_can_default(true);
+  Button.grab_default();
+}
+
+bool IsBlank(const std::string& Text) {
+  // Control characters count as white space, as they show as nothing.
+  for (gunichar C : Glib::ustring(Text)) {
+    if (C > 0x20 && !g_unichar_isspace(C)) return false;
+  }
+  return true;
+}
