@@ -11,6 +11,8 @@ std::string HtmlEscape(std::string_view Text);
 
 // The value in the user's long date form, a blank, and the long time form (LC_TIME).
 std::string FormatReportTime(TDateTime Value);
+// The strftime pattern of the long date derived from a locale's date-and-time pattern.
+std::string LongDatePattern(const std::string& DateTimePattern);
 
 // Page head with the escaped title, and page foot with the given time text.
 std::string ReportHead(const std::string& Title);

@@ -73,12 +73,14 @@ std::string WidenNames(std::string Conversion) {
   return Conversion;
 }
 
-std::string LongDatePattern() {
+}  // namespace
+
+std::string LongDatePattern(const std::string& DateTimePattern) {
   std::string Result;
   std::string Separator;  // text after a date conversion, kept if another date one follows
   TTokenKind Previous = TTokenKind::Text;
   bool HasDate = false;
-  for (const TToken& Token : Tokenize(nl_langinfo(D_T_FMT))) {
+  for (const TToken& Token : Tokenize(DateTimePattern)) {
     switch (Token.Kind) {
       case TTokenKind::Text:
         if (!HasDate && Previous == TTokenKind::Text) {
@@ -98,12 +100,16 @@ std::string LongDatePattern() {
         break;
     }
   }
-  while (!Separator.empty() && std::isspace(static_cast<unsigned char>(Separator.back()))) {
+  // What only led on to the time: "Saturday 30 December 1899, 18:00" loses ", ".
+  while (!Separator.empty() && (std::isspace(static_cast<unsigned char>(Separator.back())) ||
+                                std::strchr(",;:", Separator.back()) != nullptr)) {
     Separator.pop_back();
   }
   Result += Separator;
   return HasDate ? Result : std::string(nl_langinfo(D_FMT));
 }
+
+namespace {
 
 std::string FormatTm(const std::string& Pattern, const std::tm& Time) {
   if (Pattern.empty()) return std::string();
@@ -121,5 +127,5 @@ std::string FormatReportTime(TDateTime Value) {
   const std::tm Time = OleDateToTm(Value);
   std::string TimePattern = nl_langinfo(T_FMT);
   if (TimePattern.empty()) TimePattern = "%H:%M:%S";
-  return FormatTm(LongDatePattern(), Time) + " " + FormatTm(TimePattern, Time);
+  return FormatTm(LongDatePattern(nl_langinfo(D_T_FMT)), Time) + " " + FormatTm(TimePattern, Time);
 }

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "TestSupport.h"
+#include "data/SQLiteTable.h"
+
+namespace {
+
+class TSQLiteLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDataBase = std::make_unique<TSQLiteDatabase>(FileName());
+    FDataBase->ExecSQL("CREATE TABLE t (a, b, c)");
+  }
+  std::string FileName() const { return (FTemp.Path() / "layer.db").string(); }
+
+  // The message of the ESQLiteException that Action raises.
+  template <typename TAction>
+  static std::string MessageOf(TAction&& Action) {
+    try {
+      Action();
+    } catch (const ESQLiteException& Error) {
+      return Error.what();
+    }
+    return "(nothing raised)";
+  }
+
+  TTempDir FTemp;
+  std::unique_ptr<TSQLiteDatabase> FDataBase;
+};
+
+TEST_F(TSQLiteLayerTest, ParametersBindByNameSkipUnknownAndTheLaterDuplicateWins) {
+  FDataBase->AddParamInt(":A", 1);
+  FDataBase->AddParamText(":B", "x';--\"");
+  FDataBase->AddParamInt(":CT", 9);  // not in the statement
+  FDataBase->AddParamFloat(":C", 1.5);
+  FDataBase->AddParamInt(":A", -2);
+  FDataBase->ExecSQL("INSERT INTO t VALUES(:A,:B,:C)");
+  EXPECT_FALSE(FDataBase->HasPendingParams());
+  auto Table = FDataBase->GetTable("SELECT a, b, c FROM t");
+  ASSERT_FALSE(Table->Eof());
+  EXPECT_EQ(Table->FieldAsInteger(0), -2);
+  EXPECT_EQ(Table->FieldAsString(1), "x';--\"");
+  EXPECT_EQ(Table->FieldAsDouble(2), 1.5);
+}
+
+TEST_F(TSQLiteLayerTest, EmptyTextIsStoredAsEmptyStringAndUtf8RoundTrips) {
+  FDataBase->AddParamText(":A", "");
+  FDataBase->AddParamText(":B", "Ünïcödé 数据 ✓");
+  FDataBase->ExecSQL("INSERT INTO t(a, b) VALUES(:A, :B)");
+  EXPECT_EQ(FDataBase->GetTableString("SELECT typeof(a) FROM t"), "text");
+  EXPECT_EQ(FDataBase->GetTableString("SELECT b FROM t"), "Ünïcödé 数据 ✓");
+}
+
+TEST_F(TSQLiteLayerTest, NoPendingParameterOutlivesAFailedOrAQueryStatement) {
+  FDataBase->AddParamInt(":A", 5);
+  EXPECT_THROW(FDataBase->ExecSQL("INSERT INTO missing VALUES(:A)"), ESQLiteException);
+  EXPECT_FALSE(FDataBase->HasPendingParams());
+  FDataBase->AddParamInt(":A", 6);
+  FDataBase->GetTable("SELECT :A");
+  EXPECT_FALSE(FDataBase->HasPendingParams());
+  FDataBase->ExecSQL("INSERT INTO t(a) VALUES(:A)");  // :A left unbound: NULL
+  EXPECT_EQ(FDataBase->GetTableString("SELECT typeof(a) FROM t"), "null");
+}
+
+TEST_F(TSQLiteLayerTest, NullAndMissingRowsReadAsEmptyValues) {
+  auto Null = FDataBase->GetTable("SELECT NULL AS n");
+  ASSERT_FALSE(Null->Eof());
+  EXPECT_EQ(Null->FieldAsString(0), "");
+  EXPECT_EQ(Null->FieldAsDouble(0), 0.0);
+  EXPECT_EQ(Null->FieldAsInteger(0), 0);
+  Null->Next();
+  EXPECT_TRUE(Null->Eof());
+  Null->Next();
+  EXPECT_TRUE(Null->Eof());
+
+  auto Empty = FDataBase->GetTable("SELECT a, b FROM t");
+  EXPECT_TRUE(Empty->Eof());
+  EXPECT_EQ(Empty->ColumnIndex("B"), 1);
+  EXPECT_EQ(Empty->FieldAsString(1), "");
+  EXPECT_EQ(Empty->FieldAsInteger(0), 0);
+  EXPECT_EQ(FDataBase->GetTableString("SELECT a FROM t"), "");
+}
+
+TEST_F(TSQLiteLayerTest, RowsComeOneByOne) {
+  FDataBase->ExecSQL("INSERT INTO t(a) VALUES(1),(2),(3)");
+  auto Table = FDataBase->GetTable("SELECT a FROM t ORDER BY a");
+  std::string Seen;
+  for (; !Table->Eof(); Table->Next()) Seen += Table->FieldAsString(0);
+  EXPECT_EQ(Seen, "123");
+}
+
+TEST_F(TSQLiteLayerTest, ColumnIndexIgnoresCaseAndNamesWhatIsMissing) {
+  auto Table = FDataBase->GetTable("SELECT a AS SoftwareName, b AS ID FROM t");
+  EXPECT_EQ(Table->ColumnIndex("softwarename"), 0);
+  EXPECT_EQ(Table->ColumnIndex("SOFTWARENAME"), 0);
+  EXPECT_EQ(Table->ColumnIndex("id"), 1);
+  EXPECT_EQ(MessageOf([&] { Table->ColumnIndex("Notes"); }), "Field not found in dataset: Notes");
+  auto NoColumns = FDataBase->GetTable("CREATE TABLE u (x)");
+  EXPECT_EQ(MessageOf([&] { NoColumns->ColumnIndex("x"); }), "Field x Not found. Empty dataset");
+}
+
+TEST_F(TSQLiteLayerTest, FailureMessagesCarrySQLitesAccount) {
+  EXPECT_EQ(MessageOf([&] { FDataBase->GetTable("SELECT * FROM Nope"); }),
+            "Error executing SQL.\r\nError [1]: SQL error or missing database.\r\n"
+            "\"SELECT * FROM Nope\": no such table: Nope");
+  EXPECT_EQ(MessageOf([&] { FDataBase->ExecSQL("  -- nothing but a comment"); }),
+            "Could not prepare SQL statement");
+  FDataBase->ExecSQL("CREATE TABLE k (id INTEGER PRIMARY KEY)");
+  FDataBase->ExecSQL("INSERT INTO k VALUES(1)");
+  EXPECT_EQ(MessageOf([&] { FDataBase->ExecSQL("INSERT INTO k VALUES(1)"); }),
+            "Error executing SQL statement.\r\nError [19]: Abort due to contraint violation."
+            "\r\n\"INSERT INTO k VALUES(1)\": UNIQUE constraint failed: k.id");
+  EXPECT_EQ(MessageOf([&] { FDataBase->GetTable("SELECT abs(-9223372036854775808)"); }),
+            "Could not retrieve data.\r\nError [1]: SQL error or missing database.\r\n"
+            "\"SELECT abs(-9223372036854775808)\": integer overflow");
+  try {
+    FDataBase->ExecSQL("SELECT * FROM Nope");
+  } catch (const ESQLiteException& Error) {
+    EXPECT_EQ(Error.ErrorCode(), 1);
+  }
+}
+
+TEST_F(TSQLiteLayerTest, OpeningWhatIsNoDatabaseFile) {
+  const std::string InMissingFolder = (FTemp.Path() / "missing" / "x.db").string();
+  EXPECT_EQ(MessageOf([&] { TSQLiteDatabase DataBase(InMissingFolder); }),
+            "Failed to open database \"" + InMissingFolder + "\" : unable to open database file");
+  const std::string Folder = FTemp.Path().string();
+  EXPECT_EQ(MessageOf([&] { TSQLiteDatabase DataBase(Folder); }),
+            "Failed to open database \"" + Folder + "\" : unable to open database file");
+
+  // A file that is not a database opens; the first query fails.
+  const auto Text = FTemp.Path() / "notes.txt";
+  WriteFile(Text, std::string(4096, 'x'));
+  TSQLiteDatabase NotSQLite(Text.string());
+  EXPECT_EQ(MessageOf([&] { NotSQLite.GetTable("SELECT * FROM t"); }),
+            "Error executing SQL.\r\nError [26]: File opened that is not a database file.\r\n"
+            "\"SELECT * FROM t\": file is not a database");
+  EXPECT_EQ(ReadFile(Text), std::string(4096, 'x'));
+}
+
+TEST(SQLiteErrorCaptionTest, CaptionsOfResultCodes) {
+  EXPECT_EQ(SQLiteErrorCaption(0), "Successful result");
+  EXPECT_EQ(SQLiteErrorCaption(8), "Attempt to write a readonly database");
+  EXPECT_EQ(SQLiteErrorCaption(19), "Abort due to contraint violation");
+  EXPECT_EQ(SQLiteErrorCaption(26), "File opened that is not a database file");
+  EXPECT_EQ(SQLiteErrorCaption(100), "sqlite3_step() has another row ready");
+  EXPECT_EQ(SQLiteErrorCaption(101), "sqlite3_step() has finished executing");
+  EXPECT_EQ(SQLiteErrorCaption(27), "Unknown SQLite Error Code \"27\"");
+  EXPECT_EQ(SQLiteErrorCaption(-3), "Unknown SQLite Error Code \"-3\"");
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Fixtures shared by the data-store tests: a temporary folder that holds the settings
+// (XDG_CONFIG_HOME), the data home and the database, so no test touches the user's files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/KeyValueUtility.h"
+#include "data/DataBase.h"
+
+class TTempDir {
+ public:
+  TTempDir() {
+    std::string Template = (std::filesystem::temp_directory_path() / "ordwell-test-XXXXXX");
+    if (mkdtemp(Template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    FPath = Template;
+  }
+  ~TTempDir() {
+    std::error_code Ignored;
+    std::filesystem::remove_all(FPath, Ignored);
+  }
+  const std::filesystem::path& Path() const { return FPath; }
+
+ private:
+  std::filesystem::path FPath;
+};
+
+inline std::string ReadFile(const std::filesystem::path& Path) {
+  std::ifstream Stream(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& Path, const std::string& Bytes) {
+  std::ofstream Stream(Path, std::ios::binary | std::ios::trunc);
+  Stream << Bytes;
+}
+
+// The settings and data homes point into a fresh temporary folder for every test.
+class TSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", (FTemp.Path() / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (FTemp.Path() / "data").c_str(), 1);
+    TKCRegistryKeyValue::RootKey.clear();
+    TKCRegistryKeyValue::KeyPath = "Software\\Kalvoro\\Ordwell\\KeyValue\\";
+  }
+  std::filesystem::path SettingsFile() const {
+    return FTemp.Path() / "config" / "ordwell" / "registry.ini";
+  }
+
+  TTempDir FTemp;
+};
+
+// A database folder in the settings, and helpers that read the file with a connection of
+// their own, as a user with the sqlite3 shell would.
+class TDataBaseTest : public TSettingsTest {
+ protected:
+  void SetUp() override {
+    TSettingsTest::SetUp();
+    SetDataBaseStoreDir((FTemp.Path() / "store").string() + "/");
+  }
+  void TearDown() override { CloseDataBase(); }
+
+  // A new database with the schema, opened as GlobalDataBase.
+  void OpenNewDataBase() {
+    CreateDataBase(GetDataBaseFileName());
+    OpenDataBase();
+  }
+
+  std::int64_t QueryInt(const std::string& SQL) const {
+    sqlite3* DB = nullptr;
+    sqlite3_open_v2(GetDataBaseFileName().c_str(), &DB, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* Statement = nullptr;
+    std::int64_t Result = -1;
+    if (sqlite3_prepare_v2(DB, SQL.c_str(), -1, &Statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(Statement) == SQLITE_ROW) {
+      Result = sqlite3_column_int64(Statement, 0);
+    }
+    sqlite3_finalize(Statement);
+    sqlite3_close(DB);
+    return Result;
+  }
+};
+
+#include "data/DataAccess.h"
+
+// A new database opened as GlobalDataBase, and the repositories of one aggregate.
+class TRepositoryTest : public TDataBaseTest {
+ protected:
+  void SetUp() override {
+    TDataBaseTest::SetUp();
+    OpenNewDataBase();
+  }
+  IKISoftwares& Softwares() { return *FAccess.GetSoftwares(); }
+  IKIVersions& Versions() { return *FAccess.GetVersions(); }
+  IKIItems& Items() { return *FAccess.GetItems(); }
+
+  static TKTSoftware MakeSoftware(const std::string& Name, std::int32_t ID = 0) {
+    TKTSoftware Software;
+    Software.ID = ID;
+    Software.SoftwareName = Name;
+    Software.Notes = "Notes of " + Name;
+    Software.CreatedTime = 45000.5;
+    Software.Status = stProcessing;
+    return Software;
+  }
+  static TKTVersion MakeVersion(const std::string& VersionString, std::int32_t ID = 0) {
+    TKTVersion Version;
+    Version.ID = ID;
+    Version.VersionNumber = 7;
+    Version.VersionString = VersionString;
+    Version.VersionName = "Name " + VersionString;
+    Version.Status = stFinished;
+    Version.StartTime = 45000.25;
+    Version.EndTime = 45010.75;
+    return Version;
+  }
+  static TKTItem MakeItem(const std::string& Description, TKTItemType ItemType,
+                          TKTStatus Status = stWaiting) {
+    TKTItem Item;
+    Item.SortDescription = Description;
+    Item.Notes = "Notes: " + Description;
+    Item.ItemType = ItemType;
+    Item.Status = Status;
+    Item.CreatedTime = 45001.125;
+    return Item;
+  }
+
+  TKCDataAccess FAccess;
+};
