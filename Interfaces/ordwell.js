@@ -1,0 +1,166 @@
+// Page script of the Ordwell pages. Every command is a "client://Ordwell/" address: list and
+// change commands navigate (their answer sends the page on), commands that open a window
+// of the program are called in the background so the page stays as it is.
+"use strict";
+
+var Ordwell = {
+  Base: "client://Ordwell/",
+  Selected: 0,
+
+  Go: function (command) {
+    location.href = Ordwell.Base + command;
+  },
+
+  Call: function (command) {
+    // Export answers "not handled" by design; nothing else to report here.
+    fetch(Ordwell.Base + command).catch(function () {});
+  },
+
+  Field: function (id) {
+    var element = document.getElementById(id);
+    return element ? element.value : "";
+  },
+
+  SoftwareID: function () { return Ordwell.Field("SoftwareID"); },
+  VersionID: function () { return Ordwell.Field("VersionID"); },
+
+  Entries: function () {
+    return Array.prototype.slice.call(document.querySelectorAll("ul.List > li"));
+  },
+
+  // Marks the entry "<prefix><id>" as the selected one and enables the commands that need it.
+  Select: function (prefix, id) {
+    Ordwell.Selected = id;
+    Ordwell.Entries().forEach(function (entry) {
+      var selected = entry.id === prefix + id;
+      entry.classList.toggle("Selected", selected);
+      entry.setAttribute("aria-selected", selected ? "true" : "false");
+    });
+    document.querySelectorAll("[data-needs-selection]").forEach(function (button) {
+      button.disabled = !id;
+    });
+  },
+
+  ShowPanel: function (panelId, firstFieldId) {
+    var panel = document.getElementById(panelId);
+    panel.hidden = false;
+    panel.scrollIntoView({ block: "nearest" });
+    document.getElementById(firstFieldId).focus();
+  },
+
+  HidePanel: function (panelId) {
+    document.getElementById(panelId).hidden = true;
+  },
+
+  // Entries are reachable by keyboard: Tab to the list, arrows to move, Enter to open.
+  WireList: function (onOpen, onDelete) {
+    var entries = Ordwell.Entries();
+    entries.forEach(function (entry, index) {
+      entry.tabIndex = index === 0 ? 0 : -1;
+      entry.setAttribute("role", "option");
+      entry.addEventListener("focus", function () {
+        if (entry.id) entry.click();
+      });
+      entry.addEventListener("keydown", function (event) {
+        // Keys typed on a button inside the entry are the button's.
+        if (event.target !== entry) return;
+        var next = null;
+        if (event.key === "ArrowDown") next = entries[index + 1];
+        else if (event.key === "ArrowUp") next = entries[index - 1];
+        else if (event.key === "Home") next = entries[0];
+        else if (event.key === "End") next = entries[entries.length - 1];
+        else if (event.key === "Enter" || event.key === " ") {
+          if (entry.id) onOpen(Ordwell.Selected); else entry.click();
+        } else if (event.key === "Delete" && entry.id) {
+          onDelete();
+        } else {
+          return;
+        }
+        event.preventDefault();
+        if (next) {
+          entry.tabIndex = -1;
+          next.tabIndex = 0;
+          next.focus();
+        }
+      });
+    });
+    document.addEventListener("keydown", function (event) {
+      if (event.key !== "Escape") return;
+      document.querySelectorAll(".AddPanel").forEach(function (panel) { panel.hidden = true; });
+    });
+  }
+};
+
+/* Both pages. */
+
+function AddSoftware() { Ordwell.Call("AddSoftware"); }
+function BackUp() { Ordwell.Call("BackUp"); }
+function GetHelp() { Ordwell.Call("GetHelp"); }
+function Export() { Ordwell.Call("Export?SoftwareID=" + Ordwell.SoftwareID()); }
+function ListVersions() { Ordwell.Go("GetSoftwareVersion?SoftwareID=" + Ordwell.SoftwareID()); }
+
+/* The versions page. */
+
+function ListItems(versionId) {
+  Ordwell.Go("GetSoftwareVersionItem?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + versionId);
+}
+
+function SelectedVersion(versionId) { Ordwell.Select("Version", versionId); }
+
+function DisplayAddVersion() { Ordwell.ShowPanel("AddVersionPanel", "edtVersionString"); }
+
+function EditVersion() {
+  if (!Ordwell.Selected) return;
+  Ordwell.Call("EditVersion?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.Selected);
+}
+
+function DeleteVersion() {
+  if (!Ordwell.Selected) return;
+  if (!confirm("Delete the selected version?")) return;
+  Ordwell.Go("DeleteVersion?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.Selected);
+}
+
+/* The items page. */
+
+function SelectedItem(itemId) { Ordwell.Select("Items", itemId); }
+
+function DisplayAddItems() { Ordwell.ShowPanel("AddItemPanel", "edtSortDescription"); }
+
+// The type filter the page was asked for (none: all types), shown as the pressed button.
+function MarkItemTypeFilter() {
+  var match = /[?&]ItemType=([^&#]*)/i.exec(location.href);
+  var current = match ? match[1] : "";
+  document.querySelectorAll("[data-item-type]").forEach(function (button) {
+    button.setAttribute("aria-pressed", button.getAttribute("data-item-type") === current ? "true" : "false");
+  });
+}
+
+function ShowItemType(itemType) {
+  var command = "GetSoftwareVersionItem?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.VersionID();
+  Ordwell.Go(itemType === undefined ? command : command + "&ItemType=" + itemType);
+}
+
+function EditItem() {
+  if (!Ordwell.Selected) return;
+  Ordwell.Call("EditItem?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.VersionID() +
+               "&ItemID=" + Ordwell.Selected);
+}
+
+function DeleteItem() {
+  if (!Ordwell.Selected) return;
+  if (!confirm("Delete the selected item?")) return;
+  Ordwell.Go("DeleteItem?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.VersionID() +
+             "&ItemID=" + Ordwell.Selected);
+}
+
+function UpdateItemStatus(itemId, action) {
+  Ordwell.Go("UpdateItemStatus?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.VersionID() +
+             "&ItemID=" + itemId + "&action=" + action);
+}
+
+function MakeNeed(itemId) { UpdateItemStatus(itemId, 1); }
+function MakeBug(itemId) { UpdateItemStatus(itemId, 2); }
+function MakeFixed(itemId) { UpdateItemStatus(itemId, 3); }
+function MakeProcessing(itemId) { UpdateItemStatus(itemId, 4); }
+function MakeWaiting(itemId) { UpdateItemStatus(itemId, 5); }
+function MakeFinished(itemId) { UpdateItemStatus(itemId, 6); }

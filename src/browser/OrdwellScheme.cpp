@@ -1,0 +1,298 @@
+#include "browser/OrdwellScheme.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+
+#include "app/KeyValueUtility.h"
+#include "browser/PageBuilders.h"
+#include "browser/ProgramDir.h"
+#include "browser/UrlParams.h"
+#include "browser/Utf8Text.h"
+#include "data/IDataAccess.h"
+#include "data/ReportHtml.h"
+
+namespace {
+
+std::string VersionsUrl(std::int32_t SoftwareID) {
+  return "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(SoftwareID);
+}
+
+std::string ItemsUrl(std::int32_t SoftwareID, std::int32_t VersionID) {
+  return "client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(SoftwareID) +
+         "&VersionID=" + std::to_string(VersionID);
+}
+
+// A confirmation that sends the browser on to Url.
+std::string RedirectAnswer(const char* Confirmation, const std::string& Url) {
+  return std::string(Confirmation) + "<script>location.href=\"" + Url + "\"</script>";
+}
+
+std::shared_ptr<IKIDataAccess> DataAccess() {
+  if (!GlobalDataAccess) throw std::runtime_error("The database is not open.");
+  return GlobalDataAccess;
+}
+
+TKTStatus LowByteStatus(std::int32_t Value) {
+  return static_cast<TKTStatus>(static_cast<std::uint8_t>(Value));
+}
+
+TKTItemType LowByteItemType(std::int32_t Value) {
+  return static_cast<TKTItemType>(static_cast<std::uint8_t>(Value));
+}
+
+// The item buttons' actions: 1 to 3 set the type, 4 to 6 the status; others do nothing.
+std::int32_t ApplyItemAction(IKIItems& Items, std::int32_t ItemID, std::int32_t Action) {
+  static constexpr TKTItemType Types[] = {itNeed, itBug, itFixed};
+  static constexpr TKTStatus Statuses[] = {stProcessing, stWaiting, stFinished};
+  if (Action >= 1 && Action <= 3) return Items.SetItemType(ItemID, Types[Action - 1]);
+  if (Action >= 4 && Action <= 6) return Items.SetItemStatus(ItemID, Statuses[Action - 4]);
+  return 0;
+}
+
+struct TGErrorFree {
+  void operator()(GError* Error) const { g_error_free(Error); }
+};
+struct TGFree {
+  void operator()(char* Text) const { g_free(Text); }
+};
+
+}  // namespace
+
+std::size_t TKCMemoryStream::Read(void* Buffer, std::size_t Count) {
+  const std::size_t Copied = std::min(Count, FBytes.size() - FPosition);
+  std::memcpy(Buffer, FBytes.data() + FPosition, Copied);
+  FPosition += Copied;
+  return Copied;
+}
+
+const TKcOrdwellScheme::TCommandRow TKcOrdwellScheme::CommandTable[] = {
+    {"AddVersion", &TKcOrdwellScheme::DoAddVersion},
+    {"AddItem", &TKcOrdwellScheme::DoAddItem},
+    {"GetSoftwareVersion", &TKcOrdwellScheme::DoGetSoftwareVersion},
+    {"GetSoftwareVersionItem", &TKcOrdwellScheme::DoGetSoftwareVersionItem},
+    {"DeleteVersion", &TKcOrdwellScheme::DoDeleteVersion},
+    {"DeleteItem", &TKcOrdwellScheme::DoDeleteItem},
+    {"EditVersion", &TKcOrdwellScheme::DoEditVersion},
+    {"EditItem", &TKcOrdwellScheme::DoEditItem},
+    {"AddSoftware", &TKcOrdwellScheme::DoAddSoftware},
+    {"BackUp", &TKcOrdwellScheme::DoBackUp},
+    {"GetHelp", &TKcOrdwellScheme::DoGetHelp},
+    {"SynchronizeData", &TKcOrdwellScheme::DoSynchronizeData},
+    {"UpdateItemStatus", &TKcOrdwellScheme::DoUpdateItemStatus},
+    {"Export", &TKcOrdwellScheme::DoExport},
+};
+
+TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread)
+    : TCefSchemeHandlerOwn(SyncMainThread), FRequestSchemeHandle(SchemeHandle) {}
+
+bool TKcOrdwellScheme::ProcessRequest(const ICefRequest& Request, std::string& MimeType,
+                                      std::int32_t& ResponseLength) {
+  TKTParamList Params;
+  const std::string Command = ParseCommandUrl(Request.GetUrl(), Params);
+  for (const TCommandRow& Row : CommandTable) {
+    if (!SameTextAscii(Command, Row.Name)) continue;
+    const bool Handled = (this->*Row.Run)(Request, Params);
+    if (FStream) {
+      if (FStream->Size() > static_cast<std::size_t>(INT32_MAX)) {
+        throw std::runtime_error("The answer is too large.");
+      }
+      MimeType = "text/html";
+      ResponseLength = static_cast<std::int32_t>(FStream->Size());
+    }
+    return Handled;
+  }
+  return false;
+}
+
+bool TKcOrdwellScheme::ReadResponse(void* DataOut, std::int32_t BytesToRead,
+                                    std::int32_t& BytesRead) {
+  if (!FStream) return true;
+  BytesRead = static_cast<std::int32_t>(
+      FStream->Read(DataOut, static_cast<std::size_t>(std::max<std::int32_t>(BytesToRead, 0))));
+  return true;
+}
+
+void TKcOrdwellScheme::SetHtmlAnswer(const std::string& Text) {
+  FStream = std::make_unique<TKCMemoryStream>(Text);
+}
+
+void TKcOrdwellScheme::AnswerWrite(std::int32_t Result, const std::string& StoreMessage,
+                                   const char* Confirmation, const std::string& NextUrl) {
+  if (Result != 0) {
+    SetFailureAnswer(Result, StoreMessage, NextUrl);
+  } else {
+    SetHtmlAnswer(RedirectAnswer(Confirmation, NextUrl));
+  }
+}
+
+void TKcOrdwellScheme::SetFailureAnswer(std::int32_t Result, const std::string& StoreMessage,
+                                        const std::string& BackUrl) {
+  const std::string Message = !StoreMessage.empty()
+                                  ? StoreMessage
+                                  : "The data store reported error " + std::to_string(Result) + ".";
+  CefShowError(Message);
+  SetHtmlAnswer(
+      "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Not saved</title>"
+      "<link rel=\"stylesheet\" href=\"files://Res/ordwell.css\"></head>"
+      "<body class=\"Failure\"><h1>Not saved</h1><p>" +
+      HtmlEscape(Message) + "</p><p><a href=\"" + HtmlEscape(BackUrl) +
+      "\">Back to the list</a></p></body></html>\r\n");
+}
+
+bool TKcOrdwellScheme::DoAddVersion(const ICefRequest& Request, const TKTParamList&) {
+  TKTVersion Version;
+  TKTParamList Post;
+  std::int32_t SoftwareID = -1;
+  if (ReadPostParams(Request.GetPostData(), Post)) {
+    Version.VersionString = DecodeParam(Post.Value("edtVersionString"));
+    Version.VersionName = DecodeParam(Post.Value("edtVersionName"));
+    Version.Status = LowByteStatus(Post.IntValue("rgStatus", 0));
+    Version.StartTime = OleDateNow();
+    Version.EndTime = Version.StartTime;
+    SoftwareID = Post.IntValue("SoftwareID", -1);
+    if (SoftwareID < 0) throw std::runtime_error("Error Message");
+    const std::int32_t Result = FRequestSchemeHandle->AddVersion(SoftwareID, Version);
+    AnswerWrite(Result, Result != 0 ? DataAccess()->GetVersions()->LastErrorMessage() : "",
+                "Added Success;", VersionsUrl(SoftwareID));
+    return true;
+  }
+  SetHtmlAnswer(RedirectAnswer("Added Success;", VersionsUrl(SoftwareID)));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoAddItem(const ICefRequest& Request, const TKTParamList&) {
+  TKTItem Item;
+  TKTParamList Post;
+  std::int32_t SoftwareID = -1;
+  std::int32_t VersionID = -1;
+  if (ReadPostParams(Request.GetPostData(), Post)) {
+    Item.ItemType = LowByteItemType(Post.IntValue("ItemType", 0));
+    Item.Status = LowByteStatus(Post.IntValue("rgStatus", 0));
+    Item.Notes = DecodeParam(Post.Value("edtNotes"));
+    Item.SortDescription = DecodeParam(Post.Value("edtSortDescription"));
+    Item.CreatedTime = OleDateNow();
+    SoftwareID = Post.IntValue("SoftwareID", -1);
+    VersionID = Post.IntValue("VersionID", -1);
+    const auto Items = DataAccess()->GetItems();
+    const std::int32_t Result = Items->InsertItem(SoftwareID, VersionID, Item);
+    AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;",
+                ItemsUrl(SoftwareID, VersionID));
+    return true;
+  }
+  SetHtmlAnswer(RedirectAnswer("Added Success;", ItemsUrl(SoftwareID, VersionID)));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoGetSoftwareVersion(const ICefRequest&, const TKTParamList& Query) {
+  SetHtmlAnswer(BuildVersionsPage(Query.IntValue("SoftwareID", 0)));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoGetSoftwareVersionItem(const ICefRequest&, const TKTParamList& Query) {
+  const TKTItemType ItemType =
+      Query.Has("ItemType") ? LowByteItemType(Query.IntValue("ItemType", 0)) : itAll;
+  SetHtmlAnswer(
+      BuildItemsPage(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0), ItemType));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoDeleteVersion(const ICefRequest&, const TKTParamList& Query) {
+  if (!Query.Has("SoftwareID") || !Query.Has("VersionID")) return true;
+  const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
+  const auto Versions = DataAccess()->GetVersions();
+  const std::int32_t Result = Versions->DeleteVersion(Query.IntValue("VersionID", 0));
+  AnswerWrite(Result, Versions->LastErrorMessage(), "Added Success;", VersionsUrl(SoftwareID));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoDeleteItem(const ICefRequest&, const TKTParamList& Query) {
+  if (!Query.Has("SoftwareID") || !Query.Has("VersionID") || !Query.Has("ItemID")) return true;
+  const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
+  const std::int32_t VersionID = Query.IntValue("VersionID", 0);
+  const auto Items = DataAccess()->GetItems();
+  const std::int32_t Result = Items->DeleteItem(Query.IntValue("ItemID", 0));
+  AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;", ItemsUrl(SoftwareID, VersionID));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoEditVersion(const ICefRequest&, const TKTParamList& Query) {
+  if (!Query.Has("SoftwareID") || !Query.Has("VersionID")) return true;
+  FRequestSchemeHandle->EditVersion(Query.IntValue("SoftwareID", 0),
+                                    Query.IntValue("VersionID", 0));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoEditItem(const ICefRequest&, const TKTParamList& Query) {
+  if (!Query.Has("SoftwareID") || !Query.Has("VersionID") || !Query.Has("ItemID")) return true;
+  FRequestSchemeHandle->EditItem(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0),
+                                 Query.IntValue("ItemID", 0));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoAddSoftware(const ICefRequest&, const TKTParamList&) {
+  FRequestSchemeHandle->AddSoftware();
+  return true;
+}
+
+bool TKcOrdwellScheme::DoBackUp(const ICefRequest&, const TKTParamList&) {
+  FRequestSchemeHandle->BackUp();
+  return true;
+}
+
+bool TKcOrdwellScheme::DoGetHelp(const ICefRequest&, const TKTParamList&) {
+  const std::string Url = HelpUrl();
+  if (!IsOpenableHelpUrl(Url)) {
+    g_log("Ordwell", G_LOG_LEVEL_DEBUG, "Help address refused: %s", Url.c_str());
+    return true;
+  }
+  GError* RawError = nullptr;
+  if (!g_app_info_launch_default_for_uri(Url.c_str(), nullptr, &RawError)) {
+    const std::unique_ptr<GError, TGErrorFree> Error(RawError);
+    g_log("Ordwell", G_LOG_LEVEL_DEBUG, "Cannot open the help at %s: %s", Url.c_str(),
+          Error ? Error->message : "");
+  }
+  return true;
+}
+
+bool TKcOrdwellScheme::DoSynchronizeData(const ICefRequest&, const TKTParamList&) {
+  FRequestSchemeHandle->SynchronizeData();
+  return true;
+}
+
+bool TKcOrdwellScheme::DoUpdateItemStatus(const ICefRequest&, const TKTParamList& Query) {
+  const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
+  const std::int32_t VersionID = Query.IntValue("VersionID", 0);
+  const std::int32_t ItemID = Query.IntValue("ItemID", 0);
+  const auto Items = DataAccess()->GetItems();
+  const std::int32_t Result = ApplyItemAction(*Items, ItemID, Query.IntValue("action", 0));
+  AnswerWrite(Result, Items->LastErrorMessage(), "Update Success;",
+              ItemsUrl(SoftwareID, VersionID));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoExport(const ICefRequest&, const TKTParamList& Query) {
+  FRequestSchemeHandle->Export(Query.IntValue("SoftwareID", 0));
+  return false;
+}
+
+std::string HelpUrl() {
+  static const std::string Key = "OrdwellHelpUrl";
+  if (TKCRegistryKeyValue::HasKey(Key)) {
+    std::string Url = TKCRegistryKeyValue::GetKeyValue(Key);
+    if (!Url.empty()) return Url;
+  }
+  const std::string Path = ProgramDir() + "help.htm";
+  const std::unique_ptr<char, TGFree> Uri(g_filename_to_uri(Path.c_str(), nullptr, nullptr));
+  return Uri ? std::string(Uri.get()) : std::string();
+}
+
+bool IsOpenableHelpUrl(const std::string& Url) {
+  const std::unique_ptr<char, TGFree> Scheme(g_uri_parse_scheme(Url.c_str()));
+  if (!Scheme) return false;
+  const std::string Name = Scheme.get();
+  return SameTextAscii(Name, "http") || SameTextAscii(Name, "https") || SameTextAscii(Name, "file");
+}

@@ -1,0 +1,81 @@
+// The handler of the "client" scheme: every request is a command, carried out against the
+// data store or by the main window, answered with a page, a short confirmation, no body, or
+// "not handled".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "browser/IOrdwellSchemeHandle.h"
+#include "browser/SchemeRegistration.h"
+
+class TKTParamList;
+
+// An answer body read from its start in pieces.
+class TKCMemoryStream {
+ public:
+  explicit TKCMemoryStream(std::string Bytes) : FBytes(std::move(Bytes)) {}
+  std::size_t Size() const { return FBytes.size(); }
+  // Copies up to Count bytes from the current position; returns the number copied.
+  std::size_t Read(void* Buffer, std::size_t Count);
+
+ private:
+  std::string FBytes;
+  std::size_t FPosition = 0;
+};
+
+class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
+ public:
+  // SchemeHandle is not owned: the main window outlives every request.
+  TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread);
+
+  bool ProcessRequest(const ICefRequest& Request, std::string& MimeType,
+                      std::int32_t& ResponseLength) override;
+  bool ReadResponse(void* DataOut, std::int32_t BytesToRead, std::int32_t& BytesRead) override;
+
+  // The body of this request: Text as UTF-8, MIME type "text/html".
+  void SetHtmlAnswer(const std::string& Text);
+
+  IKIOrdwellSchemeHandle* RequestSchemeHandle() const { return FRequestSchemeHandle; }
+
+ private:
+  using TCommand = bool (TKcOrdwellScheme::*)(const ICefRequest&, const TKTParamList&);
+  struct TCommandRow {
+    const char* Name;
+    TCommand Run;
+  };
+  static const TCommandRow CommandTable[];
+
+  bool DoAddVersion(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoAddItem(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoGetSoftwareVersion(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoGetSoftwareVersionItem(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoDeleteVersion(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoDeleteItem(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoEditVersion(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoEditItem(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoAddSoftware(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoBackUp(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoGetHelp(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoSynchronizeData(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoUpdateItemStatus(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoExport(const ICefRequest& Request, const TKTParamList& Query);
+
+  // The answer to a store write with result Result: the confirmation that sends the browser
+  // to NextUrl, or on failure a page with the store's message and a link to NextUrl, the
+  // message also going to the error box.
+  void AnswerWrite(std::int32_t Result, const std::string& StoreMessage, const char* Confirmation,
+                   const std::string& NextUrl);
+  void SetFailureAnswer(std::int32_t Result, const std::string& StoreMessage,
+                        const std::string& BackUrl);
+
+  IKIOrdwellSchemeHandle* const FRequestSchemeHandle;
+  std::unique_ptr<TKCMemoryStream> FStream;
+};
+
+// The address GetHelp opens: the setting "OrdwellHelpUrl", else help.htm beside the program
+// as a file URI.
+std::string HelpUrl();
+// Only web and local-file addresses are handed to the desktop.
+bool IsOpenableHelpUrl(const std::string& Url);

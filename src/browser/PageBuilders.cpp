@@ -1,0 +1,161 @@
+#include "browser/PageBuilders.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "browser/DateTimeText.h"
+#include "browser/PageTemplate.h"
+#include "browser/ProgramDir.h"
+#include "browser/Utf8Text.h"
+#include "data/IDataAccess.h"
+#include "data/ReportHtml.h"
+
+namespace {
+
+void AppendNumber(std::string& Out, std::int32_t Value) {
+  char Buffer[16];
+  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Out.append(Buffer, Result.ptr);
+}
+
+std::string NumberText(std::int32_t Value) {
+  std::string Text;
+  AppendNumber(Text, Value);
+  return Text;
+}
+
+std::shared_ptr<IKIDataAccess> DataAccess() {
+  if (!GlobalDataAccess) throw std::runtime_error("The database is not open.");
+  return GlobalDataAccess;
+}
+
+void AppendVersionEntry(std::string& Out, const TKTVersion& Version) {
+  Out.append("<li title=\"Start time: ");
+  AppendHtmlEscaped(Out, DateTimeText(Version.StartTime));
+  Out.append("End time: ");
+  AppendHtmlEscaped(Out, DateTimeText(Version.EndTime));
+  Out.append("\" ondblclick=\"ListItems(");
+  AppendNumber(Out, Version.ID);
+  Out.append(")\" onclick=\"SelectedVersion(");
+  AppendNumber(Out, Version.ID);
+  Out.append(")\" id=\"Version");
+  AppendNumber(Out, Version.ID);
+  Out.append("\"><div class=\"VersionString\">");
+  AppendHtmlEscaped(Out, Version.VersionString);
+  Out.append("</div><div class=\"VersionName\">");
+  AppendHtmlEscaped(Out, Version.VersionName);
+  Out.append("</div><div class=\"Status\">");
+  Out.append(StatusCaption(Version.Status));
+  Out.append(StatusIcon(Version.Status));
+  Out.append("</div></li>");
+  Out.append(EntrySeparator);
+}
+
+// The six type and status buttons; each page function asks for UpdateItemStatus with the
+// action of its position (1 to 6).
+void AppendItemButtons(std::string& Out, std::int32_t ID) {
+  static constexpr std::string_view Pieces[][2] = {
+      {"<button onclick=\"MakeNeed(", ")\" title=\"make this item as a need\">N</button>"},
+      {"<button onclick=\"MakeBug(", ")\" title=\"make this item as a bug\">B</button>"},
+      {"<button onclick=\"MakeFixed(", ")\" title=\"make this item as a fixed\">F</button>"},
+      {"<button onclick=\"MakeProcessing(",
+       ")\" title=\"turn this item to processing\">P</button>"},
+      {"<button onclick=\"MakeWaiting(", ")\" title=\"turn this item to waiting \">W</button>"},
+      {"<button onclick=\"MakeFinished(", ")\" title=\"turn this item to finished\">Fi</button>"},
+  };
+  for (const auto& Piece : Pieces) {
+    Out.append(Piece[0]);
+    AppendNumber(Out, ID);
+    Out.append(Piece[1]);
+  }
+}
+
+void AppendItemEntry(std::string& Out, const TKTItem& Item) {
+  Out.append("<li title=\"Created time: ");
+  AppendHtmlEscaped(Out, DateTimeText(Item.CreatedTime));
+  Out.append("\" onclick=\"SelectedItem(");
+  AppendNumber(Out, Item.ID);
+  Out.append(")\" id=\"Items");
+  AppendNumber(Out, Item.ID);
+  Out.append("\" ><div class=\"Itemheader\"><div class=\"ItemType\">");
+  Out.append(ItemTypeIcon(Item.ItemType));
+  Out.append(ItemTypeCaption(Item.ItemType));
+  Out.append("</div><div class=\"SortDescription\">");
+  AppendHtmlEscaped(Out, Item.SortDescription);
+  Out.append("</div><div class=\"Status\">");
+  Out.append(StatusCaption(Item.Status));
+  Out.append(StatusIcon(Item.Status));
+  Out.append(
+      "</div></div><div style=\"clear:left\"></div>"
+      "<div class=\"ItemDesHiden\"><div class=\"DesLeft\">");
+  AppendHtmlEscaped(Out, Item.Notes);
+  Out.append("</div><div class=\"DesControl\">");
+  AppendItemButtons(Out, Item.ID);
+  Out.append("</div></div><div style=\"clear:left\"></div></li>");
+  Out.append(EntrySeparator);
+}
+
+}  // namespace
+
+std::string BuildVersionsPage(std::int32_t SoftwareID) {
+  return BuildVersionsPage(SoftwareID, InterfacesDir());
+}
+
+std::string BuildVersionsPage(std::int32_t SoftwareID, const std::string& Folder) {
+  const std::string Template = ReadTemplate(Folder + "Versions.html");
+  const auto Data = DataAccess();
+
+  TKTVersions Versions;
+  Data->GetVersions()->GetVersionList(SoftwareID, Versions);
+  std::string List;
+  if (Versions.empty()) {
+    List = "<li onclick=\"DisplayAddVersion()\">Have No data. Click here to Add</li>";
+  } else {
+    List.reserve(Versions.size() * 512);
+    for (const TKTVersion& Version : Versions) AppendVersionEntry(List, Version);
+  }
+  return FillTemplate(Template, {{"{SoftwareID}", NumberText(SoftwareID)},
+                                 {"{VersionList}", std::move(List)},
+                                 {"{SoftwareName}",
+                                  HtmlEscape(Data->GetSoftwares()->GetSoftwareName(SoftwareID))}});
+}
+
+std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType) {
+  return BuildItemsPage(SoftwareID, VersionID, ItemType, InterfacesDir());
+}
+
+std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
+                           const std::string& Folder) {
+  const std::string Template = ReadTemplate(Folder + "Items.html");
+  const auto Data = DataAccess();
+
+  TKTItems Items;
+  Data->GetItems()->GetItemList(SoftwareID, VersionID, ItemType, Items);
+  std::string List;
+  if (Items.empty()) {
+    List = "<li onclick=\"DisplayAddItems()\">Have No data. Click here to Add</li>";
+  } else {
+    List.reserve(Items.size() * 1200);
+    for (const TKTItem& Item : Items) AppendItemEntry(List, Item);
+  }
+
+  std::string SoftwareLink = "<a href=\"client://Ordwell/GetSoftwareVersion?SoftwareID=";
+  AppendNumber(SoftwareLink, SoftwareID);
+  SoftwareLink.append("\">");
+  AppendHtmlEscaped(SoftwareLink, Data->GetSoftwares()->GetSoftwareName(SoftwareID));
+  SoftwareLink.append("</a>");
+
+  std::string VersionLink = "<a href=\"client://Ordwell/GetSoftwareVersionItem?SoftwareID=";
+  AppendNumber(VersionLink, SoftwareID);
+  VersionLink.append("&VersionID=");
+  AppendNumber(VersionLink, VersionID);
+  VersionLink.append("\">");
+  AppendHtmlEscaped(VersionLink, Data->GetVersions()->GetVersionName(SoftwareID, VersionID));
+  VersionLink.append("</a>");
+
+  return FillTemplate(Template, {{"{SoftwareID}", NumberText(SoftwareID)},
+                                 {"{VersionID}", NumberText(VersionID)},
+                                 {"{ItemsList}", std::move(List)},
+                                 {"{SoftwareName}", std::move(SoftwareLink)},
+                                 {"{VersionName}", std::move(VersionLink)}});
+}

@@ -1,0 +1,103 @@
+#include "browser/Utf8Text.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
+
+// Length of the well-formed sequence starting at Bytes[Pos], or the length of its
+// ill-formed prefix as a negative number.
+int SequenceLength(std::string_view Bytes, std::size_t Pos) {
+  const auto Lead = static_cast<std::uint8_t>(Bytes[Pos]);
+  if (Lead < 0x80) return 1;
+  int Need;
+  std::uint8_t Low = 0x80, High = 0xBF;
+  if (Lead >= 0xC2 && Lead <= 0xDF) {
+    Need = 1;
+  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Need = 2;
+    if (Lead == 0xE0) Low = 0xA0;
+    if (Lead == 0xED) High = 0x9F;
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Need = 3;
+    if (Lead == 0xF0) Low = 0x90;
+    if (Lead == 0xF4) High = 0x8F;
+  } else {
+    return -1;
+  }
+  for (int I = 1; I <= Need; ++I) {
+    if (Pos + I >= Bytes.size()) return -I;
+    const auto Next = static_cast<std::uint8_t>(Bytes[Pos + I]);
+    if (Next < Low || Next > High) return -I;
+    Low = 0x80;
+    High = 0xBF;
+  }
+  return Need + 1;
+}
+
+}  // namespace
+
+std::string Utf8Sanitize(std::string_view Bytes) {
+  std::string Out;
+  Out.reserve(Bytes.size());
+  std::size_t Pos = 0;
+  while (Pos < Bytes.size()) {
+    // Runs of ASCII are by far the common case.
+    std::size_t End = Pos;
+    while (End < Bytes.size() && static_cast<std::uint8_t>(Bytes[End]) < 0x80) ++End;
+    Out.append(Bytes.substr(Pos, End - Pos));
+    Pos = End;
+    if (Pos >= Bytes.size()) break;
+    const int Length = SequenceLength(Bytes, Pos);
+    if (Length > 0) {
+      Out.append(Bytes.substr(Pos, Length));
+      Pos += Length;
+    } else {
+      Out.append(ReplacementCharacter);
+      Pos += -Length;
+    }
+  }
+  return Out;
+}
+
+void AppendHtmlEscaped(std::string& Out, std::string_view Text) {
+  std::size_t Start = 0;
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    std::string_view Entity;
+    switch (Text[I]) {
+      case '&':
+        Entity = "&amp;";
+        break;
+      case '<':
+        Entity = "&lt;";
+        break;
+      case '>':
+        Entity = "&gt;";
+        break;
+      case '"':
+        Entity = "&quot;";
+        break;
+      case '\'':
+        Entity = "&#39;";
+        break;
+      default:
+        continue;
+    }
+    Out.append(Text.substr(Start, I - Start));
+    Out.append(Entity);
+    Start = I + 1;
+  }
+  Out.append(Text.substr(Start));
+}
+
+bool SameTextAscii(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t I = 0; I < A.size(); ++I) {
+    char X = A[I], Y = B[I];
+    if (X >= 'A' && X <= 'Z') X = static_cast<char>(X - 'A' + 'a');
+    if (Y >= 'A' && Y <= 'Z') Y = static_cast<char>(Y - 'A' + 'a');
+    if (X != Y) return false;
+  }
+  return true;
+}

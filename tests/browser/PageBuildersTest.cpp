@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+
+#include "BrowserTestSupport.h"
+#include "browser/DateTimeText.h"
+#include "browser/PageBuilders.h"
+#include "browser/PageTemplate.h"
+#include "browser/ProgramDir.h"
+
+namespace {
+
+// In the C locale the short date is %m/%d/%y and the long time %H:%M:%S.
+// 45000.5 is 15 March 2023 12:00, 45001.25 is 16 March 2023 06:00.
+const std::string VersionEntry1 =
+    "<li title=\"Start time: 03/15/23 12:00:00End time: 03/16/23 06:00:00\" "
+    "ondblclick=\"ListItems(1)\" onclick=\"SelectedVersion(1)\" id=\"Version1\">"
+    "<div class=\"VersionString\">1.0</div><div class=\"VersionName\">First</div>"
+    "<div class=\"Status\">Processing<img src=\"files://Res/res/process.png\" /></div></li>";
+
+class PageBuildersTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    FTemplates = FFolder + "templates/";
+    std::filesystem::create_directory(FTemplates);
+  }
+  void Template(const std::string& Name, const std::string& Text) {
+    WriteFileBytes(FTemplates + Name, Text);
+  }
+  std::string FTemplates;
+};
+
+TEST_F(PageBuildersTest, VersionsPageMarkupAndLineBreaks) {
+  ASSERT_EQ(AddSoftware("Alpha"), 1);
+  ASSERT_EQ(AddVersion(1, "1.0", "First", stProcessing), 1);
+  ASSERT_EQ(AddVersion(1, "2.0", "Second", stFinished, 45002.0, 45003.0), 2);
+  // Lone CR, lone LF and CR LF all come out as CR LF.
+  Template("Versions.html", "<p>{SoftwareName}</p>\r<i>{SoftwareID}</i>\n<ul>{VersionList}</ul>");
+  EXPECT_EQ(BuildVersionsPage(1, FTemplates),
+            "<p>Alpha</p>\r\n<i>1</i>\r\n<ul>" + VersionEntry1 +
+                "\r\n\r\n"
+                "<li title=\"Start time: 03/17/23End time: 03/18/23\" "
+                "ondblclick=\"ListItems(2)\" onclick=\"SelectedVersion(2)\" id=\"Version2\">"
+                "<div class=\"VersionString\">2.0</div><div class=\"VersionName\">Second</div>"
+                "<div class=\"Status\">Finished<img src=\"files://Res/res/done.png\" /></div>"
+                "</li>\r\n\r\n</ul>\r\n");
+}
+
+TEST_F(PageBuildersTest, VersionsPageWithoutVersions) {
+  Template("Versions.html", "<ul>{VersionList}</ul>{SoftwareName}|");
+  // A software that does not exist has no name and no versions.
+  EXPECT_EQ(BuildVersionsPage(42, FTemplates),
+            "<ul><li onclick=\"DisplayAddVersion()\">Have No data. Click here to Add</li></ul>|"
+            "\r\n");
+}
+
+TEST_F(PageBuildersTest, StoredTextIsEscapedAndNeverTakenForAPlaceholder) {
+  const std::int32_t Software = AddSoftware("A&B <Co>");
+  AddVersion(Software, "<script>alert('x')</script>", "{SoftwareName} \"quoted\"", stWaiting);
+  Template("Versions.html", "{VersionList}#{SoftwareName}#{SoftwareID}#{SoftwareID}");
+  const std::string Page = BuildVersionsPage(Software, FTemplates);
+  EXPECT_NE(Page.find("<div class=\"VersionString\">&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"
+                      "</div><div class=\"VersionName\">{SoftwareName} &quot;quoted&quot;</div>"),
+            std::string::npos)
+      << Page;
+  // The template's own placeholder gets the name; only the first {SoftwareID} is replaced.
+  EXPECT_TRUE(
+      Page.ends_with("#A&amp;B &lt;Co&gt;#" + std::to_string(Software) + "#{SoftwareID}\r\n"))
+      << Page;
+  EXPECT_EQ(Page.find("<script>"), std::string::npos);
+}
+
+TEST_F(PageBuildersTest, ItemsPageMarkup) {
+  ASSERT_EQ(AddSoftware("Alpha"), 1);
+  ASSERT_EQ(AddVersion(1, "1.0", "First & best"), 1);
+  ASSERT_EQ(AddItem(1, 1, itBug, "Crash <on> start", "line one\nline two", stFinished, 45000.0), 1);
+  Template("Items.html",
+           "{SoftwareName}|{VersionName}|{SoftwareID}|{VersionID}\n<ul>{ItemsList}</ul>\n");
+  EXPECT_EQ(
+      BuildItemsPage(1, 1, itAll, FTemplates),
+      "<a href=\"client://Ordwell/GetSoftwareVersion?SoftwareID=1\">Alpha</a>|"
+      "<a href=\"client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&VersionID=1\">"
+      "First &amp; best</a>|1|1\r\n"
+      "<ul><li title=\"Created time: 03/15/23\" onclick=\"SelectedItem(1)\" id=\"Items1\" >"
+      "<div class=\"Itemheader\"><div class=\"ItemType\">"
+      "<img src=\"files://Res/res/bug.png\" />Bug</div>"
+      "<div class=\"SortDescription\">Crash &lt;on&gt; start</div>"
+      "<div class=\"Status\">Finished<img src=\"files://Res/res/done.png\" /></div></div>"
+      "<div style=\"clear:left\"></div><div class=\"ItemDesHiden\"><div class=\"DesLeft\">"
+      "line one\r\nline two</div><div class=\"DesControl\">"
+      "<button onclick=\"MakeNeed(1)\" title=\"make this item as a need\">N</button>"
+      "<button onclick=\"MakeBug(1)\" title=\"make this item as a bug\">B</button>"
+      "<button onclick=\"MakeFixed(1)\" title=\"make this item as a fixed\">F</button>"
+      "<button onclick=\"MakeProcessing(1)\" title=\"turn this item to processing\">P</button>"
+      "<button onclick=\"MakeWaiting(1)\" title=\"turn this item to waiting \">W</button>"
+      "<button onclick=\"MakeFinished(1)\" title=\"turn this item to finished\">Fi</button>"
+      "</div></div><div style=\"clear:left\"></div></li>\r\n\r\n</ul>\r\n");
+}
+
+TEST_F(PageBuildersTest, ItemsPageFiltersByType) {
+  const std::int32_t Software = AddSoftware("Alpha");
+  const std::int32_t Version = AddVersion(Software, "1.0", "First");
+  const std::int32_t Need = AddItem(Software, Version, itNeed, "need");
+  const std::int32_t Bug = AddItem(Software, Version, itBug, "bug");
+  const std::int32_t Fixed = AddItem(Software, Version, itFixed, "fixed");
+  const std::int32_t Elsewhere = AddItem(Software, AddVersion(Software, "2", "x"), itBug, "no");
+  Template("Items.html", "{ItemsList}");
+  const auto Has = [](const std::string& Page, std::int32_t ID) {
+    return Page.find("id=\"Items" + std::to_string(ID) + "\"") != std::string::npos;
+  };
+  const std::string All = BuildItemsPage(Software, Version, itAll, FTemplates);
+  EXPECT_TRUE(Has(All, Need) && Has(All, Bug) && Has(All, Fixed));
+  EXPECT_FALSE(Has(All, Elsewhere));
+  const std::string Bugs = BuildItemsPage(Software, Version, itBug, FTemplates);
+  EXPECT_TRUE(Has(Bugs, Bug));
+  EXPECT_FALSE(Has(Bugs, Need) || Has(Bugs, Fixed) || Has(Bugs, Elsewhere));
+  EXPECT_EQ(BuildItemsPage(Software, 999, itAll, FTemplates),
+            "<li onclick=\"DisplayAddItems()\">Have No data. Click here to Add</li>\r\n");
+}
+
+TEST_F(PageBuildersTest, TemplateTextIsReadAsUtf8) {
+  // A byte-order mark is dropped, an ill-formed byte becomes U+FFFD.
+  Template("Versions.html", "\xEF\xBB\xBF<h1>caf\xC3\xA9 \xFF</h1>");
+  EXPECT_EQ(BuildVersionsPage(1, FTemplates), "<h1>caf\xC3\xA9 \xEF\xBF\xBD</h1>\r\n");
+}
+
+TEST_F(PageBuildersTest, MissingTemplateRaises) {
+  EXPECT_THROW(BuildVersionsPage(1, FTemplates), std::runtime_error);
+  EXPECT_THROW(BuildItemsPage(1, 1, itAll, FTemplates), std::runtime_error);
+}
+
+TEST(NormalizeLineBreaksTest, EveryBreakBecomesCrLf) {
+  EXPECT_EQ(NormalizeLineBreaks(""), "");
+  EXPECT_EQ(NormalizeLineBreaks("a"), "a\r\n");
+  EXPECT_EQ(NormalizeLineBreaks("a\r\n"), "a\r\n");
+  EXPECT_EQ(NormalizeLineBreaks("a\n\rb"), "a\r\n\r\nb\r\n");
+  EXPECT_EQ(NormalizeLineBreaks("a\r\rb\n\n"), "a\r\n\r\nb\r\n\r\n");
+  EXPECT_EQ(NormalizeLineBreaks("\r\n"), "\r\n");
+}
+
+TEST(DateTimeTextTest, DateAloneAtExactlyMidnight) {
+  EXPECT_EQ(DateTimeText(45000.0), "03/15/23");
+  EXPECT_EQ(DateTimeText(45000.0 + 1.0 / 86400), "03/15/23 00:00:01");
+  EXPECT_EQ(DateTimeText(0.0), "12/30/99");
+}
+
+// The real pages beside the program, as the handlers serve them.
+TEST_F(PageBuildersTest, RealTemplatesFillEveryPlaceholder) {
+  const std::int32_t Software = AddSoftware("Alpha");
+  const std::int32_t Version = AddVersion(Software, "1.0", "First");
+  AddItem(Software, Version, itNeed, "thing");
+  const std::regex Placeholder("\\{[A-Za-z]+\\}");
+  for (const std::string& Page :
+       {BuildVersionsPage(Software), BuildItemsPage(Software, Version, itAll)}) {
+    EXPECT_NE(Page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(Page, Placeholder)) << Page;
+    EXPECT_EQ(Page.find('\n'), Page.find("\r\n") + 1);
+  }
+}
+
+// What the pages ask of the program: the page functions, the two forms, absolute URLs.
+TEST(InterfacesFilesTest, PagesProvideWhatTheProgramCalls) {
+  const std::string Folder = InterfacesDir();
+  const std::string Script = ReadFileBytes(Folder + "ordwell.js");
+  for (const char* Function :
+       {"ListItems", "SelectedVersion", "DisplayAddVersion", "SelectedItem", "DisplayAddItems",
+        "MakeNeed", "MakeBug", "MakeFixed", "MakeProcessing", "MakeWaiting", "MakeFinished"}) {
+    EXPECT_NE(Script.find(std::string("function ") + Function + "("), std::string::npos)
+        << Function;
+  }
+  const std::string Versions = ReadFileBytes(Folder + "Versions.html");
+  const std::string Items = ReadFileBytes(Folder + "Items.html");
+  EXPECT_NE(Versions.find("<form method=\"post\" action=\"client://Ordwell/AddVersion\""),
+            std::string::npos);
+  EXPECT_NE(Items.find("<form method=\"post\" action=\"client://Ordwell/AddItem\""),
+            std::string::npos);
+  for (const char* Field : {"edtVersionString", "edtVersionName", "rgStatus", "SoftwareID"}) {
+    EXPECT_NE(Versions.find(std::string("name=\"") + Field + "\""), std::string::npos) << Field;
+  }
+  for (const char* Field :
+       {"ItemType", "edtNotes", "edtSortDescription", "rgStatus", "SoftwareID", "VersionID"}) {
+    EXPECT_NE(Items.find(std::string("name=\"") + Field + "\""), std::string::npos) << Field;
+  }
+  for (const char* Name : {"{SoftwareID}", "{VersionList}", "{SoftwareName}"}) {
+    const std::size_t First = Versions.find(Name);
+    EXPECT_NE(First, std::string::npos) << Name;
+    EXPECT_EQ(Versions.find(Name, First + 1), std::string::npos) << Name;
+  }
+  for (const char* Name :
+       {"{SoftwareID}", "{VersionID}", "{ItemsList}", "{SoftwareName}", "{VersionName}"}) {
+    const std::size_t First = Items.find(Name);
+    EXPECT_NE(First, std::string::npos) << Name;
+    EXPECT_EQ(Items.find(Name, First + 1), std::string::npos) << Name;
+  }
+  const std::regex Url("(?:src|href|action)=\"([^\"]*)\"");
+  for (const char* Page : {"Index.html", "Versions.html", "Items.html"}) {
+    const std::string Text = ReadFileBytes(Folder + Page);
+    EXPECT_NE(Text.find("<meta charset=\"utf-8\">"), std::string::npos) << Page;
+    for (std::sregex_iterator It(Text.begin(), Text.end(), Url), End; It != End; ++It) {
+      const std::string Target = (*It)[1];
+      EXPECT_TRUE(Target.starts_with("files://Res/") || Target.starts_with("client://Ordwell/"))
+          << Page << ": " << Target;
+    }
+  }
+}
+
+}  // namespace
