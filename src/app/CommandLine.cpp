@@ -1,0 +1,82 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <string_view>
+
+#ifndef ORDWELL_VERSION
+#define ORDWELL_VERSION "unknown"
+#endif
+
+namespace {
+
+void SetCommand(TKTOptions& Options, TKTCommand Command) {
+  if (Options.Command != TKTCommand::ckRun)
+    throw EKUsageError("only one of --help, --version, --backup and --export may be given");
+  Options.Command = Command;
+}
+
+std::string TakeArgument(int argc, const char* const* argv, int& Index, std::string_view Option,
+                         const char* What) {
+  if (Index + 1 >= argc) throw EKUsageError(std::string(Option) + " needs " + What);
+  return argv[++Index];
+}
+
+}  // namespace
+
+TKTOptions ParseCommandLine(int argc, const char* const* argv) {
+  TKTOptions Options;
+  for (int Index = 1; Index < argc; ++Index) {
+    const std::string_view Arg = argv[Index];
+    if (Arg == "--help" || Arg == "-h") {
+      SetCommand(Options, TKTCommand::ckHelp);
+    } else if (Arg == "--version") {
+      SetCommand(Options, TKTCommand::ckVersion);
+    } else if (Arg == "--backup") {
+      SetCommand(Options, TKTCommand::ckBackUp);
+      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a FILE");
+    } else if (Arg == "--export") {
+      SetCommand(Options, TKTCommand::ckExport);
+      Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+    } else if (Arg == "--force") {
+      Options.Force = true;
+    } else if (Arg.starts_with("-")) {
+      throw EKUsageError("unknown option " + std::string(Arg));
+    } else {
+      throw EKUsageError("unexpected argument " + std::string(Arg));
+    }
+  }
+  if (Options.Force && Options.Command != TKTCommand::ckBackUp &&
+      Options.Command != TKTCommand::ckExport)
+    throw EKUsageError("--force goes with --backup or --export");
+  return Options;
+}
+
+std::string UsageText(const std::string& ProgramName) {
+  return "Usage: " + ProgramName +
+         " [OPTION]\n"
+         "Keeps track of requests against software products.\n"
+         "Without options the program opens its window.\n"
+         "\n"
+         "  --backup FILE              copy the database to FILE\n"
+         "  --export SOFTWAREID FILE   write the HTML report of one software to FILE\n"
+         "  --force                    with --backup or --export: replace an existing FILE\n"
+         "  --help                     show this help and exit\n"
+         "  --version                  show the version and exit\n"
+         "\n"
+         "--backup and --export use the stored settings and database and open no window.\n";
+}
+
+std::string VersionText() {
+  return std::string("Ordwell ") + ORDWELL_VERSION + "\n";
+}
+
+std::int32_t ParseSoftwareID(const std::string& Text) {
+  std::int32_t ID = 0;
+  const char* End = Text.data() + Text.size();
+  const bool Digits = !Text.empty() && Text.find_first_not_of("0123456789") == std::string::npos;
+  auto [Ptr, Error] = std::from_chars(Text.data(), End, ID);
+  if (!Digits || Error != std::errc() || Ptr != End)
+    throw std::invalid_argument("\"" + Text + "\" is not a software ID");
+  return ID;
+}

@@ -1,0 +1,34 @@
+// The program's command line: the window by default, or backup and export without one.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+enum class TKTCommand { ckRun, ckHelp, ckVersion, ckBackUp, ckExport };
+
+struct TKTOptions {
+  TKTCommand Command = TKTCommand::ckRun;
+  std::string FileName;
+  // The --export argument as written; checked when the export runs.
+  std::string SoftwareID;
+  bool Force = false;
+};
+
+// A command line that cannot be understood; the program shows the usage and exits with 2.
+class EKUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+TKTOptions ParseCommandLine(int argc, const char* const* argv);
+std::string UsageText(const std::string& ProgramName);
+std::string VersionText();
+
+// The software ID of --export: decimal digits only, within 32 bits; raises otherwise.
+std::int32_t ParseSoftwareID(const std::string& Text);
+
+// Runs --backup or --export on the stored settings and database, without any window.
+// Prints one line on success and returns 0; prints the message to standard error and
+// returns 1 on failure.
+int RunCommandLine(const TKTOptions& Options);

@@ -1,0 +1,75 @@
+// --backup and --export: the stored database, no window and no GTK.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "app/CommandLine.h"
+#include "app/Init.h"
+#include "app/KeyValueUtility.h"
+#include "data/DataAccess.h"
+#include "data/DataBase.h"
+#include "data/IDataAccess.h"
+#include "ui/BackUpExport.h"
+
+namespace {
+
+// Opens the database the window would use, but never asks for a folder and never creates
+// a folder or a database: without them there is nothing to back up or export.
+void OpenStoredDataBase() {
+  TKCRegistryKeyValue::KeyPath = OrdwellKeyPath;
+  const std::string Dir = GetDataBaseStoreDir();
+  if (Dir.empty())
+    throw std::runtime_error(
+        "No database folder is stored yet: start Ordwell once without options to choose one");
+  std::error_code Ec;
+  if (!std::filesystem::is_directory(Dir, Ec))
+    throw std::runtime_error("The database folder \"" + Dir + "\" does not exist");
+  const std::string FileName = GetDataBaseFileName();
+  if (!std::filesystem::is_regular_file(FileName, Ec))
+    throw std::runtime_error("The database \"" + FileName + "\" does not exist");
+  TKCInit::CreateDataBaseControl();
+  GlobalDataAccess = std::make_shared<TKCDataAccess>();
+}
+
+bool SoftwareExists(std::int32_t ID) {
+  TKTSoftwares Softwares;
+  if (GlobalDataAccess->GetSoftwares()->GetSoftwareList(Softwares) != 0)
+    throw std::runtime_error("The software list could not be read");
+  for (const TKTSoftware& Software : Softwares) {
+    if (Software.ID == ID) return true;
+  }
+  return false;
+}
+
+std::string RunBackUp(const TKTOptions& Options) {
+  OpenStoredDataBase();
+  BackUpDataBase(Options.FileName, Options.Force);
+  return "Backed up \"" + GetDataBaseFileName() + "\" to \"" + Options.FileName + "\"";
+}
+
+std::string RunExport(const TKTOptions& Options) {
+  const std::int32_t ID = ParseSoftwareID(Options.SoftwareID);
+  OpenStoredDataBase();
+  if (!SoftwareExists(ID)) throw std::runtime_error("No software has the ID " + Options.SoftwareID);
+  ExportSoftwareReport(ID, Options.FileName, Options.Force);
+  return "Exported software " + Options.SoftwareID + " to \"" + Options.FileName + "\"";
+}
+
+}  // namespace
+
+int RunCommandLine(const TKTOptions& Options) {
+  try {
+    const std::string Done =
+        Options.Command == TKTCommand::ckBackUp ? RunBackUp(Options) : RunExport(Options);
+    std::cout << Done << std::endl;
+    return 0;
+  } catch (const EKTargetExists& Error) {
+    std::cerr << "ordwell: " << Error.what() << " (use --force to replace it)" << std::endl;
+  } catch (const std::exception& Error) {
+    std::cerr << "ordwell: " << Error.what() << std::endl;
+  }
+  return 1;
+}

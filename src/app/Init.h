@@ -1,0 +1,31 @@
+// Start-up: first-run detection, the database folder, the database file and its connection.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The settings key of this program (the store's KeyPath during and after start-up).
+extern const char* const OrdwellKeyPath;
+// Written on the first run; only its presence counts.
+extern const char* const FirstRunKey;
+
+class TKCInit {
+ public:
+  TKCInit() = delete;
+  // True when "OrdwellFR" did not exist; writes it as a side effect.
+  static bool IsFirstRun();
+  // Whether the database file existed when the call began; creates it (with its tables)
+  // when it did not and CanCreate is true.
+  static bool CheckHaveDataBase(bool CanCreate);
+  // Opens the one process-wide connection and proves the file is a database.
+  static void CreateDataBaseControl();
+};
+
+// Asks the user for the database folder; returns the folder to use.
+using TAskDataBaseStoreDir = std::function<std::string()>;
+
+// The start-up routine: makes sure a database folder is stored (asking with the folder
+// dialog when needed), creates the database when missing and opens it.
+void InitEnvironment();
+// The same with another way of asking for the folder (tests).
+void InitEnvironment(const TAskDataBaseStoreDir& AskDataBaseStoreDir);

@@ -1,0 +1,188 @@
+#include "AppTestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "app/Init.h"
+#include "app/KeyValueUtility.h"
+
+extern char** environ;
+
+TTempDir::TTempDir() {
+  std::string Template = (fs::temp_directory_path() / "ordwell-app-XXXXXX").string();
+  if (!mkdtemp(Template.data())) throw std::runtime_error("mkdtemp failed");
+  FPath = Template;
+}
+
+TTempDir::~TTempDir() {
+  std::error_code Ignored;
+  fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, Ignored);
+  fs::remove_all(FPath, Ignored);
+}
+
+std::string ReadFile(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+void WriteFile(const fs::path& Path, const std::string& Bytes) {
+  fs::create_directories(Path.parent_path());
+  std::ofstream(Path, std::ios::binary) << Bytes;
+}
+
+std::vector<std::string> TableNames(const fs::path& DataBaseFile) {
+  std::vector<std::string> Names;
+  sqlite3* DB = nullptr;
+  const std::string Uri = "file:" + DataBaseFile.string() + "?mode=ro";
+  if (sqlite3_open_v2(Uri.c_str(), &DB, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* Statement = nullptr;
+    if (sqlite3_prepare_v2(DB, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name",
+                           -1, &Statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(Statement) == SQLITE_ROW)
+        Names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(Statement, 0)));
+    }
+    sqlite3_finalize(Statement);
+  }
+  sqlite3_close(DB);
+  return Names;
+}
+
+namespace {
+
+// Points the settings store at ConfigHome for one block, as the program would see it.
+class TSettingsScope {
+ public:
+  explicit TSettingsScope(const fs::path& ConfigHome) {
+    const char* Old = getenv("XDG_CONFIG_HOME");
+    FHadOld = Old != nullptr;
+    if (Old) FOld = Old;
+    setenv("XDG_CONFIG_HOME", ConfigHome.c_str(), 1);
+    FOldKeyPath = TKCRegistryKeyValue::KeyPath;
+    TKCRegistryKeyValue::KeyPath = OrdwellKeyPath;
+  }
+  ~TSettingsScope() {
+    TKCRegistryKeyValue::KeyPath = FOldKeyPath;
+    if (FHadOld)
+      setenv("XDG_CONFIG_HOME", FOld.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+
+ private:
+  bool FHadOld = false;
+  std::string FOld;
+  std::string FOldKeyPath;
+};
+
+}  // namespace
+
+void WriteSettings(const fs::path& ConfigHome, const char* FirstRun, const char* StoreDir) {
+  TSettingsScope Scope(ConfigHome);
+  if (FirstRun) TKCRegistryKeyValue::SetKeyValue("OrdwellFR", FirstRun, true);
+  if (StoreDir) TKCRegistryKeyValue::SetKeyValue("OrdwellDSK", StoreDir, true);
+}
+
+std::string ReadSetting(const fs::path& ConfigHome, const std::string& Key) {
+  TSettingsScope Scope(ConfigHome);
+  if (!TKCRegistryKeyValue::HasKey(Key)) return "<missing>";
+  return TKCRegistryKeyValue::GetKeyValue(Key);
+}
+
+fs::path SettingsFile(const fs::path& ConfigHome) {
+  return ConfigHome / "ordwell/registry.ini";
+}
+
+TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
+                                 const std::map<std::string, std::string>& Env) {
+  std::map<std::string, std::string> All;
+  for (char** Entry = environ; *Entry; ++Entry) {
+    const std::string Text = *Entry;
+    const auto Equals = Text.find('=');
+    if (Equals != std::string::npos) All[Text.substr(0, Equals)] = Text.substr(Equals + 1);
+  }
+  for (const auto& [Name, Value] : Env) {
+    if (Value.empty())
+      All.erase(Name);
+    else
+      All[Name] = Value;
+  }
+  std::vector<std::string> EnvText;
+  for (const auto& [Name, Value] : All) EnvText.push_back(Name + "=" + Value);
+  std::vector<std::string> ArgText{ORDWELL_BINARY};
+  ArgText.insert(ArgText.end(), Args.begin(), Args.end());
+
+  std::vector<char*> Argv, Envp;
+  for (auto& Text : ArgText) Argv.push_back(Text.data());
+  Argv.push_back(nullptr);
+  for (auto& Text : EnvText) Envp.push_back(Text.data());
+  Envp.push_back(nullptr);
+
+  const std::string OutName = (FOutput.Path() / "out").string();
+  const std::string ErrName = (FOutput.Path() / "err").string();
+  FPid = fork();
+  if (FPid == 0) {
+    const int Out = open(OutName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int Err = open(ErrName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int In = open("/dev/null", O_RDONLY);
+    dup2(In, 0);
+    dup2(Out, 1);
+    dup2(Err, 2);
+    execve(Argv[0], Argv.data(), Envp.data());
+    _exit(127);
+  }
+  if (FPid < 0) throw std::runtime_error("fork failed");
+}
+
+bool TOrdwellProcess::Running() {
+  if (FEnded) return false;
+  const pid_t Done = waitpid(FPid, &FStatus, WNOHANG);
+  if (Done == FPid) FEnded = true;
+  return !FEnded;
+}
+
+TRunResult TOrdwellProcess::Wait(std::chrono::seconds Timeout) {
+  const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+  bool Killed = false;
+  while (Running()) {
+    if (std::chrono::steady_clock::now() > Deadline) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, &FStatus, 0);
+      FEnded = true;
+      Killed = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  TRunResult Result;
+  if (!Killed && WIFEXITED(FStatus)) Result.ExitCode = WEXITSTATUS(FStatus);
+  if (!Killed && WIFSIGNALED(FStatus)) Result.ExitCode = 128 + WTERMSIG(FStatus);
+  Result.Out = ReadFile(FOutput.Path() / "out");
+  Result.Err = ReadFile(FOutput.Path() / "err");
+  return Result;
+}
+
+TOrdwellProcess::~TOrdwellProcess() {
+  if (Running()) {
+    kill(FPid, SIGKILL);
+    waitpid(FPid, &FStatus, 0);
+  }
+}
+
+TRunResult RunOrdwell(const std::vector<std::string>& Args,
+                      const std::map<std::string, std::string>& Env, std::chrono::seconds Timeout) {
+  TOrdwellProcess Process(Args, Env);
+  return Process.Wait(Timeout);
+}

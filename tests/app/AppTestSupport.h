@@ -1,0 +1,68 @@
+// Helpers of the start-up tests: temporary per-user folders, settings and databases
+// prepared as a user's would be, and the built program run as a child process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+  const fs::path& Path() const { return FPath; }
+
+ private:
+  fs::path FPath;
+};
+
+std::string ReadFile(const fs::path& Path);
+void WriteFile(const fs::path& Path, const std::string& Bytes);
+
+// The tables of a database file, read without changing it (sorted by name).
+std::vector<std::string> TableNames(const fs::path& DataBaseFile);
+
+// Writes the program's settings (FR, DSK; a value given as nullptr is left out) into the
+// settings file under ConfigHome, through the real settings store.
+void WriteSettings(const fs::path& ConfigHome, const char* FirstRun, const char* StoreDir);
+// A settings value of the program, read through the real store; "<missing>" when absent.
+std::string ReadSetting(const fs::path& ConfigHome, const std::string& Key);
+fs::path SettingsFile(const fs::path& ConfigHome);
+
+struct TRunResult {
+  int ExitCode = -1;  // -1 when the program did not end in time (it was then killed)
+  std::string Out;
+  std::string Err;
+};
+
+// The built program as a child process with a given environment (added to and overriding
+// this process's environment; an empty value removes the variable).
+class TOrdwellProcess {
+ public:
+  TOrdwellProcess(const std::vector<std::string>& Args,
+                  const std::map<std::string, std::string>& Env);
+  ~TOrdwellProcess();
+  pid_t Pid() const { return FPid; }
+  // Waits for the end; kills the program when it takes longer than Timeout.
+  TRunResult Wait(std::chrono::seconds Timeout);
+  bool Running();
+
+ private:
+  pid_t FPid = -1;
+  int FStatus = 0;
+  bool FEnded = false;
+  TTempDir FOutput;
+};
+
+TRunResult RunOrdwell(const std::vector<std::string>& Args,
+                      const std::map<std::string, std::string>& Env,
+                      std::chrono::seconds Timeout = std::chrono::seconds(60));

@@ -1,0 +1,54 @@
+// Reading the command line (the commands themselves run in ProgramTest).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+TKTOptions Parse(std::vector<const char*> Args) {
+  Args.insert(Args.begin(), "ordwell");
+  return ParseCommandLine(static_cast<int>(Args.size()), Args.data());
+}
+
+TEST(CommandLineTest, ReadsEachCommandWithItsArguments) {
+  EXPECT_EQ(Parse({}).Command, TKTCommand::ckRun);
+  EXPECT_EQ(Parse({"--help"}).Command, TKTCommand::ckHelp);
+  EXPECT_EQ(Parse({"--version"}).Command, TKTCommand::ckVersion);
+
+  const TKTOptions BackUp = Parse({"--backup", "my file.obk"});
+  EXPECT_EQ(BackUp.Command, TKTCommand::ckBackUp);
+  EXPECT_EQ(BackUp.FileName, "my file.obk");
+  EXPECT_FALSE(BackUp.Force);
+
+  const TKTOptions Export = Parse({"--force", "--export", "12", "out.html"});
+  EXPECT_EQ(Export.Command, TKTCommand::ckExport);
+  EXPECT_EQ(Export.SoftwareID, "12");
+  EXPECT_EQ(Export.FileName, "out.html");
+  EXPECT_TRUE(Export.Force);
+}
+
+TEST(CommandLineTest, RefusesWhatItCannotUnderstand) {
+  const std::vector<std::vector<const char*>> Bad{{"--frobnicate"},
+                                                  {"stray"},
+                                                  {"--backup"},
+                                                  {"--export", "1"},
+                                                  {"--force"},
+                                                  {"--help", "--version"},
+                                                  {"--backup", "a", "--export", "1", "b"},
+                                                  {"--backup", "a", "extra"}};
+  for (const auto& Args : Bad) {
+    EXPECT_THROW(Parse(Args), EKUsageError) << Args.front();
+  }
+}
+
+TEST(CommandLineTest, SoftwareIDIsAPlainDecimalNumber) {
+  EXPECT_EQ(ParseSoftwareID("0"), 0);
+  EXPECT_EQ(ParseSoftwareID("2147483647"), 2147483647);
+  for (const char* Bad : {"", "-1", "+1", " 1", "1 ", "0x10", "abc", "2147483648", "1.5"}) {
+    EXPECT_THROW(ParseSoftwareID(Bad), std::invalid_argument) << '"' << Bad << '"';
+  }
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The built program, run as a user or a script would run it, on temporary per-user folders:
+// the first start with its folder dialog, start-up failures, and backup and export from the
+// command line.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "AppTestSupport.h"
+#include "XWindows.h"
+#include "data/DataBase.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const MainTitle = "Ordwell";
+const char* const FolderTitle = "Select Database store path";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConfigHome = Temp.Path() / "config";
+    DataHome = Temp.Path() / "data";
+    fs::create_directories(DataHome);
+  }
+
+  // The environment of a user whose every per-user folder lies in the temporary folder.
+  std::map<std::string, std::string> Env(std::map<std::string, std::string> Extra = {}) const {
+    std::map<std::string, std::string> Result{
+        {"HOME", Temp.Path().string()},       {"XDG_CONFIG_HOME", ConfigHome.string()},
+        {"XDG_DATA_HOME", DataHome.string()}, {"XDG_CACHE_HOME", (Temp.Path() / "cache").string()},
+        {"ORDWELL_NO_DIALOGS", "1"},          {"ORDWELL_ACCEPT_DEFAULT_FOLDER", ""}};
+    for (auto& [Name, Value] : Extra) Result[Name] = Value;
+    return Result;
+  }
+
+  void RequireDisplay() {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
+  }
+
+  TTempDir Temp;
+  fs::path ConfigHome;
+  fs::path DataHome;
+};
+
+// ---- the window ----------------------------------------------------------------------
+
+TEST_F(ProgramTest, FirstStartAsksForTheFolderThenShowsTheMainWindow) {
+  RequireDisplay();
+  const std::string Default = DataHome.string() + "/Ordwell/";
+  {
+    // The folder dialog is accepted as shown, with the default folder in it.
+    TOrdwellProcess First({}, Env({{"ORDWELL_ACCEPT_DEFAULT_FOLDER", "1"}}));
+    const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+    ASSERT_TRUE(Window) << First.Wait(1s).Err;
+    EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellFR"), "True");
+    EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Default);
+    EXPECT_EQ(
+        TableNames(Default + "ordwell.db"),
+        (std::vector<std::string>{"Items", "OWSystem", "software", "sqlite_sequence", "versions"}));
+    CloseWindow(*Window);
+    const TRunResult Result = First.Wait(60s);
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+  }
+  {
+    // The second start asks nothing: without an answer a dialog would block the start.
+    TOrdwellProcess Second({}, Env());
+    const auto Window = WaitForWindow(Second.Pid(), MainTitle, 90s);
+    ASSERT_TRUE(Window) << Second.Wait(1s).Err;
+    EXPECT_FALSE(HasWindow(Second.Pid(), FolderTitle));
+    CloseWindow(*Window);
+    EXPECT_EQ(Second.Wait(60s).ExitCode, 0);
+  }
+}
+
+TEST_F(ProgramTest, ClosingTheFolderDialogUsesTheDefaultFolder) {
+  RequireDisplay();
+  const std::string Default = DataHome.string() + "/Ordwell/";
+  TOrdwellProcess Program({}, Env());
+  const auto Dialog = WaitForWindow(Program.Pid(), FolderTitle, 60s);
+  ASSERT_TRUE(Dialog) << Program.Wait(1s).Err;
+  // The marker is written before the folder is asked for.
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellFR"), "True");
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), "<missing>");
+  CloseWindow(*Dialog);
+  const auto Window = WaitForWindow(Program.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Window) << Program.Wait(1s).Err;
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Default);
+  EXPECT_TRUE(fs::is_regular_file(Default + "ordwell.db"));
+  CloseWindow(*Window);
+  EXPECT_EQ(Program.Wait(60s).ExitCode, 0);
+}
+
+// ---- start-up failures -----------------------------------------------------------------
+
+struct TStartFailure {
+  const char* Name;
+  // Prepares the user's files; returns the file or folder that must stay as it was.
+  std::function<fs::path(const fs::path& Temp, const fs::path& ConfigHome)> Prepare;
+  const char* Message;
+};
+
+class StartFailureTest : public ProgramTest, public ::testing::WithParamInterface<TStartFailure> {};
+
+// A listing of a file's or folder's contents, to tell that nothing was changed.
+std::string Snapshot(const fs::path& Path) {
+  if (!fs::is_directory(Path)) return ReadFile(Path);
+  std::string Listing;
+  for (const auto& Entry : fs::recursive_directory_iterator(Path))
+    Listing += Entry.path().string() + "\n" + ReadFile(Entry.path()) + "\n";
+  return Listing;
+}
+
+TEST_P(StartFailureTest, ShowsTheMessageAndExitsWithCodeOne) {
+  RequireDisplay();
+  const fs::path Kept = GetParam().Prepare(Temp.Path(), ConfigHome);
+  const std::string Before = Snapshot(Kept);
+
+  const TRunResult Result = RunOrdwell({}, Env(), 60s);
+
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find(GetParam().Message), std::string::npos) << Result.Err;
+  EXPECT_EQ(Snapshot(Kept), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UsersFiles, StartFailureTest,
+    ::testing::Values(TStartFailure{"FolderCannotBeCreated",
+                                    [](const fs::path& Temp, const fs::path& ConfigHome) {
+                                      WriteFile(Temp / "plain", "a file where a folder should be");
+                                      WriteSettings(ConfigHome, "True",
+                                                    (Temp / "plain/sub/").c_str());
+                                      return Temp / "plain";
+                                    },
+                                    "Failed to open database"},
+                      TStartFailure{"DataBasePathIsAFolder",
+                                    [](const fs::path& Temp, const fs::path& ConfigHome) {
+                                      WriteFile(Temp / "db/ordwell.db/inside.txt", "my file");
+                                      WriteSettings(ConfigHome, "True", (Temp / "db/").c_str());
+                                      return Temp / "db";
+                                    },
+                                    "ordwell.db"},
+                      TStartFailure{"DataBaseIsNotSQLite",
+                                    [](const fs::path& Temp, const fs::path& ConfigHome) {
+                                      WriteFile(Temp / "db/ordwell.db",
+                                                "Shopping list: milk, bread.\n");
+                                      WriteSettings(ConfigHome, "True", (Temp / "db/").c_str());
+                                      return Temp / "db/ordwell.db";
+                                    },
+                                    "File opened that is not a database file"},
+                      TStartFailure{"SettingsAreNotAKeyFile",
+                                    [](const fs::path&, const fs::path& ConfigHome) {
+                                      WriteFile(SettingsFile(ConfigHome),
+                                                "[unclosed group\nnot = a key file\n");
+                                      return SettingsFile(ConfigHome);
+                                    },
+                                    "is not a valid settings file"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ProgramTest, FailedStartLeavesTheFolderStoredAndFailsAgainUnasked) {
+  RequireDisplay();
+  WriteFile(Temp.Path() / "plain", "x");
+  const std::string Impossible = (Temp.Path() / "plain/sub/").string();
+  WriteSettings(ConfigHome, "True", Impossible.c_str());
+  EXPECT_EQ(RunOrdwell({}, Env(), 60s).ExitCode, 1);
+  EXPECT_EQ(RunOrdwell({}, Env(), 60s).ExitCode, 1);
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Impossible);
+}
+
+// ---- the command line --------------------------------------------------------------------
+
+class CommandLineProgramTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    StoreDir = Temp.Path() / "store";
+    DataBaseFile = StoreDir / "ordwell.db";
+    fs::create_directories(StoreDir);
+    CreateDataBase(DataBaseFile.string());
+    TSQLiteDatabase DB(DataBaseFile.string());
+    DB.ExecSQL(
+        "INSERT INTO software (SoftwareName, CreatedTime, Status, Notes) "
+        "VALUES ('Alpha Editor', 46000.5, 0, 'first product')");
+    DB.ExecSQL(
+        "INSERT INTO versions (SoftwareID, VersionNumber, VersionString, VersionName, Status, "
+        "StartTime, EndTime) VALUES (1, 1, '1.0', 'Spring', 1, 46000.5, 0)");
+    DB.ExecSQL(
+        "INSERT INTO Items (SoftwareID, VersionID, SortDescription, Notes, ItemType, Status, "
+        "CreatedTime) VALUES (1, 1, 'Open files faster', 'notes', 0, 0, 46000.5)");
+    WriteSettings(ConfigHome, "True", StoreDir.c_str());
+    Out = Temp.Path() / "out";
+    fs::create_directories(Out);
+  }
+
+  // Commands run without any display at all.
+  TRunResult Run(const std::vector<std::string>& Args) {
+    return RunOrdwell(Args, Env({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}), 60s);
+  }
+
+  fs::path StoreDir, DataBaseFile, Out;
+};
+
+int LineCount(const std::string& Text) {
+  return static_cast<int>(std::count(Text.begin(), Text.end(), '\n'));
+}
+
+TEST_F(CommandLineProgramTest, BackUpCopiesTheDataBaseByteForByte) {
+  const fs::path Target = Out / "Ordwell backup.obk";
+  const TRunResult Result = Run({"--backup", Target.string()});
+  EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(LineCount(Result.Out), 1);
+  EXPECT_NE(Result.Out.find(Target.string()), std::string::npos) << Result.Out;
+  EXPECT_EQ(ReadFile(Target), ReadFile(DataBaseFile));
+}
+
+TEST_F(CommandLineProgramTest, ExportWritesTheReportOfOneSoftware) {
+  const fs::path Target = Out / "report.html";
+  const TRunResult Result = Run({"--export", "1", Target.string()});
+  EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(LineCount(Result.Out), 1);
+  EXPECT_NE(Result.Out.find(Target.string()), std::string::npos) << Result.Out;
+  const std::string Report = ReadFile(Target);
+  EXPECT_NE(Report.find("Alpha Editor"), std::string::npos);
+  EXPECT_NE(Report.find("Open files faster"), std::string::npos);
+}
+
+TEST_F(CommandLineProgramTest, ExistingTargetIsReplacedOnlyWithForce) {
+  const fs::path BackUp = Out / "old.obk";
+  const fs::path Report = Out / "old.html";
+  WriteFile(BackUp, "yesterday's backup");
+  WriteFile(Report, "yesterday's report");
+
+  const TRunResult Refused = Run({"--backup", BackUp.string()});
+  EXPECT_EQ(Refused.ExitCode, 1);
+  EXPECT_NE(Refused.Err.find("already exists"), std::string::npos) << Refused.Err;
+  EXPECT_NE(Refused.Err.find("--force"), std::string::npos) << Refused.Err;
+  EXPECT_EQ(Refused.Out, "");
+  EXPECT_EQ(Run({"--export", "1", Report.string()}).ExitCode, 1);
+  EXPECT_EQ(ReadFile(BackUp), "yesterday's backup");
+  EXPECT_EQ(ReadFile(Report), "yesterday's report");
+
+  EXPECT_EQ(Run({"--backup", BackUp.string(), "--force"}).ExitCode, 0);
+  EXPECT_EQ(Run({"--force", "--export", "1", Report.string()}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(BackUp), ReadFile(DataBaseFile));
+  EXPECT_NE(ReadFile(Report).find("Alpha Editor"), std::string::npos);
+}
+
+TEST_F(CommandLineProgramTest, BadSoftwareIDWritesNothing) {
+  for (const char* ID : {"abc", "-1", "42"}) {
+    const fs::path Target = Out / "none.html";
+    const TRunResult Result = Run({"--export", ID, Target.string()});
+    EXPECT_EQ(Result.ExitCode, 1) << ID;
+    EXPECT_NE(Result.Err.find(ID), std::string::npos) << Result.Err;
+    EXPECT_FALSE(fs::exists(Target)) << ID;
+  }
+}
+
+TEST_F(CommandLineProgramTest, MissingDataBaseIsAnErrorAndNothingIsCreated) {
+  fs::remove(DataBaseFile);
+  const TRunResult Result = Run({"--backup", (Out / "b.obk").string()});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find("does not exist"), std::string::npos) << Result.Err;
+  EXPECT_FALSE(fs::exists(DataBaseFile));
+
+  fs::remove_all(StoreDir);
+  EXPECT_EQ(Run({"--export", "1", (Out / "r.html").string()}).ExitCode, 1);
+  EXPECT_FALSE(fs::exists(StoreDir));
+  EXPECT_FALSE(fs::exists(Out / "b.obk"));
+  EXPECT_FALSE(fs::exists(Out / "r.html"));
+}
+
+TEST_F(CommandLineProgramTest, NoStoredFolderIsAnErrorNotADialog) {
+  fs::remove_all(ConfigHome);
+  const TRunResult Result = Run({"--backup", (Out / "b.obk").string()});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find("No database folder is stored"), std::string::npos) << Result.Err;
+}
+
+TEST_F(CommandLineProgramTest, HelpVersionAndUsageErrors) {
+  const TRunResult Help = Run({"--help"});
+  EXPECT_EQ(Help.ExitCode, 0);
+  EXPECT_EQ(Help.Out.rfind("Usage: ordwell", 0), 0u) << Help.Out;
+  EXPECT_NE(Help.Out.find("--export SOFTWAREID FILE"), std::string::npos);
+
+  const TRunResult Version = Run({"--version"});
+  EXPECT_EQ(Version.ExitCode, 0);
+  EXPECT_EQ(Version.Out, std::string("Ordwell ") + ORDWELL_VERSION + "\n");
+
+  for (const std::vector<std::string>& Bad :
+       {std::vector<std::string>{"--nonsense"}, {"--backup"}, {"--export", "1"}, {"--force"}}) {
+    const TRunResult Result = Run(Bad);
+    EXPECT_EQ(Result.ExitCode, 2) << Bad.front();
+    EXPECT_NE(Result.Err.find("Usage: ordwell"), std::string::npos) << Result.Err;
+    EXPECT_EQ(Result.Out, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "XWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+struct TDisplayClose {
+  void operator()(Display* D) const { XCloseDisplay(D); }
+};
+using TDisplayPtr = std::unique_ptr<Display, TDisplayClose>;
+
+template <class T>
+struct TXFree {
+  void operator()(T* P) const { XFree(P); }
+};
+
+std::optional<long> WindowPid(Display* D, Window W) {
+  Atom PidAtom = XInternAtom(D, "_NET_WM_PID", True);
+  if (PidAtom == None) return std::nullopt;
+  Atom Type;
+  int Format;
+  unsigned long Count, After;
+  unsigned char* Data = nullptr;
+  if (XGetWindowProperty(D, W, PidAtom, 0, 1, False, XA_CARDINAL, &Type, &Format, &Count, &After,
+                         &Data) != Success ||
+      !Data)
+    return std::nullopt;
+  std::unique_ptr<unsigned char, TXFree<unsigned char>> Owned(Data);
+  if (Count != 1 || Format != 32) return std::nullopt;
+  return *reinterpret_cast<long*>(Data);
+}
+
+std::string WindowTitle(Display* D, Window W) {
+  Atom NameAtom = XInternAtom(D, "_NET_WM_NAME", True);
+  Atom Utf8 = XInternAtom(D, "UTF8_STRING", True);
+  if (NameAtom != None && Utf8 != None) {
+    Atom Type;
+    int Format;
+    unsigned long Count, After;
+    unsigned char* Data = nullptr;
+    if (XGetWindowProperty(D, W, NameAtom, 0, 1024, False, Utf8, &Type, &Format, &Count, &After,
+                           &Data) == Success &&
+        Data) {
+      std::unique_ptr<unsigned char, TXFree<unsigned char>> Owned(Data);
+      return std::string(reinterpret_cast<char*>(Data), Count);
+    }
+  }
+  char* Name = nullptr;
+  if (XFetchName(D, W, &Name) && Name) {
+    std::string Title = Name;
+    XFree(Name);
+    return Title;
+  }
+  return "";
+}
+
+std::optional<unsigned long> FindWindow(pid_t Pid, const std::string& Title) {
+  TDisplayPtr D(XOpenDisplay(nullptr));
+  if (!D) return std::nullopt;
+  Window Root, Parent, *Children = nullptr;
+  unsigned int Count = 0;
+  if (!XQueryTree(D.get(), DefaultRootWindow(D.get()), &Root, &Parent, &Children, &Count))
+    return std::nullopt;
+  std::unique_ptr<Window, TXFree<Window>> Owned(Children);
+  for (unsigned int I = 0; I < Count; ++I) {
+    XWindowAttributes Attributes;
+    if (!XGetWindowAttributes(D.get(), Children[I], &Attributes) ||
+        Attributes.map_state != IsViewable)
+      continue;
+    if (WindowPid(D.get(), Children[I]) == Pid && WindowTitle(D.get(), Children[I]) == Title)
+      return Children[I];
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool HasWindow(pid_t Pid, const std::string& Title) {
+  return FindWindow(Pid, Title).has_value();
+}
+
+std::optional<unsigned long> WaitForWindow(pid_t Pid, const std::string& Title,
+                                           std::chrono::seconds Timeout) {
+  const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+  while (std::chrono::steady_clock::now() < Deadline) {
+    if (auto Found = FindWindow(Pid, Title)) return Found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+void CloseWindow(unsigned long Target) {
+  TDisplayPtr D(XOpenDisplay(nullptr));
+  if (!D) return;
+  XEvent Event{};
+  Event.xclient.type = ClientMessage;
+  Event.xclient.window = Target;
+  Event.xclient.message_type = XInternAtom(D.get(), "WM_PROTOCOLS", False);
+  Event.xclient.format = 32;
+  Event.xclient.data.l[0] = static_cast<long>(XInternAtom(D.get(), "WM_DELETE_WINDOW", False));
+  Event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(D.get(), Target, False, NoEventMask, &Event);
+  XFlush(D.get());
+}
