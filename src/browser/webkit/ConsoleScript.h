@@ -19,7 +19,13 @@ inline constexpr const char* ConsoleForwardScript = R"JS(
   function caller() {
     var frames = String((new Error()).stack || "").split("\n");
     var m = /^(?:.*@)?(.*):(\d+):\d+$/.exec(frames[2] || "");
-    return m ? { source: m[1], line: Number(m[2]) } : { source: "", line: 0 };
+    // The engine names a page's script by its address without the query, and leaves out some
+    // frames of global code: the page's address then stands for the source.
+    var page = String(location.href);
+    if (!m) return { source: page, line: 0 };
+    var source = m[1];
+    if (page.split(/[?#]/)[0] === source) source = page;
+    return { source: source, line: Number(m[2]) };
   }
   ["log", "info", "warn", "error", "debug"].forEach(function(name) {
     var original = console[name];

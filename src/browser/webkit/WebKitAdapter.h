@@ -36,7 +36,7 @@ class TWebKitEngine : public TCefEngine {
  private:
   struct TExtension {
     std::shared_ptr<ICefv8Handler> Handler;
-    TGObjectPtr<WebKitUserScript> Script;
+    std::shared_ptr<WebKitUserScript> Script;  // boxed, not a GObject
   };
   void AnswerExtensionCall(WebKitURISchemeRequest* Request);
   void EnsureWebKitScheme(const std::string& SchemeName);

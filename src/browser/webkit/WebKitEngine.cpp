@@ -89,9 +89,10 @@ bool TWebKitEngine::RegisterExtension(const std::string& Name, const std::string
   if (Name.empty() || !Handler) return false;
   std::string Script = TranslateExtensionCode(Name, Code);
   if (!ScriptSyntaxIsValid(Script)) return false;
-  auto UserScript = AdoptGObject(
+  std::shared_ptr<WebKitUserScript> UserScript(
       webkit_user_script_new(Script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+      webkit_user_script_unref);
   // A second registration under a name replaces the first.
   if (auto Old = FExtensions.find(Name); Old != FExtensions.end())
     for (auto* Manager : FViews)
