@@ -116,8 +116,8 @@ bool TKcOrdwellScheme::ReadResponse(void* DataOut, std::int32_t BytesToRead,
   return true;
 }
 
-void TKcOrdwellScheme::SetHtmlAnswer(const std::string& Text) {
-  FStream = std::make_unique<TKCMemoryStream>(Text);
+void TKcOrdwellScheme::SetHtmlAnswer(std::string Text) {
+  FStream = std::make_unique<TKCMemoryStream>(std::move(Text));
 }
 
 void TKcOrdwellScheme::AnswerWrite(std::int32_t Result, const std::string& StoreMessage,

@@ -15,7 +15,7 @@ class TKTParamList;
 // An answer body read from its start in pieces.
 class TKCMemoryStream {
  public:
-  explicit TKCMemoryStream(std::string Bytes) : FBytes(std::move(Bytes)) {}
+  explicit TKCMemoryStream(std::string&& Bytes) : FBytes(std::move(Bytes)) {}
   std::size_t Size() const { return FBytes.size(); }
   // Copies up to Count bytes from the current position; returns the number copied.
   std::size_t Read(void* Buffer, std::size_t Count);
@@ -35,7 +35,7 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
   bool ReadResponse(void* DataOut, std::int32_t BytesToRead, std::int32_t& BytesRead) override;
 
   // The body of this request: Text as UTF-8, MIME type "text/html".
-  void SetHtmlAnswer(const std::string& Text);
+  void SetHtmlAnswer(std::string Text);
 
   IKIOrdwellSchemeHandle* RequestSchemeHandle() const { return FRequestSchemeHandle; }
 

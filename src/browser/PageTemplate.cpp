@@ -22,20 +22,59 @@ std::string ReadTemplate(const std::string& Path) {
   return NormalizeLineBreaks(Utf8Sanitize(Text));
 }
 
+namespace {
+
+// Writes text with every CR LF, lone CR and lone LF as CR LF; pieces may split a CR LF.
+class TLineBreakWriter {
+ public:
+  explicit TLineBreakWriter(std::string& Out) : FOut(Out) {}
+
+  void Append(std::string_view Text) {
+    const char* Start = Text.data();
+    const char* const End = Start + Text.size();
+    if (FAfterCR && Start < End && *Start == '\n') ++Start;
+    FAfterCR = false;
+    while (Start < End) {
+      const char* Break = NextBreak(Start, End);
+      FOut.append(Start, Break);
+      if (Break == End) break;
+      FOut.append("\r\n");
+      Start = Break + 1;
+      if (*Break == '\r') {
+        if (Start == End)
+          FAfterCR = true;
+        else if (*Start == '\n')
+          ++Start;
+      }
+    }
+  }
+
+  // Text that does not end with a line break gets one.
+  void Finish() {
+    if (!FOut.empty() && !FOut.ends_with("\r\n")) FOut.append("\r\n");
+  }
+
+ private:
+  static const char* NextBreak(const char* Start, const char* End) {
+    const auto Size = static_cast<std::size_t>(End - Start);
+    const void* LF = std::memchr(Start, '\n', Size);
+    const void* CR = std::memchr(Start, '\r', LF ? static_cast<const char*>(LF) - Start : Size);
+    if (CR) return static_cast<const char*>(CR);
+    return LF ? static_cast<const char*>(LF) : End;
+  }
+
+  std::string& FOut;
+  bool FAfterCR = false;
+};
+
+}  // namespace
+
 std::string NormalizeLineBreaks(std::string_view Text) {
   std::string Out;
   Out.reserve(Text.size() + Text.size() / 16 + 2);
-  std::size_t Start = 0;
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    const char C = Text[I];
-    if (C != '\r' && C != '\n') continue;
-    Out.append(Text.substr(Start, I - Start));
-    Out.append("\r\n");
-    if (C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') ++I;
-    Start = I + 1;
-  }
-  Out.append(Text.substr(Start));
-  if (!Out.empty() && !Out.ends_with("\r\n")) Out.append("\r\n");
+  TLineBreakWriter Writer(Out);
+  Writer.Append(Text);
+  Writer.Finish();
   return Out;
 }
 
@@ -57,13 +96,15 @@ std::string FillTemplate(std::string_view Template, const TKTPlaceholders& Value
   std::sort(Slots.begin(), Slots.end(),
             [](const TSlot& A, const TSlot& B) { return A.Position < B.Position; });
   std::string Page;
-  Page.reserve(Size);
+  Page.reserve(Size + Size / 16 + 2);
+  TLineBreakWriter Writer(Page);
   std::size_t Start = 0;
   for (const TSlot& Slot : Slots) {
-    Page.append(Template.substr(Start, Slot.Position - Start));
-    Page.append(*Slot.Value);
+    Writer.Append(Template.substr(Start, Slot.Position - Start));
+    Writer.Append(*Slot.Value);
     Start = Slot.Position + Slot.Length;
   }
-  Page.append(Template.substr(Start));
-  return NormalizeLineBreaks(Page);
+  Writer.Append(Template.substr(Start));
+  Writer.Finish();
+  return Page;
 }

@@ -141,6 +141,15 @@ TEST(NormalizeLineBreaksTest, EveryBreakBecomesCrLf) {
   EXPECT_EQ(NormalizeLineBreaks("\r\n"), "\r\n");
 }
 
+TEST(FillTemplateTest, FirstOccurrenceOnlyAndValuesNeverSearched) {
+  EXPECT_EQ(FillTemplate("{Y}{X}{X}", {{"{X}", "x"}, {"{Y}", "{X}"}}), "{X}x{X}\r\n");
+  EXPECT_EQ(FillTemplate("none", {{"{X}", "x"}}), "none\r\n");
+  // Breaks are normalised across the joins: a value's CR and the template's LF are one break.
+  EXPECT_EQ(FillTemplate("a{X}\nb", {{"{X}", "1\r"}}), "a1\r\nb\r\n");
+  EXPECT_EQ(FillTemplate("a\r{X}b", {{"{X}", "\n1"}}), "a\r\n1b\r\n");
+  EXPECT_EQ(FillTemplate("a{X}\r\nb", {{"{X}", "1\r"}}), "a1\r\n\r\nb\r\n");
+}
+
 TEST(DateTimeTextTest, DateAloneAtExactlyMidnight) {
   EXPECT_EQ(DateTimeText(45000.0), "03/15/23");
   EXPECT_EQ(DateTimeText(45000.0 + 1.0 / 86400), "03/15/23 00:00:01");
