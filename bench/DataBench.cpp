@@ -3,18 +3,15 @@
 // how both grow with the Items table. Prints the ratios after the usual table.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "BenchShapes.h"
+#include "BenchSupport.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
 
@@ -107,13 +104,6 @@ void BM_ExportSoftware(benchmark::State& State, TBenchShape Shape) {
   State.counters["bytes"] = static_cast<double>(std::filesystem::file_size(Report));
 }
 
-double ChildCpuSeconds() {
-  rusage Usage{};
-  getrusage(RUSAGE_CHILDREN, &Usage);
-  return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-         static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) * 1e-6;
-}
-
 // The shell runs the statements the export runs (product, its versions, three item groups
 // per version) and writes its HTML table rows to a file.
 void BM_SqliteShellHtml(benchmark::State& State, TBenchShape Shape) {
@@ -132,101 +122,46 @@ void BM_SqliteShellHtml(benchmark::State& State, TBenchShape Shape) {
   }
   const std::string Command =
       "sqlite3 -html '" + DataBase + "' < '" + Script.string() + "' > '" + Output.string() + "'";
-  double ChildCpu = 0.0;
-  for (auto _ : State) {
-    const double CpuBefore = ChildCpuSeconds();
-    const auto Start = std::chrono::steady_clock::now();
-    if (std::system(Command.c_str()) != 0) {
-      State.SkipWithError("the sqlite3 shell failed (is it installed?)");
-      break;
-    }
-    State.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
-    ChildCpu += ChildCpuSeconds() - CpuBefore;
-  }
-  // The shell's own CPU time (user + system) per run, in ms: our CPU column only counts this
-  // process.
-  State.counters["shell_cpu_ms"] =
-      State.iterations() > 0 ? ChildCpu * 1e3 / static_cast<double>(State.iterations()) : 0.0;
-  if (std::filesystem::exists(Output)) {
-    State.counters["bytes"] = static_cast<double>(std::filesystem::file_size(Output));
-  }
+  RunShellCommand(State, Command, Output);
 }
 
-// Keeps the times and counters of every benchmark for the comparisons printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& Result : Runs) {
-      if (Result.run_type != Run::RT_Iteration || Result.error_occurred) continue;
-      // Keyed by the registered name, without the min_time / iterations suffixes.
-      const double Multiplier = benchmark::GetTimeUnitMultiplier(Result.time_unit);
-      TMeasure& Measure = FMeasures[Result.run_name.function_name];
-      Measure.Real = Result.GetAdjustedRealTime() / Multiplier;
-      Measure.Cpu = Result.GetAdjustedCPUTime() / Multiplier;
-      for (const auto& [Name, Counter] : Result.counters) Measure.Counters[Name] = Counter.value;
-    }
-    ConsoleReporter::ReportRuns(Runs);
+void PrintComparisons(const TMeasureReporter& Reporter) {
+  std::printf("\nComparisons:\n");
+  const TMeasure List = Reporter.Find("GetItemList/" + ItemsLabel(GrowthShapes[2]));
+  const TMeasure Floor = Reporter.Find("GetItemListFloor/" + ItemsLabel(GrowthShapes[2]));
+  std::printf(
+      "  GetItemList, one version of a %lld-item table / the same SELECT through the C API:\n"
+      "    real %.3f ms / %.3f ms = %.2f, CPU %.3f ms / %.3f ms = %.2f (target <= 1.2)\n",
+      static_cast<long long>(GrowthShapes[2].TotalItems()), List.Real * 1e3, Floor.Real * 1e3,
+      Ratio(List.Real, Floor.Real), List.Cpu * 1e3, Floor.Cpu * 1e3, Ratio(List.Cpu, Floor.Cpu));
+  const std::string Export = ItemsLabel(ExportShape) + "/versions:100";
+  const TMeasure Ours = Reporter.Find("ExportSoftware/" + Export);
+  const TMeasure Shell = Reporter.Find("SqliteShellHtml/" + Export);
+  const double ShellCpu = Shell.Counter("shell_cpu_ms") * 1e-3;
+  std::printf(
+      "  ExportSoftware, 100 versions x 100 items / sqlite3 -html of the same rows:\n"
+      "    real %.1f ms / %.1f ms = %.2f, CPU %.1f ms / %.1f ms = %.2f (target <= 1.0);"
+      " %.2f MB / %.2f MB written\n",
+      Ours.Real * 1e3, Shell.Real * 1e3, Ratio(Ours.Real, Shell.Real), Ours.Cpu * 1e3,
+      ShellCpu * 1e3, Ratio(Ours.Cpu, ShellCpu), Ours.Counter("bytes") / 1048576.0,
+      Shell.Counter("bytes") / 1048576.0);
+  std::printf("\nGrowth with the Items table (real ms; xN = against the row above):\n");
+  std::printf("%10s %22s %12s %8s %26s\n", "items", "GetItemList", "floor", "ratio",
+              "ExportSoftware (10 vers.)");
+  double PreviousList = 0.0;
+  double PreviousExport = 0.0;
+  for (const TBenchShape& Shape : GrowthShapes) {
+    const double Ours = Reporter.Find("GetItemList/" + ItemsLabel(Shape)).Real;
+    const double Base = Reporter.Find("GetItemListFloor/" + ItemsLabel(Shape)).Real;
+    const double Report =
+        Reporter.Find("ExportSoftware/" + ItemsLabel(Shape) + "/versions:10").Real;
+    std::printf("%10lld %12.3f (x%5.1f) %12.3f %8.2f %16.1f (x%5.1f)\n",
+                static_cast<long long>(Shape.TotalItems()), Ours * 1e3, Ratio(Ours, PreviousList),
+                Base * 1e3, Ratio(Ours, Base), Report * 1e3, Ratio(Report, PreviousExport));
+    PreviousList = Ours;
+    PreviousExport = Report;
   }
-
-  void PrintRatios() const {
-    std::printf("\nComparisons:\n");
-    const TMeasure List = Find("GetItemList/" + ItemsLabel(GrowthShapes[2]));
-    const TMeasure Floor = Find("GetItemListFloor/" + ItemsLabel(GrowthShapes[2]));
-    std::printf(
-        "  GetItemList, one version of a %lld-item table / the same SELECT through the C API:\n"
-        "    real %.3f ms / %.3f ms = %.2f, CPU %.3f ms / %.3f ms = %.2f (target <= 1.2)\n",
-        static_cast<long long>(GrowthShapes[2].TotalItems()), List.Real * 1e3, Floor.Real * 1e3,
-        Divide(List.Real, Floor.Real), List.Cpu * 1e3, Floor.Cpu * 1e3,
-        Divide(List.Cpu, Floor.Cpu));
-    const std::string Export = ItemsLabel(ExportShape) + "/versions:100";
-    const TMeasure Ours = Find("ExportSoftware/" + Export);
-    const TMeasure Shell = Find("SqliteShellHtml/" + Export);
-    const double ShellCpu = Shell.Counter("shell_cpu_ms") * 1e-3;
-    std::printf(
-        "  ExportSoftware, 100 versions x 100 items / sqlite3 -html of the same rows:\n"
-        "    real %.1f ms / %.1f ms = %.2f, CPU %.1f ms / %.1f ms = %.2f (target <= 1.0);"
-        " %.2f MB / %.2f MB written\n",
-        Ours.Real * 1e3, Shell.Real * 1e3, Divide(Ours.Real, Shell.Real), Ours.Cpu * 1e3,
-        ShellCpu * 1e3, Divide(Ours.Cpu, ShellCpu), Ours.Counter("bytes") / 1048576.0,
-        Shell.Counter("bytes") / 1048576.0);
-    std::printf("\nGrowth with the Items table (real ms; xN = against the row above):\n");
-    std::printf("%10s %22s %12s %8s %26s\n", "items", "GetItemList", "floor", "ratio",
-                "ExportSoftware (10 vers.)");
-    double PreviousList = 0.0;
-    double PreviousExport = 0.0;
-    for (const TBenchShape& Shape : GrowthShapes) {
-      const double Ours = Find("GetItemList/" + ItemsLabel(Shape)).Real;
-      const double Base = Find("GetItemListFloor/" + ItemsLabel(Shape)).Real;
-      const double Report = Find("ExportSoftware/" + ItemsLabel(Shape) + "/versions:10").Real;
-      std::printf("%10lld %12.3f (x%5.1f) %12.3f %8.2f %16.1f (x%5.1f)\n",
-                  static_cast<long long>(Shape.TotalItems()), Ours * 1e3,
-                  Divide(Ours, PreviousList), Base * 1e3, Divide(Ours, Base), Report * 1e3,
-                  Divide(Report, PreviousExport));
-      PreviousList = Ours;
-      PreviousExport = Report;
-    }
-  }
-
- private:
-  struct TMeasure {
-    double Real = 0.0;
-    double Cpu = 0.0;
-    std::map<std::string, double> Counters;
-    double Counter(const std::string& Name) const {
-      const auto Found = Counters.find(Name);
-      return Found != Counters.end() ? Found->second : 0.0;
-    }
-  };
-
-  TMeasure Find(const std::string& Name) const {
-    const auto Found = FMeasures.find(Name);
-    return Found != FMeasures.end() ? Found->second : TMeasure();
-  }
-  static double Divide(double A, double B) { return A > 0 && B > 0 ? A / B : 0.0; }
-
-  std::map<std::string, TMeasure> FMeasures;
-};
+}
 
 void RegisterBenchmarks() {
   for (const TBenchShape& Shape : GrowthShapes) {
@@ -261,9 +196,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RegisterBenchmarks();
-  TRatioReporter Reporter;
+  TMeasureReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  Reporter.PrintRatios();
+  PrintComparisons(Reporter);
   CloseDataBase();
   benchmark::Shutdown();
   return 0;

@@ -1,0 +1,66 @@
+#include "BenchSupport.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+double ChildCpuSeconds() {
+  rusage Usage{};
+  getrusage(RUSAGE_CHILDREN, &Usage);
+  return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+         static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) * 1e-6;
+}
+
+}  // namespace
+
+void RunShellCommand(benchmark::State& State, const std::string& Command,
+                     const std::filesystem::path& Output) {
+  double ChildCpu = 0.0;
+  for (auto _ : State) {
+    const double CpuBefore = ChildCpuSeconds();
+    const auto Start = std::chrono::steady_clock::now();
+    if (std::system(Command.c_str()) != 0) {
+      State.SkipWithError("the sqlite3 shell failed (is it installed?)");
+      break;
+    }
+    State.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+    ChildCpu += ChildCpuSeconds() - CpuBefore;
+  }
+  if (State.iterations() > 0) {
+    State.counters["shell_cpu_ms"] = ChildCpu * 1e3 / static_cast<double>(State.iterations());
+  }
+  if (std::filesystem::exists(Output)) {
+    State.counters["bytes"] = static_cast<double>(std::filesystem::file_size(Output));
+  }
+}
+
+double TMeasure::Counter(const std::string& Name) const {
+  const auto Found = Counters.find(Name);
+  return Found != Counters.end() ? Found->second : 0.0;
+}
+
+TMeasureReporter::TMeasureReporter()
+    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+void TMeasureReporter::ReportRuns(const std::vector<Run>& Runs) {
+  for (const Run& Result : Runs) {
+    if (Result.run_type != Run::RT_Iteration || Result.error_occurred) continue;
+    // Keyed by the registered name, without suffixes such as min_time or iterations.
+    const double Multiplier = benchmark::GetTimeUnitMultiplier(Result.time_unit);
+    TMeasure& Measure = FMeasures[Result.run_name.function_name];
+    Measure.Real = Result.GetAdjustedRealTime() / Multiplier;
+    Measure.Cpu = Result.GetAdjustedCPUTime() / Multiplier;
+    for (const auto& [Name, Counter] : Result.counters) Measure.Counters[Name] = Counter.value;
+  }
+  ConsoleReporter::ReportRuns(Runs);
+}
+
+TMeasure TMeasureReporter::Find(const std::string& Name) const {
+  const auto Found = FMeasures.find(Name);
+  return Found != FMeasures.end() ? Found->second : TMeasure();
+}
