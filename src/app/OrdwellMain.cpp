@@ -2,11 +2,14 @@
 
 #include <glibmm/exception.h>
 #include <glibmm/miscutils.h>
+#include <gtk/gtk.h>
 #include <gtkmm/application.h>
 
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/Init.h"
@@ -42,6 +45,12 @@ int StartWindow() {
   Glib::RefPtr<Gtk::Application> Application;
   bool GtkReady = false;
   try {
+    // Without a display GTK would end the process on its own; say why and exit with 1.
+    if (!gtk_init_check(nullptr, nullptr)) {
+      const char* Display = g_getenv("DISPLAY");
+      throw std::runtime_error(std::string("Cannot open the display \"") +
+                               (Display ? Display : "") + "\"");
+    }
     // Several instances may run side by side (tests do); each opens its own window.
     Application = Gtk::Application::create(ApplicationID, Gio::APPLICATION_NON_UNIQUE);
     // Registering runs the application's start-up: GTK is ready for the folder dialog.
