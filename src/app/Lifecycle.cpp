@@ -22,5 +22,5 @@ void FinaliseProgram() {
   CloseDataBase();
   sqlite3_shutdown();
   GlobalDataAccess.reset();
-  if (CefEngineLoaded()) CefShutdown();
+  CefShutdown();
 }

@@ -46,6 +46,10 @@ struct TFirstRunCase {
   bool DialogShown;
 };
 
+void PrintTo(const TFirstRunCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
 class FirstRunTable : public InitEnvironmentTest,
                       public ::testing::WithParamInterface<TFirstRunCase> {};
 

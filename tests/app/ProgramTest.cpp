@@ -102,6 +102,10 @@ struct TStartFailure {
   const char* Message;
 };
 
+void PrintTo(const TStartFailure& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
 class StartFailureTest : public ProgramTest, public ::testing::WithParamInterface<TStartFailure> {};
 
 // A listing of a file's or folder's contents, to tell that nothing was changed.
