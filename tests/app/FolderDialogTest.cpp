@@ -232,6 +232,11 @@ int main(int argc, char** argv) {
   TTempDir Home;
   DataHome = &Home;
   setenv("XDG_DATA_HOME", Home.Path().c_str(), 1);
+  // The file chooser keeps its own settings and recent files: never in the user's folders.
+  setenv("HOME", Home.Path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (Home.Path() / "config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (Home.Path() / "cache").c_str(), 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
   // gtest_discover_tests lists the tests without a display.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   auto Application =

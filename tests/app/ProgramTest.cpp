@@ -31,7 +31,8 @@ class ProgramTest : public ::testing::Test {
     std::map<std::string, std::string> Result{
         {"HOME", Temp.Path().string()},       {"XDG_CONFIG_HOME", ConfigHome.string()},
         {"XDG_DATA_HOME", DataHome.string()}, {"XDG_CACHE_HOME", (Temp.Path() / "cache").string()},
-        {"ORDWELL_NO_DIALOGS", "1"},          {"ORDWELL_ACCEPT_DEFAULT_FOLDER", ""}};
+        {"GSETTINGS_BACKEND", "memory"},      {"ORDWELL_NO_DIALOGS", "1"},
+        {"ORDWELL_ACCEPT_DEFAULT_FOLDER", ""}};
     for (auto& [Name, Value] : Extra) Result[Name] = Value;
     return Result;
   }
