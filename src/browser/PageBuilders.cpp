@@ -1,6 +1,7 @@
 #include "browser/PageBuilders.h"
 
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 #include "browser/DateTimeText.h"
@@ -95,6 +96,34 @@ void AppendItemEntry(std::string& Out, const TKTItem& Item) {
   Out.append(EntrySeparator);
 }
 
+// The list's value: one entry per record, or EmptyEntry. The entries go straight into the
+// page, so a long list is not held twice.
+template <class TRecords, class TAppendEntry>
+TKTPlaceholder ListPlaceholder(std::string_view Name, const TRecords& Records,
+                               const char* EmptyEntry, TAppendEntry AppendEntry,
+                               std::size_t SizeHint) {
+  const auto Write = [&Records, EmptyEntry, AppendEntry](const TKTPieceSink& Sink) {
+    if (Records.empty()) {
+      Sink(EmptyEntry);
+      return;
+    }
+    std::string Entry;
+    for (const auto& Record : Records) {
+      Entry.clear();
+      AppendEntry(Entry, Record);
+      Sink(Entry);
+    }
+  };
+  return TKTPlaceholder(Name, Write, Records.empty() ? std::strlen(EmptyEntry) : SizeHint);
+}
+
+// An item entry is about 900 bytes of markup plus its texts.
+std::size_t ListSizeHint(const TKTItems& Items) {
+  std::size_t Size = 0;
+  for (const TKTItem& Item : Items) Size += 1000 + Item.Notes.size() + Item.SortDescription.size();
+  return Size;
+}
+
 }  // namespace
 
 std::string BuildVersionsPage(std::int32_t SoftwareID) {
@@ -107,17 +136,13 @@ std::string BuildVersionsPage(std::int32_t SoftwareID, const std::string& Folder
 
   TKTVersions Versions;
   Data->GetVersions()->GetVersionList(SoftwareID, Versions);
-  std::string List;
-  if (Versions.empty()) {
-    List = "<li onclick=\"DisplayAddVersion()\">Have No data. Click here to Add</li>";
-  } else {
-    List.reserve(Versions.size() * 512);
-    for (const TKTVersion& Version : Versions) AppendVersionEntry(List, Version);
-  }
-  return FillTemplate(Template, {{"{SoftwareID}", NumberText(SoftwareID)},
-                                 {"{VersionList}", std::move(List)},
-                                 {"{SoftwareName}",
-                                  HtmlEscape(Data->GetSoftwares()->GetSoftwareName(SoftwareID))}});
+  return FillTemplate(
+      Template,
+      {{"{SoftwareID}", NumberText(SoftwareID)},
+       ListPlaceholder("{VersionList}", Versions,
+                       "<li onclick=\"DisplayAddVersion()\">Have No data. Click here to Add</li>",
+                       AppendVersionEntry, Versions.size() * 600),
+       {"{SoftwareName}", HtmlEscape(Data->GetSoftwares()->GetSoftwareName(SoftwareID))}});
 }
 
 std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType) {
@@ -131,13 +156,6 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
 
   TKTItems Items;
   Data->GetItems()->GetItemList(SoftwareID, VersionID, ItemType, Items);
-  std::string List;
-  if (Items.empty()) {
-    List = "<li onclick=\"DisplayAddItems()\">Have No data. Click here to Add</li>";
-  } else {
-    List.reserve(Items.size() * 1200);
-    for (const TKTItem& Item : Items) AppendItemEntry(List, Item);
-  }
 
   std::string SoftwareLink = "<a href=\"client://Ordwell/GetSoftwareVersion?SoftwareID=";
   AppendNumber(SoftwareLink, SoftwareID);
@@ -155,7 +173,10 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
 
   return FillTemplate(Template, {{"{SoftwareID}", NumberText(SoftwareID)},
                                  {"{VersionID}", NumberText(VersionID)},
-                                 {"{ItemsList}", std::move(List)},
+                                 ListPlaceholder("{ItemsList}", Items,
+                                                 "<li onclick=\"DisplayAddItems()\">Have No "
+                                                 "data. Click here to Add</li>",
+                                                 AppendItemEntry, ListSizeHint(Items)),
                                  {"{SoftwareName}", std::move(SoftwareLink)},
                                  {"{VersionName}", std::move(VersionLink)}});
 }

@@ -81,16 +81,15 @@ std::string NormalizeLineBreaks(std::string_view Text) {
 std::string FillTemplate(std::string_view Template, const TKTPlaceholders& Values) {
   struct TSlot {
     std::size_t Position;
-    std::size_t Length;
-    const std::string* Value;
+    const TKTPlaceholder* Placeholder;
   };
   std::vector<TSlot> Slots;
   std::size_t Size = Template.size();
-  for (const auto& [Name, Value] : Values) {
-    const std::size_t Position = Template.find(Name);
+  for (const TKTPlaceholder& Placeholder : Values) {
+    const std::size_t Position = Template.find(Placeholder.Name);
     if (Position == std::string_view::npos) continue;
-    Slots.push_back({Position, Name.size(), &Value});
-    Size += Value.size();
+    Slots.push_back({Position, &Placeholder});
+    Size += Placeholder.Write ? Placeholder.SizeHint : Placeholder.Value.size();
   }
   // Placeholders are brace-delimited names, so two different ones never overlap.
   std::sort(Slots.begin(), Slots.end(),
@@ -98,11 +97,16 @@ std::string FillTemplate(std::string_view Template, const TKTPlaceholders& Value
   std::string Page;
   Page.reserve(Size + Size / 16 + 2);
   TLineBreakWriter Writer(Page);
+  const TKTPieceSink Sink = [&Writer](std::string_view Piece) { Writer.Append(Piece); };
   std::size_t Start = 0;
   for (const TSlot& Slot : Slots) {
     Writer.Append(Template.substr(Start, Slot.Position - Start));
-    Writer.Append(*Slot.Value);
-    Start = Slot.Position + Slot.Length;
+    if (Slot.Placeholder->Write) {
+      Slot.Placeholder->Write(Sink);
+    } else {
+      Writer.Append(Slot.Placeholder->Value);
+    }
+    Start = Slot.Position + Slot.Placeholder->Name.size();
   }
   Writer.Append(Template.substr(Start));
   Writer.Finish();

@@ -2,9 +2,10 @@
 // filling.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // The file's text as UTF-8 with a leading byte-order mark dropped, ill-formed bytes as
@@ -15,8 +16,26 @@ std::string ReadTemplate(const std::string& Path);
 // Every CR LF, lone CR and lone LF becomes CR LF, and non-empty text ends with CR LF.
 std::string NormalizeLineBreaks(std::string_view Text);
 
+// Receives a value piece by piece.
+using TKTPieceSink = std::function<void(std::string_view Piece)>;
+
+// A placeholder and its value: Value, or, for a long list that should not be built twice,
+// the pieces that Write hands to its sink (SizeHint bytes expected).
+struct TKTPlaceholder {
+  TKTPlaceholder(std::string_view AName, std::string AValue)
+      : Name(AName), Value(std::move(AValue)) {}
+  TKTPlaceholder(std::string_view AName, std::function<void(const TKTPieceSink&)> AWrite,
+                 std::size_t ASizeHint)
+      : Name(AName), Write(std::move(AWrite)), SizeHint(ASizeHint) {}
+
+  std::string_view Name;
+  std::string Value;
+  std::function<void(const TKTPieceSink&)> Write;
+  std::size_t SizeHint = 0;
+};
+using TKTPlaceholders = std::vector<TKTPlaceholder>;
+
 // Each placeholder's first occurrence in Template, case-sensitive, replaced by its value;
 // later occurrences stay. The values are never searched, so a value containing a
 // placeholder's text stays as it is. The result's line breaks are normalised.
-using TKTPlaceholders = std::vector<std::pair<std::string_view, std::string>>;
 std::string FillTemplate(std::string_view Template, const TKTPlaceholders& Values);
