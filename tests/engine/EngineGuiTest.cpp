@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -27,6 +29,7 @@ struct TSeen {
   std::size_t LastElementCount = 0;
   std::string LastBody;
   TClock::time_point LastByteRead;
+  TClock::time_point BigRequested;  // when the Big command's handler got its request
 };
 TSeen Seen;
 
@@ -43,10 +46,39 @@ std::string Page(const std::string& Title, const std::string& Body = "") {
          "<script>console.log('loaded:' + document.title)</script></body></html>";
 }
 
-// Answers client://Ordwell/<Command>?...: Page, NoBody, NotHandled, Raise, Post, Big.
-class TTestCommandHandler : public TCefSchemeHandlerOwn {
+std::size_t BigPageSize = 0;
+int ImageRequests = 0;
+
+// Steps run by the Modal command while its request is open (main thread only).
+std::function<void()> ModalAction;
+
+// A handler that serves FBody through ReadResponse and counts its live instances.
+class TTestBodyHandler : public TCefSchemeHandlerOwn {
  public:
-  using TCefSchemeHandlerOwn::TCefSchemeHandlerOwn;
+  explicit TTestBodyHandler(bool SyncMainThread) : TCefSchemeHandlerOwn(SyncMainThread) { ++Live; }
+  ~TTestBodyHandler() override { --Live; }
+  bool ReadResponse(void* DataOut, std::int32_t BytesToRead, std::int32_t& BytesRead) override {
+    auto Count = std::min<std::size_t>(static_cast<std::size_t>(BytesToRead), FBody.size() - FPos);
+    std::memcpy(DataOut, FBody.data() + FPos, Count);
+    FPos += Count;
+    BytesRead = static_cast<std::int32_t>(Count);
+    if (FTimed && FPos == FBody.size()) Seen.LastByteRead = TClock::now();
+    return true;
+  }
+  static inline int Live = 0;
+
+ protected:
+  std::string FBody;
+  bool FTimed = false;  // records when its last byte was read
+
+ private:
+  std::size_t FPos = 0;
+};
+
+// Answers client://Ordwell/<Command>?...: Page, NoBody, NotHandled, Raise, Post, Big, Text, Modal.
+class TTestCommandHandler : public TTestBodyHandler {
+ public:
+  using TTestBodyHandler::TTestBodyHandler;
   bool ProcessRequest(const ICefRequest& Request, std::string& MimeType,
                       std::int32_t& ResponseLength) override {
     std::string Url = Request.GetUrl();
@@ -55,6 +87,10 @@ class TTestCommandHandler : public TCefSchemeHandlerOwn {
     Command = Command.substr(0, Command.find('?'));
     if (Command == "NotHandled") return false;
     if (Command == "NoBody") return true;
+    if (Command == "Modal") {
+      if (ModalAction) ModalAction();
+      return true;
+    }
     if (Command == "Raise") throw std::runtime_error("Boom: the command failed");
     if (Command == "Page") {
       // A page with non-ASCII text: it shows right only when declared UTF-8.
@@ -81,6 +117,9 @@ class TTestCommandHandler : public TCefSchemeHandlerOwn {
             std::to_string(I) + "\">Item " + std::to_string(I) +
             "</a><span>waiting</span></div>\n\r";
       FBody = Page("Big", Entries);
+      Seen.BigRequested = TClock::now();
+      BigPageSize = FBody.size();
+      FTimed = true;
     } else if (Command == "Text") {
       FBody = "plain answer";
       MimeType = "text/plain";
@@ -93,24 +132,12 @@ class TTestCommandHandler : public TCefSchemeHandlerOwn {
     ResponseLength = static_cast<std::int32_t>(FBody.size());
     return true;
   }
-  bool ReadResponse(void* DataOut, std::int32_t BytesToRead, std::int32_t& BytesRead) override {
-    auto Count = std::min<std::size_t>(static_cast<std::size_t>(BytesToRead), FBody.size() - FPos);
-    std::memcpy(DataOut, FBody.data() + FPos, Count);
-    FPos += Count;
-    BytesRead = static_cast<std::int32_t>(Count);
-    if (FPos == FBody.size()) Seen.LastByteRead = TClock::now();
-    return true;
-  }
-
- private:
-  std::string FBody;
-  std::size_t FPos = 0;
 };
 
 // files://Res/<name>: a small set of fixed resources.
-class TTestResourceHandler : public TCefSchemeHandlerOwn {
+class TTestResourceHandler : public TTestBodyHandler {
  public:
-  using TCefSchemeHandlerOwn::TCefSchemeHandlerOwn;
+  using TTestBodyHandler::TTestBodyHandler;
   bool ProcessRequest(const ICefRequest& Request, std::string& MimeType,
                       std::int32_t& ResponseLength) override {
     std::string Url = Request.GetUrl();
@@ -118,6 +145,7 @@ class TTestResourceHandler : public TCefSchemeHandlerOwn {
       FBody = Page("Start");
       MimeType = "text/html";
     } else if (Url == "files://Res/res/need.png") {
+      ++ImageRequests;
       FBody = "not really a png";
       MimeType = "image/png";
     } else {
@@ -126,16 +154,6 @@ class TTestResourceHandler : public TCefSchemeHandlerOwn {
     ResponseLength = static_cast<std::int32_t>(FBody.size());
     return true;
   }
-  bool ReadResponse(void* DataOut, std::int32_t BytesToRead, std::int32_t& BytesRead) override {
-    auto Count = std::min<std::size_t>(static_cast<std::size_t>(BytesToRead), FBody.size());
-    std::memcpy(DataOut, FBody.data(), Count);
-    FBody.erase(0, Count);
-    BytesRead = static_cast<std::int32_t>(Count);
-    return true;
-  }
-
- private:
-  std::string FBody;
 };
 
 // A native function handler: Add, Echo, Fail (false with a text), Raise (throws).
@@ -171,7 +189,7 @@ void RegisterTestSchemesOnce() {
 }
 
 class EngineGuiTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     RegisterTestSchemesOnce();
     Seen = TSeen{};
@@ -262,6 +280,62 @@ TEST_F(EngineGuiTest, RegisteredSchemePagesLoadAndShowTheirContent) {
   // The class-registered scheme answers too.
   ASSERT_TRUE(LoadAndWait("files://Res/Start.html", "Start"));
   EXPECT_EQ(Browser->CurrentUrl(), "files://Res/Start.html");
+  // A command page loaded again is asked for again, also by a script of the page itself
+  // (as an answer's redirect to the list does).
+  ASSERT_TRUE(LoadAndWait("client://Ordwell/Page?title=Again", "Again"));
+  Console.clear();
+  ASSERT_TRUE(LoadAndWait("client://Ordwell/Page?title=Again", "Again"));
+  Console.clear();
+  Browser->ExecuteJavaScript("location.href = 'client://Ordwell/Page?title=Again'", "", 0);
+  ASSERT_TRUE(RunUntil([&] { return HasConsole("loaded:Again"); }));
+  EXPECT_EQ(std::count(Seen.Urls.begin(), Seen.Urls.end(), "client://Ordwell/Page?title=Again"), 3);
+  // Each request's handler was freed when its request was over.
+  EXPECT_EQ(TTestBodyHandler::Live, 0);
+}
+
+// A command that runs a modal dialog keeps its request open; requests made meanwhile are
+// answered by passes run inside the dialog's loop.
+TEST_F(EngineGuiTest, RequestsAreAnsweredWhileACommandRunsAModalDialog) {
+  ASSERT_TRUE(LoadAndWait("client://Ordwell/Page?title=Modal", "Modal"));
+  struct TModal {
+    EngineGuiTest* Test;
+    GtkWidget* Dialog = nullptr;
+    int Response = 0;
+  } Modal{this};
+  ModalAction = [&Modal] {
+    Modal.Test->Browser->ExecuteJavaScript(
+        "fetch('client://Ordwell/Text').then(r => r.text()).then(t => console.log('inner:' + t))",
+        "", 0);
+    Modal.Dialog = gtk_dialog_new();
+    // Closes the dialog once the inner request came back; gives up after ten seconds.
+    guint Poll = g_timeout_add(
+        20,
+        [](gpointer Data) -> gboolean {
+          auto* M = static_cast<TModal*>(Data);
+          if (!M->Test->HasConsole("inner:plain answer")) return G_SOURCE_CONTINUE;
+          gtk_dialog_response(GTK_DIALOG(M->Dialog), GTK_RESPONSE_OK);
+          return G_SOURCE_REMOVE;
+        },
+        &Modal);
+    guint GiveUp = g_timeout_add(
+        10000,
+        [](gpointer Data) -> gboolean {
+          gtk_dialog_response(GTK_DIALOG(static_cast<TModal*>(Data)->Dialog), GTK_RESPONSE_CANCEL);
+          return G_SOURCE_REMOVE;
+        },
+        &Modal);
+    Modal.Response = gtk_dialog_run(GTK_DIALOG(Modal.Dialog));
+    g_source_remove(GiveUp);
+    if (Modal.Response != GTK_RESPONSE_OK) g_source_remove(Poll);
+    gtk_widget_destroy(Modal.Dialog);
+  };
+  Browser->ExecuteJavaScript(
+      "fetch('client://Ordwell/Modal').then(r => console.log('outer:' + r.status))", "", 0);
+  ASSERT_TRUE(RunUntil([&] { return HasConsole("outer:204"); }));
+  ModalAction = nullptr;
+  EXPECT_EQ(Modal.Response, GTK_RESPONSE_OK);
+  EXPECT_EQ(Seen.Urls[Seen.Urls.size() - 2], "client://Ordwell/Modal");
+  EXPECT_EQ(Seen.Urls.back(), "client://Ordwell/Text");
 }
 
 TEST_F(EngineGuiTest, ConsoleMessagesCarryTheirSourceAndLine) {
@@ -448,20 +522,36 @@ TEST_F(EngineGuiTest, WebLinksOpenOutsideAndOtherSchemesAreRefused) {
   EXPECT_EQ(Browser->CurrentUrl(), "client://Ordwell/Page?title=Links");
 }
 
-// Not a pass/fail figure: prints the time from a navigation's request to the last byte of a
-// 1,000-entry answer read by the engine, and to the page's own script running.
+// Not a pass/fail figure: prints, for a 1,000-entry page loaded from an idle page, the time
+// from the navigation's request to the last byte of the answer read by the engine (and the
+// parts: to the handler's ProcessRequest, and from there to the last byte), and to the page's
+// own script running. Medians of 7.
 TEST_F(EngineGuiTest, ReportsTheTimeOfAThousandEntryPage) {
   ASSERT_TRUE(LoadAndWait("client://Ordwell/Page?title=Warm", "Warm"));
-  for (int Round = 0; Round < 3; ++Round) {
+  std::vector<double> ToLastByte, ToHandler, HandlerToLastByte, ToScript;
+  auto Ms = [](auto D) { return std::chrono::duration<double, std::milli>(D).count(); };
+  auto Median = [](std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+  };
+  for (int Round = 0; Round < 7; ++Round) {
+    RunFor(300);  // a click comes from a page at rest
     Console.clear();
     auto Start = TClock::now();
     Browser->Load("client://Ordwell/Big?round=" + std::to_string(Round));
     ASSERT_TRUE(RunUntil([&] { return HasConsole("loaded:Big"); }));
-    auto Shown = TClock::now();
-    auto Ms = [](auto D) { return std::chrono::duration<double, std::milli>(D).count(); };
-    std::printf("1000-entry page, round %d: request to last byte %.1f ms, to page script %.1f ms\n",
-                Round, Ms(Seen.LastByteRead - Start), Ms(Shown - Start));
+    ToScript.push_back(Ms(TClock::now() - Start));
+    ToLastByte.push_back(Ms(Seen.LastByteRead - Start));
+    ToHandler.push_back(Ms(Seen.BigRequested - Start));
+    HandlerToLastByte.push_back(Ms(Seen.LastByteRead - Seen.BigRequested));
   }
+  // The entries' one icon is asked for once per page, not once per entry.
+  EXPECT_LE(ImageRequests, 7);
+  std::printf(
+      "1000-entry page (%zu bytes), medians of 7: request to last byte %.1f ms (request to "
+      "handler %.1f ms, handler to last byte %.2f ms), request to page script %.1f ms\n",
+      BigPageSize, Median(ToLastByte), Median(ToHandler), Median(HandlerToLastByte),
+      Median(ToScript));
 }
 
 }  // namespace

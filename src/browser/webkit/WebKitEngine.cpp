@@ -49,8 +49,8 @@ bool ScriptSyntaxIsValid(const std::string& Script) {
 }  // namespace
 
 TWebKitEngine::TWebKitEngine() {
-  // Pages of the command scheme change with every request: no page cache.
-  webkit_web_context_set_cache_model(Context(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The default cache model stays: without its memory cache every icon of a list page is
+  // requested once per entry. Command pages are still asked for anew on every load.
   EnsureWebKitScheme(ExtensionCallScheme);
 }
 
