@@ -1,6 +1,10 @@
 // The per-user key/value settings store. The stores are stateless classes whose
 // operations are class-level; the values live in one GLib key file per user,
-// $XDG_CONFIG_HOME/ordwell/registry.ini, one group per KeyPath.
+// $XDG_CONFIG_HOME/ordwell/registry.ini, one group per KeyPath. Every operation reads the
+// file afresh and every change replaces it atomically. A file that cannot be read or is not
+// a key file, and a value that is not UTF-8 text, raise std::runtime_error naming the file;
+// such a file is never written over. Names a key file cannot hold (empty, with "=", "[",
+// "]", control characters, or leading/trailing blanks) raise std::invalid_argument on write.
 #pragma once
 
 #include <string>

@@ -116,6 +116,10 @@ TEST_F(TSQLiteLayerTest, FailureMessagesCarrySQLitesAccount) {
   EXPECT_EQ(MessageOf([&] { FDataBase->GetTable("SELECT abs(-9223372036854775808)"); }),
             "Could not retrieve data.\r\nError [1]: SQL error or missing database.\r\n"
             "\"SELECT abs(-9223372036854775808)\": integer overflow");
+  // A statement that yields a row has not run to its end.
+  EXPECT_EQ(MessageOf([&] { FDataBase->ExecSQL("SELECT 1"); }),
+            "Error executing SQL statement.\r\nError [100]: sqlite3_step() has another row "
+            "ready.\r\n\"SELECT 1\": another row available");
   try {
     FDataBase->ExecSQL("SELECT * FROM Nope");
   } catch (const ESQLiteException& Error) {
