@@ -407,6 +407,15 @@ TEST_F(EngineGuiTest, AFetchFromTheResourcePageReadsACommandAnswer) {
     return false;
   }));
   EXPECT_TRUE(HasConsole("fetched:plain answer"));
+  // The same command fetched again reaches its handler again: answers are not cached.
+  auto Count = [&] {
+    return std::count(Seen.Urls.begin(), Seen.Urls.end(), "client://Ordwell/Text");
+  };
+  Browser->ExecuteJavaScript(
+      "fetch('client://Ordwell/Text').then(r => r.text()).then(t => console.log('again:' + t))", "",
+      0);
+  ASSERT_TRUE(RunUntil([&] { return HasConsole("again:plain answer"); }));
+  EXPECT_EQ(Count(), 2);
 }
 
 TEST_F(EngineGuiTest, AnAlertReachesOnJsAlert) {
@@ -419,6 +428,39 @@ TEST_F(EngineGuiTest, AnAlertReachesOnJsAlert) {
   Browser->ExecuteJavaScript("alert('Saved \\u00fc'); console.log('after alert')", "", 0);
   ASSERT_TRUE(RunUntil([&] { return HasConsole("after alert"); }));
   EXPECT_EQ(Alerts, std::vector<std::string>{"Saved \xC3\xBC"});
+}
+
+// An alert whose event lets the engine go on shows the engine's own message box.
+TEST_F(EngineGuiTest, AnAlertLeftToTheEngineShowsAMessageBox) {
+  Browser->OnJsAlert = [](const std::string&) { return RV_CONTINUE; };
+  ASSERT_TRUE(LoadAndWait("client://Ordwell/Page?title=Box", "Box"));
+  // Closes the first message box that shows, keeping its text.
+  struct TCloser {
+    std::string Text;
+  } Closer;
+  guint Poll = g_timeout_add(
+      20,
+      [](gpointer Data) -> gboolean {
+        GList* Tops = gtk_window_list_toplevels();
+        GtkWidget* Box = nullptr;
+        for (GList* Item = Tops; Item != nullptr; Item = Item->next)
+          if (GTK_IS_MESSAGE_DIALOG(Item->data) && gtk_widget_get_visible(GTK_WIDGET(Item->data)))
+            Box = GTK_WIDGET(Item->data);
+        g_list_free(Tops);
+        if (Box == nullptr) return G_SOURCE_CONTINUE;
+        gchar* Text = nullptr;
+        g_object_get(Box, "text", &Text, nullptr);
+        static_cast<TCloser*>(Data)->Text = Text != nullptr ? Text : "";
+        g_free(Text);
+        gtk_dialog_response(GTK_DIALOG(Box), GTK_RESPONSE_OK);
+        return G_SOURCE_REMOVE;
+      },
+      &Closer);
+  Browser->ExecuteJavaScript("alert('From the page'); console.log('box closed')", "", 0);
+  bool Closed = RunUntil([&] { return HasConsole("box closed"); });
+  if (!Closed) g_source_remove(Poll);
+  ASSERT_TRUE(Closed);
+  EXPECT_EQ(Closer.Text, "From the page");
 }
 
 // Popup windows on screen: the engine's context menu is one.
