@@ -55,7 +55,7 @@ std::optional<std::string> RealSaveDialog(const TKTSaveDialogRequest& Request) {
   if (Dialog.run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
   std::string Name = Dialog.get_filename();
   if (Name.empty()) return std::nullopt;
-  return AddDefaultExt(Name, Request.DefaultExt);
+  return Name;
 }
 
 }  // namespace
@@ -80,8 +80,9 @@ void ShowMessage(const std::string& Text) {
 }
 
 std::optional<std::string> ShowSaveDialog(const TKTSaveDialogRequest& Request) {
-  if (SaveDialogHook()) return SaveDialogHook()(Request);
-  return RealSaveDialog(Request);
+  auto Name = SaveDialogHook() ? SaveDialogHook()(Request) : RealSaveDialog(Request);
+  if (!Name) return Name;
+  return AddDefaultExt(*Name, Request.DefaultExt);
 }
 
 int RunModal(Gtk::Dialog& Dialog) {

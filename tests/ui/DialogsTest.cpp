@@ -1,0 +1,317 @@
+// The record dialogs and the About box, driven as a person would: fields typed, OK pressed.
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+
+#include <cmath>
+#include <string>
+
+#include "UiTestSupport.h"
+#include "ui/About.h"
+#include "ui/AddSoftware.h"
+#include "ui/EditItem.h"
+#include "ui/EditVersion.h"
+#include "ui/ErrorDisplay.h"
+
+namespace {
+
+bool IsNow(TDateTime Value) {
+  return std::fabs(Value - OleDateNow()) < 5.0 / 86400.0;
+}
+
+// Shows Form, waits until it is on screen, and returns the size of its window.
+void ShowAndWait(Gtk::Window& Form) {
+  Form.show();
+  PumpUntil([&] { return Form.get_mapped(); });
+  PumpFor(0.1);
+}
+
+using DialogsTest = UiTest;
+
+TEST_F(DialogsTest, SoftwareDialogForANewSoftwareShowsEmptyFieldsAndWaiting) {
+  TfrmSoftwareAction Form(TKTSoftware{}, acAdd);
+  EXPECT_EQ("Add Software", Form.get_title());
+  EXPECT_EQ("", Form.edtSoftwareName.get_text());
+  EXPECT_EQ("Software name", Form.edtSoftwareName.get_placeholder_text());
+  EXPECT_EQ(0, Form.rgStatus.ItemIndex());
+  EXPECT_EQ("", Form.mmoNotes.GetText());
+  EXPECT_EQ("_Software name:", Form.lblSoftwareName.get_label());
+  EXPECT_EQ(&Form.edtSoftwareName, Form.lblSoftwareName.get_mnemonic_widget());
+  EXPECT_EQ("S_tatus", Form.rgStatus.Title().get_label());
+  EXPECT_EQ("_Notes:", Form.lblNotes.get_label());
+  EXPECT_EQ(&Form.mmoNotes.View(), Form.lblNotes.get_mnemonic_widget());
+  EXPECT_EQ("_OK", Form.btnOK.get_label());
+  EXPECT_FALSE(Form.get_resizable());
+}
+
+TEST_F(DialogsTest, SoftwareDialogOkNeedsANameAndKeepsItAsTyped) {
+  TKTSoftware Software;
+  Software.ID = 7;
+  TfrmSoftwareAction Form(Software, acAdd);
+  int Responses = 0;
+  Form.signal_response().connect([&](int) { ++Responses; });
+  for (const char* Blank : {"", "   ", "\t \n"}) {
+    Form.edtSoftwareName.set_text(Blank);
+    Form.actOKExecute();
+    EXPECT_EQ(mrNone, Form.ModalResult()) << "name '" << Blank << "'";
+  }
+  EXPECT_EQ(0, Responses);
+  EXPECT_EQ("\t \n", Form.edtSoftwareName.get_text());  // the input stays as it was
+
+  Form.edtSoftwareName.set_text("  Ordwell Pro  ");
+  Form.rgStatus.SetItemIndex(stProcessing);
+  Form.mmoNotes.SetText("line one\nline two");
+  Form.actOKExecute();
+  EXPECT_EQ(mrOk, Form.ModalResult());
+  EXPECT_EQ(1, Responses);
+  const TKTSoftware Result = Form.ToGetSoftware();
+  EXPECT_EQ(7, Result.ID);
+  EXPECT_EQ("  Ordwell Pro  ", Result.SoftwareName);
+  EXPECT_EQ(stProcessing, Result.Status);
+  EXPECT_EQ("line one\nline two", Result.Notes);
+  EXPECT_TRUE(IsNow(Result.CreatedTime));
+}
+
+TEST_F(DialogsTest, ModifyingASoftwareStampsItsCreatedTimeWithNow) {
+  TKTSoftware Software;
+  Software.ID = 3;
+  Software.SoftwareName = "Old";
+  Software.CreatedTime = 40000.0;
+  Software.Status = stFinished;
+  Software.Notes = "kept";
+  TfrmSoftwareAction Form(Software, acModify);
+  EXPECT_EQ("Modify Software", Form.get_title());
+  EXPECT_EQ("Old", Form.edtSoftwareName.get_text());
+  EXPECT_EQ(2, Form.rgStatus.ItemIndex());
+  EXPECT_EQ("kept", Form.mmoNotes.GetText());
+  const TKTSoftware Result = Form.ToGetSoftware();
+  EXPECT_TRUE(IsNow(Result.CreatedTime));
+  EXPECT_EQ(3, Result.ID);
+}
+
+TEST_F(DialogsTest, SoftwareDialogLimitsNameAndNotesLength) {
+  TfrmSoftwareAction Form(TKTSoftware{}, acAdd);
+  EXPECT_EQ(2048, Form.edtSoftwareName.get_max_length());
+  Form.edtSoftwareName.set_text(std::string(3000, 'n'));
+  EXPECT_EQ(2048u, Form.edtSoftwareName.get_text().size());
+  // Typed into the memo as a person would: the tail beyond 3072 characters is dropped.
+  auto Buffer = Form.mmoNotes.View().get_buffer();
+  Buffer->insert_at_cursor(std::string(3000, 'a'));
+  Buffer->insert_at_cursor(std::string(100, 'b'));
+  Buffer->insert_at_cursor("é");
+  const Glib::ustring Notes = Form.mmoNotes.GetText();
+  EXPECT_EQ(3072u, Notes.size());
+  EXPECT_EQ(std::string(3000, 'a') + std::string(72, 'b'), Notes.raw());
+}
+
+TEST_F(DialogsTest, EnterInTheNameConfirmsTheSoftwareDialog) {
+  TfrmSoftwareAction Form(TKTSoftware{}, acAdd);
+  int Response = 0;
+  Form.signal_response().connect([&](int Id) { Response = Id; });
+  ShowAndWait(Form);
+  Form.edtSoftwareName.set_text("Typed");
+  Form.edtSoftwareName.activate();
+  // A button pressed by key shows itself pressed for a moment before it clicks.
+  EXPECT_TRUE(PumpUntil([&] { return Response == mrOk; }, 3.0));
+}
+
+TEST_F(DialogsTest, TheCloseBoxCancelsEveryRecordDialog) {
+  SetModalHook({});  // the real modal loop
+  TfrmSoftwareAction Software(TKTSoftware{}, acAdd);
+  TFrmEditVersion Version(TKTVersion{});
+  TFrmEditItem Item(TKTItem{});
+  for (TKwFormDialog* Form :
+       {static_cast<TKwFormDialog*>(&Software), static_cast<TKwFormDialog*>(&Version),
+        static_cast<TKwFormDialog*>(&Item)}) {
+    auto Closer = Glib::signal_timeout().connect(
+        [Form] {
+          if (Form->get_mapped()) Form->close();
+          return true;
+        },
+        50);
+    EXPECT_EQ(mrCancel, Form->ShowModal()) << Form->get_title();
+    Closer.disconnect();
+  }
+}
+
+TEST_F(DialogsTest, DialogsKeepTheirDesignedClientSize) {
+  struct TCase {
+    TKwFormDialog* Form;
+    int Width;
+    int Height;
+  };
+  TfrmSoftwareAction Software(TKTSoftware{}, acAdd);
+  TFrmEditVersion Version(TKTVersion{});
+  TFrmEditItem Item(TKTItem{});
+  TFrmAbout About;
+  for (const TCase& Case : {TCase{&Software, 380, 261}, TCase{&Version, 391, 195},
+                            TCase{&Item, 392, 283}, TCase{&About, 600, 381}}) {
+    ShowAndWait(*Case.Form);
+    int Width = 0;
+    int Height = 0;
+    Case.Form->get_size(Width, Height);
+    EXPECT_EQ(Case.Width, Width) << Case.Form->get_title();
+    EXPECT_EQ(Case.Height, Height) << Case.Form->get_title();
+    Case.Form->hide();
+  }
+}
+
+TEST_F(DialogsTest, VersionDialogFocusesTheFirstBlankField) {
+  TFrmEditVersion Form(TKTVersion{});
+  EXPECT_EQ("Edit Version", Form.get_title());
+  EXPECT_EQ("Version _String: ", Form.lblVersionString.get_label());
+  EXPECT_EQ("Version _Name: ", Form.lblVersionName.get_label());
+  ShowAndWait(Form);
+  struct TCase {
+    const char* String;
+    const char* Name;
+    Gtk::Widget* Focused;
+  };
+  for (const TCase& Case :
+       {TCase{"", "", &Form.edtVersionString}, TCase{" ", "Spring", &Form.edtVersionString},
+        TCase{"1.0", "  ", &Form.edtVersionName}}) {
+    Form.btnOK.grab_focus();
+    Form.edtVersionString.set_text(Case.String);
+    Form.edtVersionName.set_text(Case.Name);
+    Form.actOKExecute();
+    EXPECT_EQ(mrNone, Form.ModalResult());
+    EXPECT_TRUE(Case.Focused->is_focus()) << "'" << Case.String << "' '" << Case.Name << "'";
+  }
+  Form.edtVersionName.set_text("Spring");
+  Form.actOKExecute();
+  EXPECT_EQ(mrOk, Form.ModalResult());
+  Form.actCancelExecute();
+  EXPECT_EQ(mrCancel, Form.ModalResult());
+}
+
+TEST_F(DialogsTest, ConfirmingFinishedStampsEndTimeOtherStatusesKeepIt) {
+  TKTVersion Version;
+  Version.ID = 4;
+  Version.VersionNumber = 9;
+  Version.VersionString = "1.0";
+  Version.VersionName = "First";
+  Version.StartTime = 40000.25;
+  Version.EndTime = 40001.5;
+  for (TKTStatus Chosen : {stWaiting, stProcessing, stFinished}) {
+    Version.Status = stFinished;  // finished before: confirming Finished stamps it again
+    TFrmEditVersion Form(Version);
+    EXPECT_EQ(2, Form.rgStatus.ItemIndex());
+    Form.edtVersionString.set_text(" 1.1 ");
+    Form.rgStatus.SetItemIndex(Chosen);
+    const TKTVersion Result = Form.GetVersion();
+    EXPECT_EQ(" 1.1 ", Result.VersionString);
+    EXPECT_EQ("First", Result.VersionName);
+    EXPECT_EQ(Chosen, Result.Status);
+    EXPECT_EQ(4, Result.ID);
+    EXPECT_EQ(9, Result.VersionNumber);
+    EXPECT_EQ(40000.25, Result.StartTime);
+    if (Chosen == stFinished)
+      EXPECT_TRUE(IsNow(Result.EndTime));
+    else
+      EXPECT_EQ(40001.5, Result.EndTime) << int(Chosen);
+  }
+}
+
+TEST_F(DialogsTest, ItemDialogNeedsADescriptionButNotANote) {
+  TKTItem Item;
+  Item.ID = 5;
+  Item.CreatedTime = 41000.0;
+  Item.SortDescription = "Crash";
+  Item.Notes = "on start";
+  Item.ItemType = itBug;
+  Item.Status = stProcessing;
+  TFrmEditItem Form(Item);
+  EXPECT_EQ("Edit Item", Form.get_title());
+  EXPECT_EQ("Short _Description: ", Form.lblShortDescription.get_label());
+  EXPECT_EQ("_Note: ", Form.lblNote.get_label());
+  EXPECT_EQ("_Item type", Form.rgItemType.Title().get_label());
+  EXPECT_EQ(1, Form.rgItemType.ItemIndex());
+  EXPECT_EQ(1, Form.rgStatus.ItemIndex());
+  ShowAndWait(Form);
+  Form.btnOK.grab_focus();
+  Form.edtShortDescription.set_text("   ");
+  Form.actOKExecute();
+  EXPECT_EQ(mrNone, Form.ModalResult());
+  EXPECT_TRUE(Form.edtShortDescription.is_focus());
+
+  Form.edtShortDescription.set_text("Crash on start");
+  Form.mmoNote.SetText("");
+  Form.rgItemType.SetItemIndex(itFixed);
+  Form.rgStatus.SetItemIndex(stFinished);
+  Form.actOKExecute();
+  EXPECT_EQ(mrOk, Form.ModalResult());
+  const TKTItem Result = Form.GetItem();
+  EXPECT_EQ(5, Result.ID);
+  EXPECT_EQ(41000.0, Result.CreatedTime);
+  EXPECT_EQ("Crash on start", Result.SortDescription);
+  EXPECT_EQ("", Result.Notes);
+  EXPECT_EQ(itFixed, Result.ItemType);
+  EXPECT_EQ(stFinished, Result.Status);
+}
+
+TEST_F(DialogsTest, ValuesBeyondTheLastButtonOpenAsTheLastButton) {
+  TKTItem Item;
+  Item.SortDescription = "x";
+  Item.ItemType = itAll;
+  Item.Status = static_cast<TKTStatus>(7);
+  TFrmEditItem ItemForm(Item);
+  EXPECT_EQ(2, ItemForm.rgItemType.ItemIndex());
+  EXPECT_EQ(2, ItemForm.rgStatus.ItemIndex());
+  EXPECT_EQ(itFixed, ItemForm.GetItem().ItemType);
+  EXPECT_EQ(stFinished, ItemForm.GetItem().Status);
+
+  TKTSoftware Software;
+  Software.Status = static_cast<TKTStatus>(200);
+  TfrmSoftwareAction SoftwareForm(Software, acModify);
+  EXPECT_EQ(stFinished, SoftwareForm.ToGetSoftware().Status);
+}
+
+TEST_F(DialogsTest, AboutBoxClosesOnItsSurfaceButNotOnItsLabelsOrPicture) {
+  TFrmAbout Form;
+  EXPECT_EQ("About", Form.get_title());
+  EXPECT_EQ("Ordwell", Form.lbl1.get_text());
+  EXPECT_EQ("Vesion 1.0", Form.lbl2.get_text());
+  EXPECT_FALSE(Form.lbl3.get_text().empty());
+  ASSERT_TRUE(Form.img1.get_pixbuf());
+  EXPECT_EQ(256, Form.img1.get_pixbuf()->get_width());
+  ShowAndWait(Form);
+  const Gtk::Allocation Picture = Form.img1.get_allocation();
+  const Gtk::Allocation Title = Form.lbl1.get_allocation();
+  EXPECT_EQ(268, Picture.get_x());
+  EXPECT_EQ(48, Picture.get_y());
+  Form.FormClick(Picture.get_x() + 100, Picture.get_y() + 100);
+  Form.FormClick(Title.get_x() + 2, Title.get_y() + 2);
+  EXPECT_EQ(mrNone, Form.ModalResult());
+  Form.FormClick(20, 300);
+  EXPECT_EQ(mrOk, Form.ModalResult());
+}
+
+TEST_F(DialogsTest, ErrorBoxAddsAFullStopAndShowsTheErrorIcon) {
+  ShowErrorMessage("Disk full");
+  ShowErrorMessage("Already ends.");
+  ASSERT_EQ(2u, FBoxes.size());
+  EXPECT_EQ("Disk full.", FBoxes[0].Text);
+  EXPECT_EQ("Already ends.", FBoxes[1].Text);
+  EXPECT_EQ("Ordwell", FBoxes[0].Caption);
+  EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+}
+
+TEST_F(DialogsTest, AnErrorInAHandlerIsShownAndTheProgramCarriesOn) {
+  InstallErrorDisplay();
+  Gtk::Button Button;
+  Button.signal_clicked().connect([] { throw std::runtime_error("Cannot open the file"); });
+  Button.clicked();
+  ASSERT_EQ(1u, FBoxes.size());
+  EXPECT_EQ("Cannot open the file.", FBoxes[0].Text);
+  EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+}
+
+TEST_F(DialogsTest, ErrorHookShowsTheStoreMessageOnlyWhenThereIsOne) {
+  ErrorHook(1);
+  ErrorHook(0, "ignored");
+  EXPECT_TRUE(FBoxes.empty());
+  ErrorHook(1, "attempt to write a readonly database");
+  ASSERT_EQ(1u, FBoxes.size());
+  EXPECT_EQ("attempt to write a readonly database.", FBoxes[0].Text);
+}
+
+}  // namespace

@@ -1,0 +1,600 @@
+// The main window in a real X window with the real WebKit view, on a real database.
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <gtkmm/menuitem.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "UiTestSupport.h"
+#include "data/DataBase.h"
+#include "data/IDataAccess.h"
+#include "ui/AddSoftware.h"
+#include "ui/EditItem.h"
+#include "ui/EditVersion.h"
+#include "ui/Main.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One window per process, as the program has: the schemes are registered once.
+std::unique_ptr<TKwMainForm>& SharedForm() {
+  static std::unique_ptr<TKwMainForm> Form;
+  return Form;
+}
+
+class TWindowEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { SharedForm().reset(); }
+};
+[[maybe_unused]] auto* const Environment =
+    ::testing::AddGlobalTestEnvironment(new TWindowEnvironment);
+
+std::vector<std::string> MenuLabels(Gtk::MenuShell& Menu) {
+  std::vector<std::string> Labels;
+  for (Gtk::Widget* Child : Menu.get_children()) {
+    auto* Item = dynamic_cast<Gtk::MenuItem*>(Child);
+    Labels.push_back(Item ? std::string(Item->get_label()) : std::string());
+  }
+  return Labels;
+}
+
+class MainWindowTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    auto& Shared = SharedForm();
+    if (!Shared) {
+      Shared = std::make_unique<TKwMainForm>();
+      Shared->set_title("Ordwell");
+      Shared->show();
+      ASSERT_TRUE(PumpUntil([&] { return Shared->get_mapped(); }));
+    }
+    Form = Shared.get();
+    Form->chrmInterface.OnConsoleMessage = [this](const std::string& Message,
+                                                  const std::string& Source, int Line) {
+      FConsole.push_back(Message);
+      return Form->chrmInterfaceConsoleMessage(Message, Source, Line);
+    };
+    Form->RefreshSoftwareTree();
+  }
+
+  // Runs Expression in the page and returns its value as text.
+  std::string Eval(const std::string& Expression) {
+    const std::string Tag = "@@" + std::to_string(++FEvalCount) + ":";
+    FConsole.clear();
+    Form->chrmInterface.ExecuteJavaScript("console.log('" + Tag + "' + String(" + Expression + "))",
+                                          "", 0);
+    std::string Result;
+    PumpUntil(
+        [&] {
+          for (const std::string& Message : FConsole)
+            if (Message.rfind(Tag, 0) == 0) {
+              Result = Message.substr(Tag.size());
+              return true;
+            }
+          return false;
+        },
+        3.0);
+    return Result;
+  }
+
+  // Waits until the page at Url is shown.
+  bool WaitForPage(const std::string& Url) {
+    return PumpUntil([&] { return Eval("location.href") == Url; }, 15.0);
+  }
+
+  void Navigate(const std::string& Url) {
+    Form->chrmInterface.Load(Url);
+    ASSERT_TRUE(WaitForPage(Url)) << Url;
+  }
+
+  static std::string VersionsUrl(std::int32_t SoftwareID) {
+    return "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(SoftwareID);
+  }
+  static std::string ItemsUrl(std::int32_t SoftwareID, std::int32_t VersionID) {
+    return "client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(SoftwareID) +
+           "&VersionID=" + std::to_string(VersionID);
+  }
+
+  int RowCount() { return static_cast<int>(Form->FTreeStore->children().size()); }
+  std::string RowText(int Row) {
+    return Glib::ustring((*Form->FTreeStore->children()[Row])[Form->FColumns.Text]);
+  }
+  std::int32_t RowID(int Row) {
+    void* Data = (*Form->FTreeStore->children()[Row])[Form->FColumns.Data];
+    return static_cast<TKTSoftwareNode*>(Data)->ID;
+  }
+  void Select(int Row) {
+    Form->tvStruct.get_selection()->select(Gtk::TreePath(std::to_string(Row)));
+  }
+  int SelectedRow() {
+    auto Iter = Form->tvStruct.get_selection()->get_selected();
+    return Iter ? Form->FTreeStore->get_path(Iter)[0] : -1;
+  }
+
+  // A pointer click on a row of the tree, delivered as the X server's events are.
+  void ClickRow(int Row, guint Button) {
+    Gdk::Rectangle Area;
+    Form->tvStruct.get_cell_area(Gtk::TreePath(std::to_string(Row)), *Form->tvStruct.get_column(0),
+                                 Area);
+    ClickAt(Form->tvStruct.get_bin_window()->gobj(), Area.get_x() + 60,
+            Area.get_y() + Area.get_height() / 2, Button);
+  }
+
+  // Press and release of Button at X,Y of Window (its own coordinates). Sent in-process, so
+  // that tests running side by side on one display cannot take each other's clicks.
+  void ClickAt(GdkWindow* Window, int X, int Y, guint Button) {
+    GdkDisplay* Display = gdk_window_get_display(Window);
+    GdkDevice* Pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(Display));
+    for (GdkEventType Type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* Event = gdk_event_new(Type);
+      Event->button.window = GDK_WINDOW(g_object_ref(Window));
+      Event->button.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+      Event->button.x = X;
+      Event->button.y = Y;
+      Event->button.button = Button;
+      Event->button.state =
+          Type == GDK_BUTTON_RELEASE ? (Button == 1 ? GDK_BUTTON1_MASK : GDK_BUTTON3_MASK) : 0;
+      int RootX = 0;
+      int RootY = 0;
+      gdk_window_get_root_coords(Window, X, Y, &RootX, &RootY);
+      Event->button.x_root = RootX;
+      Event->button.y_root = RootY;
+      gdk_event_set_device(Event, Pointer);
+      gdk_event_set_source_device(Event, Pointer);
+      gtk_main_do_event(Event);
+      gdk_event_free(Event);
+    }
+    PumpFor(0.3);
+  }
+
+  // A key press delivered to the window, which hands it to the focused control.
+  void PressKey(guint Key) {
+    GdkDisplay* Display = gdk_display_get_default();
+    GdkEvent* Event = gdk_event_new(GDK_KEY_PRESS);
+    Event->key.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
+    Event->key.send_event = TRUE;
+    Event->key.time = GDK_CURRENT_TIME;
+    Event->key.keyval = Key;
+    GdkKeymapKey* Keys = nullptr;
+    gint Count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(Display), Key, &Keys,
+                                          &Count) &&
+        Count > 0)
+      Event->key.hardware_keycode = static_cast<guint16>(Keys[0].keycode);
+    g_free(Keys);
+    gdk_event_set_device(Event, gdk_seat_get_keyboard(gdk_display_get_default_seat(Display)));
+    gtk_main_do_event(Event);
+    gdk_event_free(Event);
+    PumpFor(0.2);
+  }
+
+  // Answers the next software dialog with Name (OK) and records the name it opened with.
+  void AnswerSoftwareDialog(const std::string& Name) {
+    FModal = [this, Name](Gtk::Dialog& Dialog) {
+      auto& Form = dynamic_cast<TfrmSoftwareAction&>(Dialog);
+      FOpenedWith = Form.edtSoftwareName.get_text();
+      FOpenedCaption = Form.get_title();
+      Form.edtSoftwareName.set_text(Name);
+      Form.actOKExecute();
+      return Form.ModalResult();
+    };
+  }
+
+  TKwMainForm* Form = nullptr;
+  std::vector<std::string> FConsole;
+  int FEvalCount = 0;
+  std::string FOpenedWith;
+  std::string FOpenedCaption;
+};
+
+TEST_F(MainWindowTest, TheTreeListsTheSoftwareInIdOrderWithNothingSelected) {
+  const std::int32_t A = AddSoftware("Alpha");
+  const std::int32_t B = AddSoftware("Beta", stFinished);
+  const std::int32_t C = AddSoftware("Alpha");
+  Form->RefreshSoftwareTree();
+  ASSERT_EQ(3, RowCount());
+  EXPECT_EQ("Alpha", RowText(0));
+  EXPECT_EQ("Beta", RowText(1));
+  EXPECT_EQ("Alpha", RowText(2));
+  EXPECT_EQ(A, RowID(0));
+  EXPECT_EQ(B, RowID(1));
+  EXPECT_EQ(C, RowID(2));
+  EXPECT_EQ(-1, SelectedRow());
+  Glib::RefPtr<Gdk::Pixbuf> Picture = (*Form->FTreeStore->children()[1])[Form->FColumns.Picture];
+  ASSERT_TRUE(Picture);
+  EXPECT_EQ(32, Picture->get_width());
+  EXPECT_EQ(32, Picture->get_height());
+  EXPECT_EQ(217, Form->pnlLeft.get_allocated_width());
+}
+
+TEST_F(MainWindowTest, AClickOpensTheVersionsPageButTheKeyboardAloneDoesNot) {
+  const std::int32_t First = AddSoftware("First");
+  const std::int32_t Second = AddSoftware("First");  // same name, its own page
+  AddVersion(Second, "2.0", "Second's version");
+  Form->RefreshSoftwareTree();
+  Navigate("files://Res/Index.html");
+
+  ClickRow(1, 1);
+  EXPECT_EQ(1, SelectedRow());
+  ASSERT_TRUE(WaitForPage(VersionsUrl(Second)));
+  EXPECT_NE(std::string::npos, Eval("document.body.innerText").find("Second's version"));
+
+  Form->tvStruct.grab_focus();
+  PressKey(GDK_KEY_Up);
+  EXPECT_EQ(0, SelectedRow());
+  PumpFor(0.5);
+  EXPECT_EQ(VersionsUrl(Second), Eval("location.href"));
+
+  PressKey(GDK_KEY_Return);
+  EXPECT_TRUE(WaitForPage(VersionsUrl(First)));
+}
+
+TEST_F(MainWindowTest, ARightClickOpensThePopupMenuAndKeepsTheSelection) {
+  AddSoftware("Kept");
+  AddSoftware("Under the mouse");
+  Form->RefreshSoftwareTree();
+  Select(0);
+  ClickRow(1, 3);
+  EXPECT_EQ(0, SelectedRow());
+  EXPECT_TRUE(Form->pm1.get_visible());
+  Form->pm1.popdown();
+  PumpFor(0.1);
+  // Edit acts on the node selected before, not on the one that was right-clicked.
+  AnswerSoftwareDialog("Kept");
+  Form->actEditSoftwareExecute();
+  EXPECT_EQ("Kept", FOpenedWith);
+  EXPECT_EQ("Modify Software", FOpenedCaption);
+}
+
+TEST_F(MainWindowTest, NewSoftwareIsStoredAndTheTreeRebuilt) {
+  AddSoftware("Existing");
+  Form->RefreshSoftwareTree();
+  Select(0);
+  FModal = nullptr;  // cancelled: nothing stored
+  Form->actNewSoftwareExecute();
+  EXPECT_EQ(1u, Softwares().size());
+
+  AnswerSoftwareDialog("  Fresh  ");
+  Form->actNewSoftwareExecute();
+  EXPECT_EQ("Add Software", FOpenedCaption);
+  EXPECT_EQ("", FOpenedWith);
+  const TKTSoftwares List = Softwares();
+  ASSERT_EQ(2u, List.size());
+  EXPECT_EQ("  Fresh  ", List[1].SoftwareName);
+  ASSERT_EQ(2, RowCount());
+  EXPECT_EQ("  Fresh  ", RowText(1));
+  EXPECT_EQ(-1, SelectedRow());
+}
+
+TEST_F(MainWindowTest, EditSoftwareStoresTheDialogsRecord) {
+  AddSoftware("Before", stProcessing);
+  Form->RefreshSoftwareTree();
+  Select(0);
+  AnswerSoftwareDialog("After");
+  Form->actEditSoftwareExecute();
+  EXPECT_EQ("Before", FOpenedWith);
+  const TKTSoftwares List = Softwares();
+  ASSERT_EQ(1u, List.size());
+  EXPECT_EQ("After", List[0].SoftwareName);
+  EXPECT_EQ(stProcessing, List[0].Status);
+  EXPECT_GT(List[0].CreatedTime, 45000.5);
+  EXPECT_EQ("After", RowText(0));
+  EXPECT_EQ(-1, SelectedRow());
+}
+
+TEST_F(MainWindowTest, DeleteAsksFirstAndDeletesOnlyWhenConfirmed) {
+  AddSoftware("Keep");
+  const std::int32_t Doomed = AddSoftware("Doomed");
+  AddVersion(Doomed, "1.0", "Stays in the table");
+  Form->RefreshSoftwareTree();
+  Select(1);
+  FBoxAnswers = {Gtk::RESPONSE_NO};
+  Form->actDeleteSoftwareExecute();
+  ASSERT_EQ(1u, FBoxes.size());
+  EXPECT_EQ("To delete selected software:Doomed?", FBoxes[0].Text);
+  EXPECT_EQ("Delete Software", FBoxes[0].Caption);
+  EXPECT_EQ(Gtk::MESSAGE_QUESTION, FBoxes[0].Type);
+  EXPECT_EQ(Gtk::BUTTONS_YES_NO, FBoxes[0].Buttons);
+  EXPECT_EQ(2u, Softwares().size());
+
+  // The Delete key on the tree does the same; this time the answer is Yes.
+  Form->tvStruct.grab_focus();
+  PressKey(GDK_KEY_Delete);
+  ASSERT_EQ(2u, FBoxes.size());
+  ASSERT_EQ(1u, Softwares().size());
+  EXPECT_EQ("Keep", Softwares()[0].SoftwareName);
+  EXPECT_EQ(1, RowCount());
+  EXPECT_EQ(-1, SelectedRow());
+  TKTVersions Versions;
+  GlobalDataAccess->GetVersions()->GetVersionList(Doomed, Versions);
+  EXPECT_EQ(1u, Versions.size());
+}
+
+TEST_F(MainWindowTest, TreeActionsWithoutASelectedNodeDoNothing) {
+  AddSoftware("Unselected");
+  Form->RefreshSoftwareTree();
+  Form->actEditSoftwareExecute();
+  Form->actDeleteSoftwareExecute();
+  Form->actExportExecute();
+  EXPECT_EQ(0, FModalCount);
+  EXPECT_TRUE(FBoxes.empty());
+  EXPECT_TRUE(FSaveDialogs.empty());
+  EXPECT_EQ(1u, Softwares().size());
+}
+
+TEST_F(MainWindowTest, MenusShowTheActionsWithTheirAccessKeys) {
+  EXPECT_EQ((std::vector<std::string>{"_File", "_Tools", "_Help"}), MenuLabels(Form->mm1));
+  auto Submenu = [&](int Index) -> Gtk::MenuShell& {
+    return *dynamic_cast<Gtk::MenuItem*>(Form->mm1.get_children()[Index])->get_submenu();
+  };
+  EXPECT_EQ((std::vector<std::string>{"New _software", "", "_Backup", "_Export", "", "E_xit"}),
+            MenuLabels(Submenu(0)));
+  EXPECT_EQ((std::vector<std::string>{"_Start Page"}), MenuLabels(Submenu(1)));
+  EXPECT_EQ((std::vector<std::string>{"_Content", "", "_About"}), MenuLabels(Submenu(2)));
+  EXPECT_EQ((std::vector<std::string>{"New _software", "_Edit software ", "_Delete software"}),
+            MenuLabels(Form->pm1));
+  // F1 is bound (to Content); Ctrl+N opens the new-software dialog.
+  GSList* Groups = gtk_accel_groups_from_object(G_OBJECT(Form->gobj()));
+  ASSERT_NE(nullptr, Groups);
+  guint Entries = 0;
+  gtk_accel_group_query(GTK_ACCEL_GROUP(Groups->data), GDK_KEY_F1, GdkModifierType(0), &Entries);
+  EXPECT_EQ(1u, Entries);
+  gtk_accel_groups_activate(G_OBJECT(Form->gobj()), GDK_KEY_n, GDK_CONTROL_MASK);
+  EXPECT_EQ(1, FModalCount);
+}
+
+TEST_F(MainWindowTest, AddVersionWithThePageForm) {
+  const std::int32_t ID = AddSoftware("Formed");
+  Navigate(VersionsUrl(ID));
+  Form->chrmInterface.ExecuteJavaScript(
+      "document.getElementById('edtVersionString').value = '3.1';"
+      "document.getElementById('edtVersionName').value = 'Autumn & more';"
+      "document.querySelector('input[name=rgStatus][value=\"1\"]').checked = true;"
+      "document.querySelector('form[action$=\"AddVersion\"]').submit();",
+      "", 0);
+  TKTVersions Versions;
+  ASSERT_TRUE(PumpUntil([&] {
+    Versions.clear();
+    GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
+    return !Versions.empty();
+  }));
+  EXPECT_EQ("3.1", Versions[0].VersionString);
+  EXPECT_EQ("Autumn & more", Versions[0].VersionName);
+  EXPECT_EQ(stProcessing, Versions[0].Status);
+  EXPECT_TRUE(WaitForPage(VersionsUrl(ID)));
+}
+
+TEST_F(MainWindowTest, EditVersionFromAPageReloadsTheGivenSoftwaresVersions) {
+  const std::int32_t Owner = AddSoftware("Owner");
+  const std::int32_t Other = AddSoftware("Other");
+  const std::int32_t Version = AddVersion(Owner, "1.0", "One");
+  Navigate(ItemsUrl(Owner, Version));
+
+  // Cancel: the page stays.
+  Form->chrmInterface.Load("client://Ordwell/EditVersion?SoftwareID=" + std::to_string(Other) +
+                           "&VersionID=" + std::to_string(Version));
+  ASSERT_TRUE(PumpUntil([&] { return FModalCount == 1; }));
+  PumpFor(0.5);
+  EXPECT_EQ(ItemsUrl(Owner, Version), Eval("location.href"));
+
+  FModal = [](Gtk::Dialog& Dialog) {
+    auto& Form = dynamic_cast<TFrmEditVersion&>(Dialog);
+    EXPECT_EQ("One", Form.edtVersionName.get_text());
+    Form.edtVersionName.set_text("Renamed");
+    Form.actOKExecute();
+    return Form.ModalResult();
+  };
+  Form->chrmInterface.Load("client://Ordwell/EditVersion?SoftwareID=" + std::to_string(Other) +
+                           "&VersionID=" + std::to_string(Version));
+  EXPECT_TRUE(WaitForPage(VersionsUrl(Other)));
+  TKTVersion Stored;
+  GlobalDataAccess->GetVersions()->GetVersion(Version, Stored);
+  EXPECT_EQ("Renamed", Stored.VersionName);
+}
+
+TEST_F(MainWindowTest, EditItemFromAPageReloadsTheItemsOfTheGivenIds) {
+  const std::int32_t ID = AddSoftware("Items");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  const std::int32_t Item = AddItem(ID, Version, "Crash", itBug);
+  Navigate(VersionsUrl(ID));
+  FModal = [](Gtk::Dialog& Dialog) {
+    auto& Form = dynamic_cast<TFrmEditItem&>(Dialog);
+    Form.edtShortDescription.set_text("Crash fixed");
+    Form.rgItemType.SetItemIndex(itFixed);
+    Form.actOKExecute();
+    return Form.ModalResult();
+  };
+  Form->chrmInterface.Load("client://Ordwell/EditItem?SoftwareID=" + std::to_string(ID) +
+                           "&VersionID=" + std::to_string(Version) +
+                           "&ItemID=" + std::to_string(Item));
+  EXPECT_TRUE(WaitForPage(ItemsUrl(ID, Version)));
+  TKTItem Stored;
+  GlobalDataAccess->GetItems()->GetItem(Item, Stored);
+  EXPECT_EQ("Crash fixed", Stored.SortDescription);
+  EXPECT_EQ(itFixed, Stored.ItemType);
+}
+
+TEST_F(MainWindowTest, AFailedSaveIsShownAndThePageIsNotReloaded) {
+  const std::int32_t ID = AddSoftware("Broken");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  const std::int32_t Item = AddItem(ID, Version, "Crash");
+  Navigate("files://Res/Index.html");
+  BreakWrites();
+  FModal = [](Gtk::Dialog& Dialog) {
+    if (auto* Item = dynamic_cast<TFrmEditItem*>(&Dialog)) {
+      Item->actOKExecute();
+      return Item->ModalResult();
+    }
+    auto& Version = dynamic_cast<TFrmEditVersion&>(Dialog);
+    Version.actOKExecute();
+    return Version.ModalResult();
+  };
+  EXPECT_EQ(0, Form->EditItem(ID, Version, Item));
+  EXPECT_EQ(0, Form->EditVersion(ID, Version));
+  ASSERT_EQ(2u, FBoxes.size());
+  for (const auto& Box : FBoxes) {
+    EXPECT_EQ(Gtk::MESSAGE_ERROR, Box.Type);
+    EXPECT_NE(std::string::npos, Box.Text.find("readonly")) << Box.Text;
+  }
+  PumpFor(0.5);
+  EXPECT_EQ("files://Res/Index.html", Eval("location.href"));
+}
+
+TEST_F(MainWindowTest, AddSoftwareFromAPageRebuildsTheTreeAndKeepsThePage) {
+  const std::int32_t ID = AddSoftware("Shown");
+  Navigate(VersionsUrl(ID));
+  AnswerSoftwareDialog("From a page");
+  Form->chrmInterface.Load("client://Ordwell/AddSoftware");
+  ASSERT_TRUE(PumpUntil([&] { return RowCount() == 2; }));
+  EXPECT_EQ("From a page", RowText(1));
+  PumpFor(0.5);
+  EXPECT_EQ(VersionsUrl(ID), Eval("location.href"));
+  EXPECT_EQ(0, Form->SynchronizeData());
+}
+
+TEST_F(MainWindowTest, BackupCopiesTheDatabaseByteForByte) {
+  AddSoftware("Backed up");
+  FSaveAnswers = {FFolder + "mine"};
+  Form->actBackUpExecute();
+  ASSERT_EQ(1u, FSaveDialogs.size());
+  EXPECT_EQ("Select a Path to Back up", FSaveDialogs[0].Title);
+  EXPECT_EQ("OrdwellDataBackup.obk", FSaveDialogs[0].FileName);
+  EXPECT_EQ("Ordwell Backup file", FSaveDialogs[0].FilterName);
+  EXPECT_EQ("*.obk", FSaveDialogs[0].FilterPattern);
+  EXPECT_EQ(ReadFileBytes(GetDataBaseFileName()), ReadFileBytes(FFolder + "mine.obk"));
+  ASSERT_EQ(1u, FBoxes.size());
+  EXPECT_EQ("Save Successfully!", FBoxes[0].Text);
+  EXPECT_EQ("Ordwell", FBoxes[0].Caption);
+
+  // Cancelled: nothing asked, nothing written.
+  Form->actBackUpExecute();
+  EXPECT_EQ(1u, FBoxes.size());
+}
+
+TEST_F(MainWindowTest, BackupOverAnExistingFileAsksAndReplacesOnlyOnYes) {
+  const std::string Target = FFolder + "old.obk";
+  WriteFileBytes(Target, "old");
+  FSaveAnswers = {Target, Target};
+  FBoxAnswers = {Gtk::RESPONSE_NO};
+  Form->actBackUpExecute();
+  ASSERT_EQ(1u, FBoxes.size());
+  EXPECT_EQ(Gtk::BUTTONS_YES_NO, FBoxes[0].Buttons);
+  EXPECT_NE(std::string::npos, FBoxes[0].Text.find("already exists"));
+  EXPECT_EQ("old", ReadFileBytes(Target));
+
+  // From a page this time; the answer is Yes.
+  Form->chrmInterface.Load("client://Ordwell/BackUp");
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 3; }));
+  EXPECT_EQ("Save Successfully!", FBoxes[2].Text);
+  EXPECT_EQ(ReadFileBytes(GetDataBaseFileName()), ReadFileBytes(Target));
+}
+
+TEST_F(MainWindowTest, AFailedBackupSaysWhy) {
+  FSaveAnswers = {FFolder + "no/such/folder/b.obk"};
+  Form->actBackUpExecute();
+  ASSERT_EQ(1u, FBoxes.size());
+  EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+  EXPECT_NE(std::string::npos, FBoxes[0].Text.find("does not exist")) << FBoxes[0].Text;
+}
+
+TEST_F(MainWindowTest, ExportWritesTheReportAndReplacesAnOldOne) {
+  AddSoftware("Other");
+  const std::int32_t ID = AddSoftware("Exported");
+  Form->RefreshSoftwareTree();
+  Select(1);
+  const std::string Target = FFolder + "export.html";
+  WriteFileBytes(Target, "old report");
+  FSaveAnswers = {FFolder + "export"};
+  Form->actExportExecute();
+  ASSERT_EQ(1u, FSaveDialogs.size());
+  EXPECT_EQ("export.html", FSaveDialogs[0].FileName);
+  EXPECT_EQ("HMTL file", FSaveDialogs[0].FilterName);
+  EXPECT_EQ("*.html", FSaveDialogs[0].FilterPattern);
+  EXPECT_NE(std::string::npos, ReadFileBytes(Target).find("Exported"));
+  EXPECT_TRUE(FBoxes.empty());
+
+  // From a page, to a folder that does not exist: the reason is shown.
+  FSaveAnswers = {FFolder + "gone/export.html"};
+  Form->chrmInterface.Load("client://Ordwell/Export?SoftwareID=" + std::to_string(ID));
+  ASSERT_TRUE(PumpUntil([&] { return !FBoxes.empty(); }));
+  EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+  EXPECT_NE(std::string::npos, FBoxes[0].Text.find("does not exist")) << FBoxes[0].Text;
+}
+
+TEST_F(MainWindowTest, AlertsShowInAMessageBoxAndConsoleMessagesGoToTheLog) {
+  Navigate("files://Res/Index.html");
+  std::vector<std::string> Logged;
+  const guint Handler = g_log_set_handler(
+      "Ordwell", G_LOG_LEVEL_DEBUG,
+      [](const gchar*, GLogLevelFlags, const gchar* Message, gpointer Data) {
+        static_cast<std::vector<std::string>*>(Data)->push_back(Message);
+      },
+      &Logged);
+  Form->chrmInterface.ExecuteJavaScript("alert('Hello from the page')", "", 0);
+  ASSERT_TRUE(PumpUntil([&] { return !FBoxes.empty(); }));
+  EXPECT_EQ("Hello from the page", FBoxes[0].Text);
+  EXPECT_EQ("Ordwell", FBoxes[0].Caption);
+  EXPECT_EQ(Gtk::MESSAGE_INFO, FBoxes[0].Type);
+
+  Form->chrmInterface.ExecuteJavaScript("console.log('noted')", "", 0);
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const std::string& Line : Logged)
+      if (Line.rfind("noted-", 0) == 0) return true;
+    return false;
+  }));
+  g_log_remove_handler("Ordwell", Handler);
+}
+
+TEST_F(MainWindowTest, TheViewShowsNoContextMenu) {
+  Navigate("files://Res/Index.html");
+  int Asked = 0;
+  TCefRetval Answer = RV_CONTINUE;
+  auto Original = Form->chrmInterface.OnBeforeMenu;
+  Form->chrmInterface.OnBeforeMenu = [&] {
+    ++Asked;
+    Answer = Original();
+    return Answer;
+  };
+  GtkWidget* View = Form->chrmInterface.Widget();
+  GtkAllocation Area;
+  gtk_widget_get_allocation(View, &Area);
+  // A view without a window of its own sits at its allocation in its parent's window.
+  const int OffsetX = gtk_widget_get_has_window(View) ? 0 : Area.x;
+  const int OffsetY = gtk_widget_get_has_window(View) ? 0 : Area.y;
+  ClickAt(gtk_widget_get_window(View), OffsetX + Area.width / 2, OffsetY + Area.height / 2, 3);
+  EXPECT_TRUE(PumpUntil([&] { return Asked > 0; }, 5.0));
+  EXPECT_EQ(RV_HANDLED, Answer);
+  Form->chrmInterface.OnBeforeMenu = Original;
+}
+
+TEST_F(MainWindowTest, ResizingBelow800x600IsRefused) {
+  bool Resize = true;
+  struct TCase {
+    int Width, Height;
+    bool Allowed;
+  };
+  for (const TCase& Case : {TCase{800, 600, true}, TCase{1920, 1080, true}, TCase{799, 600, false},
+                            TCase{800, 599, false}, TCase{300, 2000, false}}) {
+    TKwMainForm::FormCanResize(Case.Width, Case.Height, Resize);
+    EXPECT_EQ(Case.Allowed, Resize) << Case.Width << "x" << Case.Height;
+  }
+  Form->unmaximize();
+  Form->resize(640, 480);
+  PumpFor(0.5);
+  int Width = 0;
+  int Height = 0;
+  Form->get_size(Width, Height);
+  EXPECT_GE(Width, 800);
+  EXPECT_GE(Height, 600);
+}
+
+TEST_F(MainWindowTest, StartPageActionShowsTheStartPage) {
+  Navigate(VersionsUrl(1));
+  Form->actStartPageExecute();
+  EXPECT_TRUE(WaitForPage("files://Res/Index.html"));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "UiTestSupport.h"
+
+#include <glib.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/KeyValueUtility.h"
+#include "data/DataAccess.h"
+#include "data/DataBase.h"
+#include "data/IDataAccess.h"
+#include "data/SQLiteTable.h"
+#include "ui/ModalResult.h"
+
+namespace fs = std::filesystem;
+
+bool PumpUntil(const std::function<bool()>& Done, double Seconds) {
+  const auto Deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(int(Seconds * 1000));
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > Deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  return true;
+}
+
+void PumpFor(double Seconds) {
+  PumpUntil([] { return false; }, Seconds);
+}
+
+std::string ReadFileBytes(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream Out;
+  Out << In.rdbuf();
+  return Out.str();
+}
+
+void WriteFileBytes(const std::string& Path, const std::string& Bytes) {
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  Out << Bytes;
+}
+
+void UiTest::SetUp() {
+  static int Counter = 0;
+  const fs::path Root = fs::path(g_get_tmp_dir()) / ("ordwell-ui-" + std::to_string(getpid()) +
+                                                     "-" + std::to_string(++Counter));
+  fs::remove_all(Root);
+  fs::create_directories(Root);
+  setenv("XDG_CONFIG_HOME", (Root / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (Root / "data").c_str(), 1);
+  TKCRegistryKeyValue::RootKey = (Root / "config" / "ordwell" / "registry.ini").string();
+  TKCRegistryKeyValue::KeyPath = "Software\\Kalvoro\\Ordwell\\KeyValue\\";
+  FFolder = (Root / "store").string() + "/";
+  CloseDataBase();
+  SetDataBaseStoreDir(FFolder);
+  CreateDataBase(GetDataBaseFileName());
+  OpenDataBase();
+  GlobalDataAccess = std::make_shared<TKCDataAccess>();
+
+  SetMessageBoxHook([this](const TKTMessageBoxRequest& Request) {
+    FBoxes.push_back(Request);
+    if (FBoxAnswers.empty())
+      return static_cast<int>(Request.Buttons == Gtk::BUTTONS_YES_NO ? Gtk::RESPONSE_YES
+                                                                     : Gtk::RESPONSE_OK);
+    const int Answer = FBoxAnswers.front();
+    FBoxAnswers.pop_front();
+    return Answer;
+  });
+  SetSaveDialogHook([this](const TKTSaveDialogRequest& Request) -> std::optional<std::string> {
+    FSaveDialogs.push_back(Request);
+    if (FSaveAnswers.empty()) return std::nullopt;
+    auto Answer = FSaveAnswers.front();
+    FSaveAnswers.pop_front();
+    return Answer;
+  });
+  SetModalHook([this](Gtk::Dialog& Dialog) {
+    ++FModalCount;
+    return FModal ? FModal(Dialog) : static_cast<int>(mrCancel);
+  });
+}
+
+void UiTest::TearDown() {
+  SetMessageBoxHook({});
+  SetSaveDialogHook({});
+  SetModalHook({});
+  GlobalDataAccess.reset();
+  CloseDataBase();
+  std::error_code Ec;
+  fs::remove_all(fs::path(FFolder).parent_path().parent_path(), Ec);
+}
+
+std::int32_t UiTest::AddSoftware(const std::string& Name, TKTStatus Status) {
+  TKTSoftware Software;
+  Software.SoftwareName = Name;
+  Software.Status = Status;
+  Software.CreatedTime = 45000.5;
+  EXPECT_EQ(0, GlobalDataAccess->GetSoftwares()->InsertSoftware(Software));
+  return static_cast<std::int32_t>(Softwares().back().ID);
+}
+
+std::int32_t UiTest::AddVersion(std::int32_t SoftwareID, const std::string& VersionString,
+                                const std::string& VersionName, TKTStatus Status) {
+  TKTVersion Version;
+  Version.VersionString = VersionString;
+  Version.VersionName = VersionName;
+  Version.Status = Status;
+  Version.StartTime = 45000.5;
+  Version.EndTime = 45001.25;
+  auto Versions = GlobalDataAccess->GetVersions();
+  EXPECT_EQ(0, Versions->InsertVersion(SoftwareID, Version));
+  TKTVersions List;
+  Versions->GetVersionList(SoftwareID, List);
+  return List.back().ID;
+}
+
+std::int32_t UiTest::AddItem(std::int32_t SoftwareID, std::int32_t VersionID,
+                             const std::string& SortDescription, TKTItemType ItemType) {
+  TKTItem Item;
+  Item.SortDescription = SortDescription;
+  Item.ItemType = ItemType;
+  Item.CreatedTime = 45000.5;
+  auto Items = GlobalDataAccess->GetItems();
+  EXPECT_EQ(0, Items->InsertItem(SoftwareID, VersionID, Item));
+  TKTItems List;
+  Items->GetItemList(SoftwareID, VersionID, itAll, List);
+  return List.back().ID;
+}
+
+TKTSoftwares UiTest::Softwares() {
+  TKTSoftwares List;
+  EXPECT_EQ(0, GlobalDataAccess->GetSoftwares()->GetSoftwareList(List));
+  return List;
+}
+
+void UiTest::BreakWrites() {
+  GlobalDataBase =
+      std::make_unique<TSQLiteDatabase>(FFolder + "ordwell.db", TSQLiteOpenMode::ReadOnly);
+}

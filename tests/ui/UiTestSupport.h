@@ -1,0 +1,51 @@
+// What the window and dialog tests share: a private settings and data folder for the
+// process, a fresh real database per test, the real WebKit engine, and hooks that answer
+// message boxes, file-save dialogs and modal forms in place of a person.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/DataType.h"
+#include "ui/Prompts.h"
+
+// Runs the default main context until Done() or Seconds have passed; true when Done().
+bool PumpUntil(const std::function<bool()>& Done, double Seconds = 10.0);
+// Runs the default main context for Seconds.
+void PumpFor(double Seconds);
+
+std::string ReadFileBytes(const std::string& Path);
+void WriteFileBytes(const std::string& Path, const std::string& Bytes);
+
+// A fresh database per test; the prompt hooks record every question and give the queued
+// answers (OK, Yes, or the first queued file name).
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::int32_t AddSoftware(const std::string& Name, TKTStatus Status = stWaiting);
+  std::int32_t AddVersion(std::int32_t SoftwareID, const std::string& VersionString,
+                          const std::string& VersionName, TKTStatus Status = stWaiting);
+  std::int32_t AddItem(std::int32_t SoftwareID, std::int32_t VersionID,
+                       const std::string& SortDescription, TKTItemType ItemType = itNeed);
+  TKTSoftwares Softwares();
+  // Makes every later write fail: the repositories now use a read-only connection.
+  void BreakWrites();
+
+  // The folder of this test's database, with a trailing "/".
+  std::string FFolder;
+  std::vector<TKTMessageBoxRequest> FBoxes;
+  std::deque<int> FBoxAnswers;
+  std::vector<TKTSaveDialogRequest> FSaveDialogs;
+  std::deque<std::optional<std::string>> FSaveAnswers;
+  // Answers the next modal form; unset means close it with cancel.
+  std::function<int(Gtk::Dialog&)> FModal;
+  int FModalCount = 0;
+};
