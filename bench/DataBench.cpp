@@ -145,21 +145,23 @@ void PrintComparisons(const TMeasureReporter& Reporter) {
       Ours.Real * 1e3, Shell.Real * 1e3, Ratio(Ours.Real, Shell.Real), Ours.Cpu * 1e3,
       ShellCpu * 1e3, Ratio(Ours.Cpu, ShellCpu), Ours.Counter("bytes") / 1048576.0,
       Shell.Counter("bytes") / 1048576.0);
-  std::printf("\nGrowth with the Items table (real ms; xN = against the row above):\n");
-  std::printf("%10s %22s %12s %8s %26s\n", "items", "GetItemList", "floor", "ratio",
-              "ExportSoftware (10 vers.)");
+  std::printf(
+      "\nGrowth with the Items table (ms per call, real / CPU; xN = CPU against the row above):\n");
+  std::printf("%10s %26s %20s %10s %32s\n", "items", "GetItemList", "floor", "ratio (CPU)",
+              "ExportSoftware (10 versions)");
   double PreviousList = 0.0;
   double PreviousExport = 0.0;
   for (const TBenchShape& Shape : GrowthShapes) {
-    const double Ours = Reporter.Find("GetItemList/" + ItemsLabel(Shape)).Real;
-    const double Base = Reporter.Find("GetItemListFloor/" + ItemsLabel(Shape)).Real;
-    const double Report =
-        Reporter.Find("ExportSoftware/" + ItemsLabel(Shape) + "/versions:10").Real;
-    std::printf("%10lld %12.3f (x%5.1f) %12.3f %8.2f %16.1f (x%5.1f)\n",
-                static_cast<long long>(Shape.TotalItems()), Ours * 1e3, Ratio(Ours, PreviousList),
-                Base * 1e3, Ratio(Ours, Base), Report * 1e3, Ratio(Report, PreviousExport));
-    PreviousList = Ours;
-    PreviousExport = Report;
+    const TMeasure Ours = Reporter.Find("GetItemList/" + ItemsLabel(Shape));
+    const TMeasure Base = Reporter.Find("GetItemListFloor/" + ItemsLabel(Shape));
+    const TMeasure Report = Reporter.Find("ExportSoftware/" + ItemsLabel(Shape) + "/versions:10");
+    std::printf("%10lld %9.3f / %8.3f (x%4.1f) %9.3f / %8.3f %10.2f %11.1f / %8.1f (x%4.1f)\n",
+                static_cast<long long>(Shape.TotalItems()), Ours.Real * 1e3, Ours.Cpu * 1e3,
+                Ratio(Ours.Cpu, PreviousList), Base.Real * 1e3, Base.Cpu * 1e3,
+                Ratio(Ours.Cpu, Base.Cpu), Report.Real * 1e3, Report.Cpu * 1e3,
+                Ratio(Report.Cpu, PreviousExport));
+    PreviousList = Ours.Cpu;
+    PreviousExport = Report.Cpu;
   }
 }
 
