@@ -148,7 +148,13 @@ TEST_F(DialogsTest, DialogsKeepTheirDesignedClientSize) {
     ShowAndWait(*Case.Form);
     int Width = 0;
     int Height = 0;
-    Case.Form->get_size(Width, Height);
+    // The window settles at its size once the X server has configured it.
+    PumpUntil(
+        [&] {
+          Case.Form->get_size(Width, Height);
+          return Width == Case.Width && Height == Case.Height;
+        },
+        3.0);
     EXPECT_EQ(Case.Width, Width) << Case.Form->get_title();
     EXPECT_EQ(Case.Height, Height) << Case.Form->get_title();
     Case.Form->hide();
