@@ -14,14 +14,14 @@ TfrmSoftwareAction::TfrmSoftwareAction(const TKTSoftware& Software, TKTAction Ac
       FAction(Action),
       FSoftware(Software) {
   SetupLabel(lblSoftwareName, "&Software name:", edtSoftwareName);
-  Place(lblSoftwareName, 24, 24, 80, 15);
+  Place(lblSoftwareName, 24, 24, -1, -1);
   edtSoftwareName.set_max_length(MaxNameLength);
   edtSoftwareName.set_placeholder_text("Software name");
   edtSoftwareName.set_activates_default(true);
-  Place(edtSoftwareName, 107, 21, 246, 21);
+  PlaceAfterLabel(lblSoftwareName, edtSoftwareName, 107, 21, 246, 21);
   Place(rgStatus, 24, 48, 329, 57);
   SetupLabel(lblNotes, "&Notes:", mmoNotes.View());
-  Place(lblNotes, 24, 119, 60, 15);
+  Place(lblNotes, 24, 119, -1, -1);
   mmoNotes.SetMaxLength(MaxNotesLength);
   Place(mmoNotes, 24, 138, 329, 63);
   btnOK.signal_clicked().connect(sigc::mem_fun(*this, &TfrmSoftwareAction::actOKExecute));

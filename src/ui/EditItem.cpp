@@ -10,11 +10,11 @@ TFrmEditItem::TFrmEditItem(const TKTItem& Item)
       btnCancel("_Cancel", true),
       FItem(Item) {
   SetupLabel(lblShortDescription, "Short &Description: ", edtShortDescription);
-  Place(lblShortDescription, 24, 18, 92, 15);
+  Place(lblShortDescription, 24, 18, -1, -1);
   edtShortDescription.set_activates_default(true);
-  Place(edtShortDescription, 119, 15, 250, 21);
+  PlaceAfterLabel(lblShortDescription, edtShortDescription, 119, 15, 250, 21);
   SetupLabel(lblNote, "&Note: ", mmoNote.View());
-  Place(lblNote, 24, 37, 60, 15);
+  Place(lblNote, 24, 37, -1, -1);
   Place(mmoNote, 24, 52, 345, 61);
   Place(rgStatus, 24, 115, 345, 57);
   Place(rgItemType, 24, 171, 345, 57);

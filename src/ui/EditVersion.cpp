@@ -9,13 +9,13 @@ TFrmEditVersion::TFrmEditVersion(const TKTVersion& Version)
       btnCancel("_Cancel", true),
       FVersion(Version) {
   SetupLabel(lblVersionString, "Version &String: ", edtVersionString);
-  Place(lblVersionString, 24, 24, 76, 15);
+  Place(lblVersionString, 24, 24, -1, -1);
   edtVersionString.set_activates_default(true);
-  Place(edtVersionString, 103, 21, 250, 21);
+  PlaceAfterLabel(lblVersionString, edtVersionString, 103, 21, 250, 21);
   SetupLabel(lblVersionName, "Version &Name: ", edtVersionName);
-  Place(lblVersionName, 24, 51, 76, 15);
+  Place(lblVersionName, 24, 51, -1, -1);
   edtVersionName.set_activates_default(true);
-  Place(edtVersionName, 103, 48, 250, 21);
+  PlaceAfterLabel(lblVersionName, edtVersionName, 103, 48, 250, 21);
   Place(rgStatus, 24, 75, 329, 57);
   btnOK.signal_clicked().connect(sigc::mem_fun(*this, &TFrmEditVersion::actOKExecute));
   Place(btnOK, 197, 152, 75, 25);

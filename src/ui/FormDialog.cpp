@@ -3,6 +3,8 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
+#include <algorithm>
+
 #include "ui/Prompts.h"
 
 namespace {
@@ -60,6 +62,16 @@ void TKwFormDialog::Place(Gtk::Widget& Control, int X, int Y, int Width, int Hei
   Control.set_size_request(Width, Height);
   FClient.put(Control, X, Y);
   Control.show();
+}
+
+void TKwFormDialog::PlaceAfterLabel(Gtk::Widget& Label, Gtk::Widget& Edit, int X, int Y, int Width,
+                                    int Height) {
+  int Minimum = 0;
+  int Natural = 0;
+  Label.get_preferred_width(Minimum, Natural);
+  const int LabelX = FClient.child_property_x(Label);
+  const int Left = std::max(X, LabelX + Natural + 4);
+  Place(Edit, Left, Y, Width - (Left - X), Height);
 }
 
 void TKwFormDialog::SetModalResult(int Result) {

@@ -21,6 +21,9 @@ class TKwFormDialog : public Gtk::Dialog {
  protected:
   // Places Control at X,Y of the client area with the given size.
   void Place(Gtk::Widget& Control, int X, int Y, int Width, int Height);
+  // Places Edit at X,Y with the given size, moved right (its right edge kept) when the
+  // font makes Label wider than the designed gap between them.
+  void PlaceAfterLabel(Gtk::Widget& Label, Gtk::Widget& Edit, int X, int Y, int Width, int Height);
   // Closes with Result (mrOk or mrCancel); mrNone keeps the form open.
   void SetModalResult(int Result);
 

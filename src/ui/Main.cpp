@@ -22,7 +22,8 @@ const char* const MainCss = R"css(
 .ordwell-main treeview { font-size: 13px; background-color: #ffffff; }
 .ordwell-main treeview:selected { background-color: #2a8db8; color: #ffffff; }
 .ordwell-main .struct-panel { border-right: 1px solid #c9d6de; }
-.ordwell-main statusbar { min-height: 19px; padding: 0; margin: 0; }
+.ordwell-main statusbar { min-height: 19px; padding: 0 6px; margin: 0; }
+.ordwell-main statusbar * { min-height: 0; padding: 0; margin: 0; }
 )css";
 
 // Keys besides the designed shortcuts, as desktop programs usually have them.
@@ -87,6 +88,12 @@ TKwMainForm::TKwMainForm()
   BuildBrowser();
 
   stat1.set_size_request(-1, 19);
+  stat1.set_margin_top(0);
+  stat1.set_margin_bottom(0);
+  if (Gtk::Widget* Messages = stat1.get_message_area()) {
+    Messages->set_margin_top(0);
+    Messages->set_margin_bottom(0);
+  }
   pnlClient.pack_start(pnlLeft, Gtk::PACK_SHRINK);
   pnlClient.pack_start(pnlMain, Gtk::PACK_EXPAND_WIDGET);
   pnlWindow.pack_start(mm1, Gtk::PACK_SHRINK);

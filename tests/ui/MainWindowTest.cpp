@@ -153,6 +153,15 @@ class MainWindowTest : public UiTest {
   // A key press delivered to the window, which hands it to the focused control.
   void PressKey(guint Key) {
     GdkDisplay* Display = gdk_display_get_default();
+    // The window gets the keyboard focus first, as a click on it would give: the tree moves
+    // its cursor only while it has the focus, and another test's window may hold it now.
+    GdkEvent* Focus = gdk_event_new(GDK_FOCUS_CHANGE);
+    Focus->focus_change.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
+    Focus->focus_change.send_event = TRUE;
+    Focus->focus_change.in = TRUE;
+    gdk_event_set_device(Focus, gdk_seat_get_keyboard(gdk_display_get_default_seat(Display)));
+    gtk_main_do_event(Focus);
+    gdk_event_free(Focus);
     GdkEvent* Event = gdk_event_new(GDK_KEY_PRESS);
     Event->key.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
     Event->key.send_event = TRUE;
