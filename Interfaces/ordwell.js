@@ -70,8 +70,11 @@ var Ordwell = {
         else if (event.key === "Home") next = entries[0];
         else if (event.key === "End") next = entries[entries.length - 1];
         else if (event.key === "Enter" || event.key === " ") {
-          if (entry.id) onOpen(Ordwell.Selected); else entry.click();
+          // The entry under the keyboard is the one meant, selected or not yet.
+          entry.click();
+          if (entry.id) onOpen(Ordwell.Selected);
         } else if (event.key === "Delete" && entry.id) {
+          entry.click();
           onDelete();
         } else {
           return;

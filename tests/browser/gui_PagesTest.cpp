@@ -1,0 +1,180 @@
+// The pages' own script in the real WebKit view of the main window: buttons, filters,
+// keyboard, confirmations and the add form reach the commands they stand for.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "UiTestSupport.h"
+#include "data/IDataAccess.h"
+#include "ui/Main.h"
+
+namespace {
+
+std::unique_ptr<TKwMainForm>& SharedForm() {
+  static std::unique_ptr<TKwMainForm> Form;
+  return Form;
+}
+
+class TFormEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { SharedForm().reset(); }
+};
+
+[[maybe_unused]] auto* const FormEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TFormEnvironment);
+
+std::string VersionsUrl(std::int32_t SoftwareID) {
+  return "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(SoftwareID);
+}
+
+std::string ItemsUrl(std::int32_t SoftwareID, std::int32_t VersionID) {
+  return "client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(SoftwareID) +
+         "&VersionID=" + std::to_string(VersionID);
+}
+
+class PagesGuiTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    if (!SharedForm()) {
+      SharedForm() = std::make_unique<TKwMainForm>();
+      SharedForm()->show();
+      ASSERT_TRUE(PumpUntil([] { return SharedForm()->get_mapped(); }));
+    }
+    FForm = SharedForm().get();
+    FForm->chrmInterface.OnConsoleMessage = [this](const std::string& Message, const std::string&,
+                                                   int) {
+      FLastConsole = Message;
+      return RV_HANDLED;
+    };
+  }
+
+  // The value of Expression in the page, as text; empty when the page did not answer.
+  std::string Eval(const std::string& Expression) {
+    const std::string Tag = "=" + std::to_string(++FEvals) + "=";
+    FLastConsole.clear();
+    FForm->chrmInterface.ExecuteJavaScript(
+        "console.log('" + Tag + "' + String(" + Expression + "))", "", 0);
+    PumpUntil([&] { return FLastConsole.starts_with(Tag); }, 3.0);
+    return FLastConsole.starts_with(Tag) ? FLastConsole.substr(Tag.size()) : std::string();
+  }
+
+  // Runs Action in the page, then waits for a new document at Url, fully loaded.
+  bool RunAndWaitFor(const std::string& Action, const std::string& Url) {
+    Eval("(window.OldDocument = 1, " + Action + ", 1)");
+    return PumpUntil(
+        [&] {
+          return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
+                 Url + " complete undefined";
+        },
+        15.0);
+  }
+
+  void Open(const std::string& Url) {
+    Eval("window.OldDocument = 1");
+    FForm->chrmInterface.Load(Url);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
+                 Url + " complete undefined";
+        },
+        15.0))
+        << Url;
+  }
+
+  TKTItem StoredItem(std::int32_t ID) {
+    TKTItem Item;
+    GlobalDataAccess->GetItems()->GetItem(ID, Item);
+    return Item;
+  }
+
+  TKwMainForm* FForm = nullptr;
+  std::string FLastConsole;
+  int FEvals = 0;
+};
+
+TEST_F(PagesGuiTest, ItemButtonsAndTypeFilter) {
+  const std::int32_t ID = AddSoftware("Buttons");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  const std::int32_t Item = AddItem(ID, Version, "Crash", itNeed);
+  const std::string Entry = "#Items" + std::to_string(Item);
+  Open(ItemsUrl(ID, Version));
+
+  EXPECT_TRUE(RunAndWaitFor("SelectedItem(" + std::to_string(Item) + "), document.querySelector('" +
+                                Entry + " button[title=\"make this item as a bug\"]').click()",
+                            ItemsUrl(ID, Version)));
+  EXPECT_EQ(itBug, StoredItem(Item).ItemType);
+  EXPECT_EQ("Bug", Eval("document.querySelector('" + Entry + " .ItemType').textContent"));
+
+  EXPECT_TRUE(RunAndWaitFor("MakeProcessing(" + std::to_string(Item) + ")", ItemsUrl(ID, Version)));
+  EXPECT_EQ(stProcessing, StoredItem(Item).Status);
+
+  EXPECT_TRUE(RunAndWaitFor("ShowItemType(2)", ItemsUrl(ID, Version) + "&ItemType=2"));
+  EXPECT_EQ("true", Eval("document.querySelector('[data-item-type=\"2\"]')"
+                         ".getAttribute('aria-pressed') === 'true'"));
+  EXPECT_EQ("Have No data. Click here to Add",
+            Eval("document.querySelector('ul.List li').textContent"));
+}
+
+TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
+  const std::int32_t ID = AddSoftware("Versions");
+  const std::int32_t Doomed = AddVersion(ID, "1.0", "One");
+  const std::int32_t Kept = AddVersion(ID, "2.0", "Two");
+  Open(VersionsUrl(ID));
+  EXPECT_EQ("true", Eval("document.querySelector('[data-needs-selection]').disabled"));
+  Eval("SelectedVersion(" + std::to_string(Doomed) + ")");
+  EXPECT_EQ("false", Eval("document.querySelector('[data-needs-selection]').disabled"));
+
+  // The edit dialog opens from a background call; the page and its selection stay.
+  int Dialogs = 0;
+  FModal = [&](Gtk::Dialog&) {
+    ++Dialogs;
+    return 2;
+  };
+  Eval("EditVersion()");
+  ASSERT_TRUE(PumpUntil([&] { return Dialogs == 1; }));
+  PumpFor(0.3);
+  EXPECT_EQ("Version" + std::to_string(Doomed) + " undefined",
+            Eval("document.querySelector('li.Selected').id + ' ' + typeof OldDocument"));
+
+  Eval("(window.confirm = function () { return false; }, DeleteVersion(), 1)");
+  PumpFor(0.3);
+  TKTVersions Versions;
+  GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
+  EXPECT_EQ(2u, Versions.size());
+
+  EXPECT_TRUE(RunAndWaitFor("window.confirm = function () { return true; }, DeleteVersion()",
+                            VersionsUrl(ID)));
+  Versions.clear();
+  GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
+  ASSERT_EQ(1u, Versions.size());
+  EXPECT_EQ(Kept, Versions[0].ID);
+}
+
+TEST_F(PagesGuiTest, KeyboardOpensAVersionAndTheAddFormStoresTheItem) {
+  const std::int32_t ID = AddSoftware("Keys");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  Open(VersionsUrl(ID));
+  EXPECT_TRUE(
+      RunAndWaitFor("document.querySelector('ul.List li').dispatchEvent("
+                    "new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}))",
+                    ItemsUrl(ID, Version)));
+
+  EXPECT_TRUE(
+      RunAndWaitFor("DisplayAddItems(),"
+                    "document.getElementById('edtSortDescription').value = 'Caf\\u00e9 & <b>',"
+                    "document.getElementById('edtNotes').value = 'line 1\\nline 2',"
+                    "document.querySelector('input[name=ItemType][value=\"1\"]').checked = true,"
+                    "document.querySelector('form[action$=\"AddItem\"]').submit()",
+                    ItemsUrl(ID, Version)));
+  TKTItems Items;
+  GlobalDataAccess->GetItems()->GetItemList(ID, Version, itAll, Items);
+  ASSERT_EQ(1u, Items.size());
+  EXPECT_EQ("Caf\xC3\xA9 & <b>", Items[0].SortDescription);
+  EXPECT_EQ("line 1\r\nline 2", Items[0].Notes);
+  EXPECT_EQ(itBug, Items[0].ItemType);
+  // Stored markup shows as text.
+  EXPECT_EQ("Caf\xC3\xA9 & <b>", Eval("document.querySelector('.SortDescription').textContent"));
+}
+
+}  // namespace
