@@ -6,6 +6,7 @@
 #include <string>
 
 #include "UiTestSupport.h"
+#include "browser/Engine.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"
 #include "ui/EditItem.h"
@@ -309,6 +310,10 @@ TEST_F(DialogsTest, AnErrorInAHandlerIsShownAndTheProgramCarriesOn) {
   ASSERT_EQ(1u, FBoxes.size());
   EXPECT_EQ("Cannot open the file.", FBoxes[0].Text);
   EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+  // Errors of page commands reach the same box through the engine.
+  CefShowError("Error Message");
+  ASSERT_EQ(2u, FBoxes.size());
+  EXPECT_EQ("Error Message.", FBoxes[1].Text);
 }
 
 TEST_F(DialogsTest, ErrorHookShowsTheStoreMessageOnlyWhenThereIsOne) {
