@@ -1,0 +1,9 @@
+#include "CommandFixture.h"
+
+#include "data/DataBase.h"
+
+void TCommandFixture::SetUp() {
+  BrowserTest::SetUp();
+  SetDataBaseStoreDir(FFolder);
+  ASSERT_EQ(GetDataBaseFileName(), DataBaseFile());
+}

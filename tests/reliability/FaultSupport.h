@@ -1,0 +1,77 @@
+// Faults made on real files for the reliability tests: a database file the system refuses to
+// change, a disk that fills up, and a private test home.
+//
+// The tests run as root in CI, and root ignores permission bits, so "read-only" cannot be a
+// chmod. The immutable attribute (chattr +i) is used instead: the kernel then refuses every
+// write to the file, through descriptors opened before as well, also for root. A full disk
+// is a size-limited tmpfs where the process may mount one, and otherwise a file size limit
+// (RLIMIT_FSIZE, SIGXFSZ ignored), which makes write() fail with EFBIG at the limit.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh temporary folder, removed with its content (immutable flags cleared first).
+class TFaultFolder {
+ public:
+  TFaultFolder();
+  ~TFaultFolder();
+  TFaultFolder(const TFaultFolder&) = delete;
+  TFaultFolder& operator=(const TFaultFolder&) = delete;
+  const std::string& Path() const { return FPath; }  // with a trailing "/"
+
+ private:
+  std::string FPath;
+};
+
+// Sets or clears the immutable attribute; false (errno set) when the file system or the
+// process cannot.
+bool SetImmutable(const std::string& Path, bool Immutable);
+
+// The immutable attribute on Path for the life of the object.
+class TImmutable {
+ public:
+  explicit TImmutable(std::string Path);
+  ~TImmutable();
+  TImmutable(const TImmutable&) = delete;
+  TImmutable& operator=(const TImmutable&) = delete;
+  bool Active() const { return FActive; }
+
+ private:
+  std::string FPath;
+  bool FActive = false;
+};
+
+// A folder in which writes stop after about Bytes bytes: a tmpfs of that size mounted on
+// it, or, where mounting is not allowed, a file size limit for the whole process.
+class TFullDisk {
+ public:
+  enum class TKind { Tmpfs, FileSizeLimit };
+  TFullDisk(const std::string& Folder, std::size_t Bytes, TKind Kind);
+  ~TFullDisk();
+  TFullDisk(const TFullDisk&) = delete;
+  TFullDisk& operator=(const TFullDisk&) = delete;
+  // Empty when the fault is in place, otherwise why not.
+  const std::string& Unavailable() const { return FUnavailable; }
+  // Makes the fault take effect (the size limit applies to files written from now on).
+  void Arm();
+  void Disarm();
+
+ private:
+  std::string FFolder;
+  std::size_t FBytes;
+  TKind FKind;
+  bool FMounted = false;
+  bool FArmed = false;
+  rlimit FSaved{};
+  std::string FUnavailable;
+};
+
+// The regular files in Folder (names only), sorted.
+std::vector<std::string> FilesIn(const std::string& Folder);
+// The number of rows of a table, read with a connection of its own.
+std::int64_t CountRows(const std::string& DataBaseFile, const std::string& Table);
