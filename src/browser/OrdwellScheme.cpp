@@ -53,6 +53,20 @@ std::int32_t ApplyItemAction(IKIItems& Items, std::int32_t ItemID, std::int32_t 
   return 0;
 }
 
+// The software or version an added item belongs to: -1 when not given. A value that is
+// given but is no 32-bit number (4294967297, say) would file the item under -1, where no
+// page lists it, so it is refused.
+std::int32_t PostedItemOwner(const TKTParamList& Post, std::string_view Name) {
+  const std::string Value = Post.Value(Name);
+  const std::int32_t ID = ParamToInt(Value, -1);
+  // Two different defaults tell an unreadable value from a real -1.
+  if (!Value.empty() && ID == -1 && ParamToInt(Value, 0) != -1) {
+    throw std::runtime_error("The item was not stored: its " + std::string(Name) +
+                             " is not a valid number.");
+  }
+  return ID;
+}
+
 struct TGErrorFree {
   void operator()(GError* Error) const { g_error_free(Error); }
 };
@@ -175,8 +189,8 @@ bool TKcOrdwellScheme::DoAddItem(const ICefRequest& Request, const TKTParamList&
     Item.Notes = DecodeParam(Post.Value("edtNotes"));
     Item.SortDescription = DecodeParam(Post.Value("edtSortDescription"));
     Item.CreatedTime = OleDateNow();
-    SoftwareID = Post.IntValue("SoftwareID", -1);
-    VersionID = Post.IntValue("VersionID", -1);
+    SoftwareID = PostedItemOwner(Post, "SoftwareID");
+    VersionID = PostedItemOwner(Post, "VersionID");
     const auto Items = DataAccess()->GetItems();
     const std::int32_t Result = Items->InsertItem(SoftwareID, VersionID, Item);
     AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -10,6 +11,11 @@
 #include "browser/Utf8Text.h"
 
 std::string ReadTemplate(const std::string& Path) {
+  // A folder opens as a stream that reads as empty: it would give an empty page silently.
+  std::error_code Ignored;
+  if (std::filesystem::is_directory(Path, Ignored)) {
+    throw std::runtime_error("Cannot open file \"" + Path + "\". " + std::strerror(EISDIR));
+  }
   std::ifstream File(Path, std::ios::binary);
   if (!File) {
     throw std::runtime_error("Cannot open file \"" + Path + "\". " + std::strerror(errno));

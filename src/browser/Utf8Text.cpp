@@ -61,7 +61,22 @@ std::string Utf8Sanitize(std::string_view Bytes) {
   return Out;
 }
 
-void AppendHtmlEscaped(std::string& Out, std::string_view Text) {
+namespace {
+
+bool IsWellFormed(std::string_view Bytes) {
+  for (std::size_t Pos = 0; Pos < Bytes.size();) {
+    if (static_cast<std::uint8_t>(Bytes[Pos]) < 0x80) {
+      ++Pos;
+      continue;
+    }
+    const int Length = SequenceLength(Bytes, Pos);
+    if (Length < 0) return false;
+    Pos += Length;
+  }
+  return true;
+}
+
+void AppendEscapedBytes(std::string& Out, std::string_view Text) {
   std::size_t Start = 0;
   for (std::size_t I = 0; I < Text.size(); ++I) {
     std::string_view Entity;
@@ -89,6 +104,18 @@ void AppendHtmlEscaped(std::string& Out, std::string_view Text) {
     Start = I + 1;
   }
   Out.append(Text.substr(Start));
+}
+
+}  // namespace
+
+void AppendHtmlEscaped(std::string& Out, std::string_view Text) {
+  // A stored text written by another program may hold bytes that are not UTF-8; the page
+  // declares UTF-8, so they go out as U+FFFD, as a browser would show them.
+  if (IsWellFormed(Text)) {
+    AppendEscapedBytes(Out, Text);
+  } else {
+    AppendEscapedBytes(Out, Utf8Sanitize(Text));
+  }
 }
 
 bool SameTextAscii(std::string_view A, std::string_view B) {

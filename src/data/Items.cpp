@@ -82,6 +82,7 @@ std::int32_t TKCItems::InsertItem(std::int32_t SoftwareID, std::int32_t VersionI
         "INSERT INTO "
         "Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status,CreatedTime) "
         "VALUES(:SI,:VI,:SD,:N,:IT,:ST,:CT);");
+    CheckInsertedID(DataBase, "Items");
   });
 }
 

@@ -1,6 +1,9 @@
 #include "data/ReportHtml.h"
 
+#include <glib.h>
+
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -76,6 +79,13 @@ std::string StyleSheet() {
 }  // namespace
 
 std::string HtmlEscape(std::string_view Text) {
+  // A stored text written by another program may hold bytes that are not UTF-8; the report
+  // is UTF-8, so they are written as U+FFFD.
+  if (!g_utf8_validate_len(Text.data(), Text.size(), nullptr)) {
+    const std::unique_ptr<gchar, decltype(&g_free)> Valid(
+        g_utf8_make_valid(Text.data(), static_cast<gssize>(Text.size())), g_free);
+    return HtmlEscape(Valid.get());
+  }
   std::string Result;
   Result.reserve(Text.size());
   for (char Char : Text) {

@@ -1,5 +1,6 @@
 #include "data/Repository.h"
 
+#include <climits>
 #include <stdexcept>
 
 #include "data/DataBase.h"
@@ -21,4 +22,14 @@ std::string FormatStatement(const char* Pattern, std::initializer_list<std::int3
     }
   }
   return Result;
+}
+
+void CheckInsertedID(TSQLiteDatabase& DataBase, const char* Table) {
+  const sqlite3_int64 ID = sqlite3_last_insert_rowid(DataBase.Handle());
+  if (ID <= INT32_MAX) return;
+  DataBase.ExecSQL(std::string("DELETE FROM ") + Table + " WHERE ID=" + std::to_string(ID));
+  throw ESQLiteException(std::string("The table ") + Table +
+                             " has no IDs left that Ordwell can use: the new row would get ID " +
+                             std::to_string(ID) + ". Nothing was added.",
+                         SQLITE_FULL);
 }

@@ -16,6 +16,11 @@ TSQLiteDatabase& RepositoryDataBase();
 // The statement pattern with each "%d" replaced, in order, by the next number in decimal.
 std::string FormatStatement(const char* Pattern, std::initializer_list<std::int32_t> Numbers);
 
+// After an INSERT into Table: a new ID beyond 32 bits (the counter of a file written
+// elsewhere may stand that high) could not be told from another row, whose low 32 bits it
+// shares; the row is removed again and the insert fails with a message.
+void CheckInsertedID(TSQLiteDatabase& DataBase, const char* Table);
+
 // Callers keep the low 32 bits of an integer column, and the low 8 of an ordinal.
 inline std::int32_t ToInt32(std::int64_t Value) {
   return static_cast<std::int32_t>(Value);

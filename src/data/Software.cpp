@@ -73,6 +73,7 @@ std::int32_t TKCSoftware::InsertSoftware(const TKTSoftware& Software) {
   AddSoftwareParams(DataBase, Software);
   DataBase.ExecSQL(
       "INSERT INTO SOFTWARE(SoftwareName,CreatedTime,Status,Notes) VALUES(:SName,:T,:S,:N);");
+  CheckInsertedID(DataBase, "SOFTWARE");
   DataBase.ParamsClear();
   return 0;
 }

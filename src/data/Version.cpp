@@ -71,6 +71,7 @@ std::int32_t TKCVersions::InsertVersion(std::int32_t SoftwareID, const TKTVersio
         "INSERT INTO "
         "Versions(SoftwareID,VersionNumber,VersionString,VersionName,Status,StartTime,EndTime) "
         "VALUES(:SI,:VN,:VS,:VNN,:S,:ST,:ET);");
+    CheckInsertedID(DataBase, "Versions");
   });
 }
 
