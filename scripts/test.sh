@@ -1,12 +1,44 @@
 #!/usr/bin/env bash
 # Set up, build and run every test; exits non-zero on any failure.
+#   1. the Release build into build/ with every test, GUI tests under one virtual X server;
+#   2. a sanitizer build into build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer,
+#      LeakSanitizer) of the GTK/WebKit-free libraries and their unit tests;
+#   3. when clang is there, each fuzz target for 60 s (scripts/fuzz.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh
 jobs="$(nproc)"
+start=$SECONDS
+stage() { echo "test.sh: $1 ($((SECONDS - start)) s so far)"; }
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DORDWELL_BUILD_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
 # GUI tests need a display: the whole suite runs under one virtual X server.
-cd build
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300)
+stage "normal build and tests passed"
+
+# The GUI tests stay in the normal build. What we observed: a WebKitGTK view does open and
+# load a page in an AddressSanitizer-instrumented program without an ASan error, but
+# LeakSanitizer then reports leaks inside system libraries (fontconfig, D-Bus, GLib), and the
+# pages themselves run in WebKit's web process, which is not instrumented, so an ASan run of
+# the GUI tests would check little of WebKit's side. The sanitizer build covers the libraries
+# without GTK and WebKit (data, browser core, script) and their unit tests, which drive the
+# browser core through the fake engine, plus the reliability tests.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORDWELL_LIBS_ONLY=ON -DORDWELL_SANITIZE=ON \
+  -DORDWELL_BUILD_TESTS=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+(
+  cd build-asan
+  export ASAN_OPTIONS=detect_leaks=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --output-on-failure -j "$jobs" --timeout 600
+)
+stage "sanitizer build and tests passed"
+
+if command -v clang++ >/dev/null 2>&1; then
+  bash scripts/fuzz.sh 60
+  stage "fuzzing passed"
+else
+  echo "test.sh: clang not found, fuzzing skipped"
+fi
