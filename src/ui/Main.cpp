@@ -4,7 +4,10 @@
 #include <gtkmm/separatormenuitem.h>
 #include <gtkmm/stylecontext.h>
 
+#include <filesystem>
+
 #include "browser/OrdwellScheme.h"
+#include "browser/ProgramDir.h"
 #include "browser/ResScheme.h"
 #include "browser/SchemeRegistration.h"
 #include "ui/ErrorDisplay.h"
@@ -201,6 +204,17 @@ void TKwMainForm::on_show() {
 
 void TKwMainForm::FormShow() {
   RefreshSoftwareTree();
+  LoadStartPage();
+}
+
+void TKwMainForm::LoadStartPage() {
+  const std::string File = InterfacesDir() + "Index.html";
+  std::error_code Ignored;
+  if (!std::filesystem::is_regular_file(File, Ignored)) {
+    ShowErrorMessage("The start page \"" + File +
+                     "\" cannot be found: the Interfaces folder beside the program is missing "
+                     "or incomplete");
+  }
   chrmInterface.Load("files://Res/Index.html");
 }
 

@@ -66,6 +66,9 @@ class TKwMainForm : public Gtk::ApplicationWindow, public IKIOrdwellSchemeHandle
   static constexpr int MinFormWidth = 800;
   static constexpr int MinFormHeight = 600;
 
+  // Loads "files://Res/Index.html"; when the file is not in the Interfaces folder, says so
+  // in the error box first (the view would otherwise stay blank without a word).
+  void LoadStartPage();
   void RefreshSoftwareTree();
   void LoadSoftwareTree(const TKTSoftwares& Softwares);
   void FreeTreeNodeData();

@@ -53,7 +53,7 @@ void TKwMainForm::actExportExecute() {
 }
 
 void TKwMainForm::actStartPageExecute() {
-  chrmInterface.Load("files://Res/Index.html");
+  LoadStartPage();
 }
 
 void TKwMainForm::actContentExecute() {
