@@ -1,6 +1,7 @@
 // The record dialogs and the About box, driven as a person would: fields typed, OK pressed.
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
+#include <gtkmm/filechooserdialog.h>
 
 #include <cmath>
 #include <string>
@@ -290,6 +291,40 @@ TEST_F(DialogsTest, AboutBoxClosesOnItsSurfaceButNotOnItsLabelsOrPicture) {
   EXPECT_EQ(mrNone, Form.ModalResult());
   Form.FormClick(20, 300);
   EXPECT_EQ(mrOk, Form.ModalResult());
+}
+
+TEST_F(DialogsTest, TheSaveDialogOffersNameAndFilterAndAddsTheExtension) {
+  SetSaveDialogHook({});  // the real file chooser, answered once it is on screen
+  std::string Title;
+  std::string Offered;
+  std::string Filter;
+  auto Answer = Glib::signal_timeout().connect(
+      [&] {
+        for (Gtk::Window* Window : Gtk::Window::list_toplevels()) {
+          auto* Chooser = dynamic_cast<Gtk::FileChooserDialog*>(Window);
+          if (!Chooser || !Chooser->get_mapped()) continue;
+          Title = Chooser->get_title();
+          Offered = Chooser->get_current_name();
+          Filter = Chooser->get_filter() ? Chooser->get_filter()->get_name() : "";
+          Chooser->set_current_folder(FFolder);
+          Chooser->set_current_name("nightly");
+          // As a person would: the Save button (the dialog ignores a bare response).
+          if (auto* Save = dynamic_cast<Gtk::Button*>(
+                  Chooser->get_widget_for_response(Gtk::RESPONSE_ACCEPT)))
+            Save->clicked();
+          return false;
+        }
+        return true;
+      },
+      50);
+  const auto Chosen = ShowSaveDialog(
+      {"Select a Path to Back up", "OrdwellDataBackup.obk", "Ordwell Backup file", "*.obk", "obk"});
+  Answer.disconnect();
+  EXPECT_EQ("Select a Path to Back up", Title);
+  EXPECT_EQ("OrdwellDataBackup.obk", Offered);
+  EXPECT_EQ("Ordwell Backup file", Filter);
+  ASSERT_TRUE(Chosen.has_value());
+  EXPECT_EQ(FFolder + "nightly.obk", *Chosen);
 }
 
 TEST_F(DialogsTest, ErrorBoxAddsAFullStopAndShowsTheErrorIcon) {

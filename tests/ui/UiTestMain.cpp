@@ -3,6 +3,8 @@
 #include <gtkmm/application.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 #include "browser/PumpHook.h"
 #include "browser/webkit/WebKitEngine.h"
 
@@ -10,6 +12,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests (at build time) needs no display.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  // Settings that GTK's own dialogs keep (the file chooser's) stay in the test process.
+  setenv("GSETTINGS_BACKEND", "memory", 1);
   InstallPumpHook();
   sqlite3_initialize();
   auto Application =
