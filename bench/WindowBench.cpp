@@ -1,0 +1,211 @@
+// The large database in the real main window with the real WebKit view (run it under
+// xvfb-run): time from the start of the process to the first page, then the version page of
+// a product with 100 versions and the page of a version with 5,000 items, each from the load
+// to WebKit's "load finished" (median of several loads), the export of a product with
+// 100 versions x 1,000 items through the window's Export, and the peak memory of the
+// program process and of WebKit's helper processes.
+#include <dirent.h>
+#include <gtk/gtk.h>
+#include <gtkmm/application.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchDataBase.h"
+#include "LargeDataBase.h"
+#include "browser/PumpHook.h"
+#include "browser/webkit/WebKitEngine.h"
+#include "data/DataAccess.h"
+#include "data/DataBase.h"
+#include "ui/Main.h"
+#include "ui/Prompts.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MillisecondsSince(TClock::time_point Start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+}
+
+// Seconds this process has been running, from its start time in /proc/self/stat.
+double ProcessAgeSeconds() {
+  std::ifstream Stat("/proc/self/stat");
+  std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
+  std::istringstream Fields(Text.substr(Text.rfind(')') + 2));
+  std::string Field;
+  for (int I = 3; I <= 22; ++I) Fields >> Field;  // field 22: start time in clock ticks
+  const double Start = std::stod(Field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::ifstream Uptime("/proc/uptime");
+  double Now = 0.0;
+  Uptime >> Now;
+  return Now - Start;
+}
+
+// A field of /proc/PID/status in kB (VmHWM: peak resident set), -1 when unreadable.
+long StatusKilobytes(const std::string& Pid, const std::string& Field) {
+  std::ifstream Status("/proc/" + Pid + "/status");
+  std::string Line;
+  while (std::getline(Status, Line)) {
+    if (Line.rfind(Field + ":", 0) == 0) return std::stol(Line.substr(Field.size() + 1));
+  }
+  return -1;
+}
+
+std::string ParentOf(const std::string& Pid) {
+  std::ifstream Status("/proc/" + Pid + "/status");
+  std::string Line;
+  while (std::getline(Status, Line)) {
+    if (Line.rfind("PPid:", 0) == 0) return std::to_string(std::stol(Line.substr(5)));
+  }
+  return "";
+}
+
+// Every process below this one (WebKit's web and network processes), with its name.
+std::vector<std::pair<std::string, std::string>> Descendants() {
+  std::vector<std::pair<std::string, std::string>> All;  // pid, parent
+  if (DIR* Proc = opendir("/proc")) {
+    while (dirent* Entry = readdir(Proc)) {
+      const std::string Name = Entry->d_name;
+      if (!Name.empty() && std::all_of(Name.begin(), Name.end(), ::isdigit)) {
+        All.emplace_back(Name, ParentOf(Name));
+      }
+    }
+    closedir(Proc);
+  }
+  std::vector<std::string> Found{std::to_string(getpid())};
+  std::vector<std::pair<std::string, std::string>> Result;
+  for (std::size_t I = 0; I < Found.size(); ++I) {
+    for (const auto& [Pid, Parent] : All) {
+      if (Parent != Found[I]) continue;
+      Found.push_back(Pid);
+      std::ifstream Comm("/proc/" + Pid + "/comm");
+      std::string Command;
+      std::getline(Comm, Command);
+      Result.emplace_back(Pid, Command);
+    }
+  }
+  return Result;
+}
+
+struct TLoadWatch {
+  int Finished = 0;
+};
+
+void OnLoadChanged(GtkWidget*, int Event, gpointer Data) {
+  constexpr int LoadFinished = 3;  // WEBKIT_LOAD_FINISHED
+  if (Event == LoadFinished) ++static_cast<TLoadWatch*>(Data)->Finished;
+}
+
+bool PumpUntil(const std::function<bool()>& Done, double Seconds) {
+  const auto Start = TClock::now();
+  while (!Done()) {
+    if (MillisecondsSince(Start) > Seconds * 1000.0) return false;
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  return true;
+}
+
+// Loads Url in the window and returns the milliseconds until WebKit finished the load.
+double TimeLoad(TKwMainForm& Form, TLoadWatch& Watch, const std::string& Url) {
+  const int Before = Watch.Finished;
+  const auto Start = TClock::now();
+  Form.chrmInterface.Load(Url);
+  if (!PumpUntil([&] { return Watch.Finished > Before; }, 120.0)) return -1.0;
+  return MillisecondsSince(Start);
+}
+
+double Median(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  return Values[Values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int Runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  // Made before the clock starts, as the user's database is there before the program.
+  const std::string Path = LargeDataBase();
+  const double AgeAtMain = ProcessAgeSeconds();
+  const auto MainStart = TClock::now();
+
+  InstallPumpHook();
+  sqlite3_initialize();
+  auto Application =
+      Gtk::Application::create("com.kalvoro.Ordwell.WindowBench", Gio::APPLICATION_NON_UNIQUE);
+  Application->register_application();
+  CefUseWebKitEngine();
+  GlobalDataBase = std::make_unique<TSQLiteDatabase>(Path);
+  GlobalDataAccess = std::make_shared<TKCDataAccess>();
+
+  TLoadWatch Watch;
+  auto Form = std::make_unique<TKwMainForm>();
+  g_signal_connect(Form->chrmInterface.Widget(), "load-changed", G_CALLBACK(OnLoadChanged), &Watch);
+  Form->set_title("Ordwell");
+  Form->show();
+  if (!PumpUntil([&] { return Watch.Finished > 0; }, 120.0)) {
+    std::fprintf(stderr, "the first page did not finish loading\n");
+    return 1;
+  }
+  const double FirstPage = MillisecondsSince(MainStart);
+  std::printf(
+      "first page (files://Res/Index.html) shown: %.0f ms after main, %.0f ms after the "
+      "process started; tree: %u products\n",
+      FirstPage, FirstPage + AgeAtMain * 1000.0, Form->FTreeStore->children().size());
+
+  const std::string Versions =
+      "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(LargePageSoftware);
+  const std::string Items =
+      "client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(LargePageSoftware) +
+      "&VersionID=" + std::to_string(LargePageVersion);
+  std::vector<double> VersionTimes, ItemTimes;
+  for (int I = 0; I < Runs; ++I) {
+    VersionTimes.push_back(TimeLoad(*Form, Watch, Versions));
+    ItemTimes.push_back(TimeLoad(*Form, Watch, Items));
+  }
+  std::printf("version page (100 versions) in the window: median %.0f ms of %d loads\n",
+              Median(VersionTimes), Runs);
+  std::printf("item page (5,000 items) in the window: median %.0f ms of %d loads\n",
+              Median(ItemTimes), Runs);
+
+  const auto Report = std::filesystem::path(BenchDataFolder()) / "reports" / "window-large.html";
+  std::filesystem::create_directories(Report.parent_path());
+  SetSaveDialogHook([&](const TKTSaveDialogRequest&) { return std::optional(Report.string()); });
+  SetMessageBoxHook([](const TKTMessageBoxRequest& Request) {
+    std::fprintf(stderr, "message: %s\n", Request.Text.c_str());
+    return 1;
+  });
+  std::vector<double> ExportTimes;
+  for (int I = 0; I < Runs; ++I) {
+    const auto Start = TClock::now();
+    Form->Export(LargeExportSoftware);
+    ExportTimes.push_back(MillisecondsSince(Start));
+  }
+  std::printf("export (100 versions x 1,000 items, %.1f MB) through the window: median %.0f ms\n",
+              static_cast<double>(std::filesystem::file_size(Report)) / 1048576.0,
+              Median(ExportTimes));
+
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  std::printf("peak resident set: program process %.1f MB",
+              static_cast<double>(Usage.ru_maxrss) / 1024.0);
+  for (const auto& [Pid, Command] : Descendants()) {
+    const long Peak = StatusKilobytes(Pid, "VmHWM");
+    if (Peak > 0) std::printf(", %s %.1f MB", Command.c_str(), static_cast<double>(Peak) / 1024.0);
+  }
+  std::printf("\n");
+
+  Form.reset();
+  GlobalDataAccess.reset();
+  CloseDataBase();
+  return 0;
+}
