@@ -115,7 +115,8 @@ bool TKwMainForm::tvStructButtonPress(GdkEventButton* Event) {
 
 bool TKwMainForm::tvStructButtonRelease(GdkEventButton* Event) {
   // Opens what the click selected, once the tree has finished its own handling of it.
-  if (Event->button == 1) Glib::signal_idle().connect_once([this] { tvStructClick(); });
+  if (Event->button == 1)
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &TKwMainForm::tvStructClick));
   return false;
 }
 
