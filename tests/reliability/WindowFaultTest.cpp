@@ -212,3 +212,37 @@ TEST_F(WindowFaultTest, MissingStartPageIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowFaultTest, FullDiskDuringBackupAndExportKeepsTheEarlierFiles) {
+  // Enough data that the database and the report are several times the disk's size.
+  for (int I = 0; I < 150; ++I) AddItem(FSoftware, FVersion, std::string(700, 'x'), itNeed);
+  const std::string Full = FFolder + "full/";
+  fs::create_directories(Full);
+  TFullDisk Disk(Full, 64 * 1024, TFullDisk::TKind::Tmpfs);
+  if (!Disk.Unavailable().empty()) GTEST_SKIP() << Disk.Unavailable();
+  const std::string Backup = Full + "OrdwellDataBackup.obk";
+  const std::string Report = Full + "export.html";
+  WriteFileBytes(Backup, "earlier backup");
+  WriteFileBytes(Report, "earlier report");
+
+  FSaveAnswers = {Backup};
+  Form->actBackUpExecute();  // asks to replace (answered Yes), then fails
+  ASSERT_EQ(FBoxes.size(), 2u);
+  EXPECT_EQ(FBoxes[1].Type, Gtk::MESSAGE_ERROR);
+  EXPECT_NE(FBoxes[1].Text.find("No space left on device"), std::string::npos) << FBoxes[1].Text;
+  EXPECT_EQ(FBoxes[1].Text.find("Successfully"), std::string::npos);
+
+  FBoxes.clear();
+  FSaveAnswers = {Report};
+  Form->Export(FSoftware);
+  ASSERT_EQ(FBoxes.size(), 1u);
+  EXPECT_NE(FBoxes[0].Text.find("No space left on device"), std::string::npos) << FBoxes[0].Text;
+
+  EXPECT_EQ(ReadFileBytes(Backup), "earlier backup");
+  EXPECT_EQ(ReadFileBytes(Report), "earlier report");
+  EXPECT_EQ(FilesIn(Full), (std::vector<std::string>{"OrdwellDataBackup.obk", "export.html"}));
+}
+
+}  // namespace
