@@ -298,21 +298,29 @@ TEST_F(DialogsTest, TheSaveDialogOffersNameAndFilterAndAddsTheExtension) {
   std::string Title;
   std::string Offered;
   std::string Filter;
+  // Answered as a person would: the folder and name typed, then, once the chooser has
+  // taken them in (it loads folders in the background), the Save button; again if needed.
+  gint64 Configured = 0;
+  gint64 LastClick = 0;
   auto Answer = Glib::signal_timeout().connect(
       [&] {
         for (Gtk::Window* Window : Gtk::Window::list_toplevels()) {
           auto* Chooser = dynamic_cast<Gtk::FileChooserDialog*>(Window);
           if (!Chooser || !Chooser->get_mapped()) continue;
-          Title = Chooser->get_title();
-          Offered = Chooser->get_current_name();
-          Filter = Chooser->get_filter() ? Chooser->get_filter()->get_name() : "";
-          Chooser->set_current_folder(FFolder);
-          Chooser->set_current_name("nightly");
-          // As a person would: the Save button (the dialog ignores a bare response).
-          if (auto* Save = dynamic_cast<Gtk::Button*>(
-                  Chooser->get_widget_for_response(Gtk::RESPONSE_ACCEPT)))
-            Save->clicked();
-          return false;
+          const gint64 Now = g_get_monotonic_time();
+          if (Configured == 0) {
+            Title = Chooser->get_title();
+            Offered = Chooser->get_current_name();
+            Filter = Chooser->get_filter() ? Chooser->get_filter()->get_name() : "";
+            Chooser->set_current_folder(FFolder);
+            Chooser->set_current_name("nightly");
+            Configured = Now;
+          } else if (Now - Configured > 300000 && Now - LastClick > 500000) {
+            auto* Save =
+                dynamic_cast<Gtk::Button*>(Chooser->get_widget_for_response(Gtk::RESPONSE_ACCEPT));
+            if (Save) Save->clicked();
+            LastClick = Now;
+          }
         }
         return true;
       },
