@@ -335,6 +335,31 @@ TEST_F(DialogsTest, TheSaveDialogOffersNameAndFilterAndAddsTheExtension) {
   EXPECT_EQ(FFolder + "nightly.obk", *Chosen);
 }
 
+TEST_F(DialogsTest, TheRealErrorBoxIsCaptionedOrdwellWithTheErrorIcon) {
+  SetMessageBoxHook({});
+  std::string Title;
+  std::string Text;
+  Gtk::MessageType Type = Gtk::MESSAGE_OTHER;
+  auto Answer = Glib::signal_timeout().connect(
+      [&] {
+        for (Gtk::Window* Window : Gtk::Window::list_toplevels()) {
+          auto* Box = dynamic_cast<Gtk::MessageDialog*>(Window);
+          if (!Box || !Box->get_mapped()) continue;
+          Title = Box->get_title();
+          Text = Box->property_text().get_value();
+          Type = Box->property_message_type().get_value();
+          Box->response(Gtk::RESPONSE_OK);
+        }
+        return true;
+      },
+      50);
+  ShowErrorMessage("The disk is full");
+  Answer.disconnect();
+  EXPECT_EQ("Ordwell", Title);
+  EXPECT_EQ("The disk is full.", Text);
+  EXPECT_EQ(Gtk::MESSAGE_ERROR, Type);
+}
+
 TEST_F(DialogsTest, ErrorBoxAddsAFullStopAndShowsTheErrorIcon) {
   ShowErrorMessage("Disk full");
   ShowErrorMessage("Already ends.");
