@@ -18,13 +18,16 @@ cmake --build build -j "$jobs"
 (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300)
 stage "normal build and tests passed"
 
-# The GUI tests stay in the normal build. What we observed: a WebKitGTK view does open and
-# load a page in an AddressSanitizer-instrumented program without an ASan error, but
-# LeakSanitizer then reports leaks inside system libraries (fontconfig, D-Bus, GLib), and the
-# pages themselves run in WebKit's web process, which is not instrumented, so an ASan run of
-# the GUI tests would check little of WebKit's side. The sanitizer build covers the libraries
-# without GTK and WebKit (data, browser core, script) and their unit tests, which drive the
-# browser core through the fake engine, plus the reliability tests.
+# The GUI tests stay in the normal build: WebKitGTK does not run cleanly in an instrumented
+# program. What we observed with every GUI test built with the sanitizers: UndefinedBehavior-
+# Sanitizer's vptr check fires inside JavaScriptCore (its shared_ptr release resolves to the
+# instrumented copy in our binary), failing the script-extension tests; LeakSanitizer reports
+# leaks whose stacks lie wholly in fontconfig, the accessibility bridge (D-Bus) and
+# JavaScriptCore; and the pages run in WebKit's web process, which is not instrumented at all.
+# Apart from those system-library reports the window tests showed no ASan error. The sanitizer
+# build therefore covers the libraries without GTK and WebKit (data, browser core, script) and
+# their unit tests, which drive the browser core through the fake engine, and the reliability
+# tests.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORDWELL_LIBS_ONLY=ON -DORDWELL_SANITIZE=ON \
   -DORDWELL_BUILD_TESTS=ON >/dev/null
 cmake --build build-asan -j "$jobs"
