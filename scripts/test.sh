@@ -14,8 +14,9 @@ stage() { echo "test.sh: $1 ($((SECONDS - start)) s so far)"; }
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DORDWELL_BUILD_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
-# GUI tests need a display: the whole suite runs under one virtual X server.
-(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300)
+# GUI tests need a display: the whole suite runs under one virtual X server. -noreset keeps
+# it from resetting between two tests, when a test starting then could not connect.
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300)
 stage "normal build and tests passed"
 
 # The GUI tests stay in the normal build: WebKitGTK does not run cleanly in an instrumented

@@ -21,14 +21,6 @@ const char* const DataBaseSchema =
 
 namespace {
 
-// The library is initialised before any connection can be opened and shut down after the
-// last one closed: being defined before GlobalDataBase in this file, this object is
-// constructed before it and destroyed after it.
-struct TSQLiteLibrary {
-  TSQLiteLibrary() { sqlite3_initialize(); }
-  ~TSQLiteLibrary() { sqlite3_shutdown(); }
-} SQLiteLibrary;
-
 const char* const StoreDirKey = "OrdwellDSK";
 
 }  // namespace
