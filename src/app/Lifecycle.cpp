@@ -1,7 +1,5 @@
 #include "app/Lifecycle.h"
 
-#include <sqlite3.h>
-
 #include "app/KeyValueUtility.h"
 #include "browser/Engine.h"
 #include "browser/PumpHook.h"
@@ -10,7 +8,7 @@
 
 void InitialiseModules() {
   InstallPumpHook();
-  sqlite3_initialize();
+  InitialiseSQLiteLibrary();
   TKCRegistryKeyValue::RootKey.clear();
   TKCRegistryKeyValue::KeyPath = "Software\\Kalvoro\\KeyValue\\";
 }
@@ -20,7 +18,7 @@ void FinaliseProgram() {
   if (Done) return;
   Done = true;
   CloseDataBase();
-  sqlite3_shutdown();
+  ShutdownSQLiteLibrary();
   GlobalDataAccess.reset();
   CefShutdown();
 }

@@ -69,3 +69,7 @@ void OpenDataBase() {
 void CloseDataBase() {
   GlobalDataBase.reset();
 }
+
+void InitialiseSQLiteLibrary() { sqlite3_initialize(); }
+
+void ShutdownSQLiteLibrary() { sqlite3_shutdown(); }

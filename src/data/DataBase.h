@@ -21,3 +21,8 @@ void CreateDataBase(const std::string& Path);
 void OpenDataBase();
 // Closes GlobalDataBase (at exit).
 void CloseDataBase();
+
+// The SQLite library: initialised once before any connection opens, shut down once after
+// the last one has closed.
+void InitialiseSQLiteLibrary();
+void ShutdownSQLiteLibrary();
