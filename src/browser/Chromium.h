@@ -9,10 +9,10 @@
 
 typedef struct _GtkWidget GtkWidget;
 
-class TChromium {
+class TChromium : public ICefScriptHost {
  public:
   TChromium();
-  ~TChromium();
+  ~TChromium() override;
   TChromium(const TChromium&) = delete;
   TChromium& operator=(const TChromium&) = delete;
 
@@ -22,7 +22,7 @@ class TChromium {
   void Load(const std::string& Url);
   // Runs script in the main frame.
   void ExecuteJavaScript(const std::string& Code, const std::string& ScriptUrl,
-                         int StartLine);
+                         int StartLine) override;
   // The URL of the page shown, for tests and diagnostics.
   std::string CurrentUrl() const;
 

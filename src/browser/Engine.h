@@ -125,6 +125,15 @@ class ICefv8Handler {
                        std::string& Exception) = 0;
 };
 
+// A browser component whose main frame runs script. Lets the script bridge reach the
+// browser without linking the WebKit library.
+class ICefScriptHost {
+ public:
+  virtual ~ICefScriptHost() = default;
+  virtual void ExecuteJavaScript(const std::string& Code, const std::string& ScriptUrl,
+                                 int StartLine) = 0;
+};
+
 // The engine: started on first need, shut down at exit.
 class TCefEngine {
  public:

@@ -4,13 +4,6 @@
 
 #include "script/ExtensionText.h"
 
-namespace {
-TKCJsScriptRunner& ScriptRunner() {
-  static TKCJsScriptRunner Runner;
-  return Runner;
-}
-}  // namespace
-
 bool RegisterExtension(const std::string& name, const std::string& code,
                        std::shared_ptr<ICefv8Handler> handler) {
   return CefEngine().RegisterExtension(name, code, std::move(handler));
@@ -38,14 +31,9 @@ void TKCCustomJsExtended::ExecuteJavaScript(const std::string& jsCode, const std
                                             std::int32_t startLine) {
   if (!FCustomChromium)
     throw std::runtime_error("Chromium could not be nil, please first set the Chromium property");
-  if (!ScriptRunner()) throw std::logic_error("No script runner installed for browser components");
-  ScriptRunner()(FCustomChromium, jsCode, scriptUrl, startLine);
+  FCustomChromium->ExecuteJavaScript(jsCode, scriptUrl, startLine);
 }
 
 void TKCCustomJsExtended::ExecuteJavaScript(const std::string& jsCode) {
   ExecuteJavaScript(jsCode, "", 0);
-}
-
-void TKCCustomJsExtended::SetScriptRunner(TKCJsScriptRunner Runner) {
-  ScriptRunner() = std::move(Runner);
 }

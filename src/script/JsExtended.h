@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,18 +13,10 @@
 #include "script/OwnedObject.h"
 #include "script/TypeInfo.h"
 
-class TChromium;
-
 // Registers a script extension with the engine (started first when needed), handing it one
 // reference to handler. True when the engine accepts it.
 bool RegisterExtension(const std::string& name, const std::string& code,
                        std::shared_ptr<ICefv8Handler> handler);
-
-// How script reaches a browser component's main frame (Chromium is never null). The browser
-// component lives in the WebKit library, which this one does not link: the program (or a
-// test) installs the runner once, as a call of TChromium::ExecuteJavaScript.
-using TKCJsScriptRunner = std::function<void(TChromium* Chromium, const std::string& jsCode,
-                                             const std::string& scriptUrl, int startLine)>;
 
 class TKCCustomJsExtended {
  public:
@@ -52,11 +43,10 @@ class TKCCustomJsExtended {
   const TKOwnedObject& ProcessObject() const { return FProcessObject; }
   const TKTypeInfo* ATypeInfo() const { return FTypeInfo; }
 
-  static void SetScriptRunner(TKCJsScriptRunner Runner);
-
  protected:
-  TChromium* Chromium() const { return FCustomChromium; }
-  void SetChromium(TChromium* Value) { FCustomChromium = Value; }
+  // The browser whose main frame runs the script (a TChromium); not owned.
+  ICefScriptHost* Chromium() const { return FCustomChromium; }
+  void SetChromium(ICefScriptHost* Value) { FCustomChromium = Value; }
 
  private:
   void BindProcessObject(TKOwnedObject value, const TKTypeInfo& ATypeInfo);
@@ -65,7 +55,7 @@ class TKCCustomJsExtended {
   // Shared: the engine keeps a reference once an extension is registered.
   std::shared_ptr<TKCJSHandle> FJsHandle;
   const TKTypeInfo* FTypeInfo = nullptr;
-  TChromium* FCustomChromium = nullptr;  // not owned
+  ICefScriptHost* FCustomChromium = nullptr;  // not owned
 };
 
 // Answers the native functions of the component's extension by calling the bound object.

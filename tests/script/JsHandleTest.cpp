@@ -2,6 +2,9 @@
 // native-function calls, and the lifetime rules around them.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "DemoClasses.h"
 #include "RecordingEngine.h"
 #include "script/JsExtended.h"
@@ -269,11 +272,18 @@ TEST(JsExtended, FreshComponentHasNothingBound) {
   EXPECT_EQ(Component.Chromium(), nullptr);
 }
 
+// Stands in for the browser component: records the script it is given.
+class TRecordingScriptHost : public ICefScriptHost {
+ public:
+  void ExecuteJavaScript(const std::string& Code, const std::string& ScriptUrl,
+                         int StartLine) override {
+    Runs.emplace_back(Code, ScriptUrl, StartLine);
+  }
+  std::vector<std::tuple<std::string, std::string, int>> Runs;
+};
+
 TEST(JsExtended, ExecuteJavaScriptWithoutBrowserRaises) {
   TKCJsExtended Component;
-  int Runs = 0;
-  TKCCustomJsExtended::SetScriptRunner(
-      [&](TChromium*, const std::string&, const std::string&, int) { ++Runs; });
   for (int Overload = 0; Overload < 2; ++Overload) {
     try {
       if (Overload == 0)
@@ -286,26 +296,24 @@ TEST(JsExtended, ExecuteJavaScriptWithoutBrowserRaises) {
                    "Chromium could not be nil, please first set the Chromium property");
     }
   }
-  EXPECT_EQ(Runs, 0);
-  TKCCustomJsExtended::SetScriptRunner(nullptr);
+  // Unset again after a browser was set: raises as well, and the browser sees nothing.
+  TRecordingScriptHost Browser;
+  Component.SetChromium(&Browser);
+  Component.SetChromium(nullptr);
+  EXPECT_THROW(Component.ExecuteJavaScript("1+1"), std::runtime_error);
+  EXPECT_TRUE(Browser.Runs.empty());
 }
 
 TEST(JsExtended, ExecuteJavaScriptPassesTheScriptToTheBrowser) {
   TKCJsExtended Component;
-  // Only the address is passed on: the runner stands in for the browser component.
-  TChromium* const Browser = reinterpret_cast<TChromium*>(&Component);
-  Component.SetChromium(Browser);
-  std::vector<std::tuple<TChromium*, std::string, std::string, int>> Runs;
-  TKCCustomJsExtended::SetScriptRunner(
-      [&](TChromium* Target, const std::string& Code, const std::string& Url, int Line) {
-        Runs.emplace_back(Target, Code, Url, Line);
-      });
+  TRecordingScriptHost Browser;
+  Component.SetChromium(&Browser);
+  EXPECT_EQ(Component.Chromium(), &Browser);
   Component.ExecuteJavaScript("a()", "x.js", 7);
   Component.ExecuteJavaScript("b()");
-  TKCCustomJsExtended::SetScriptRunner(nullptr);
-  ASSERT_EQ(Runs.size(), 2u);
-  EXPECT_EQ(Runs[0], std::make_tuple(Browser, std::string("a()"), std::string("x.js"), 7));
-  EXPECT_EQ(Runs[1], std::make_tuple(Browser, std::string("b()"), std::string(""), 0));
+  ASSERT_EQ(Browser.Runs.size(), 2u);
+  EXPECT_EQ(Browser.Runs[0], std::make_tuple(std::string("a()"), std::string("x.js"), 7));
+  EXPECT_EQ(Browser.Runs[1], std::make_tuple(std::string("b()"), std::string(""), 0));
 }
 
 }  // namespace

@@ -65,12 +65,7 @@ class ScriptBridgeGui : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(RegisterSchemeClass<TPageHandler>("client", "Ordwell", false, false));
-    TKCCustomJsExtended::SetScriptRunner(
-        [](TChromium* Chromium, const std::string& Code, const std::string& Url, int Line) {
-          Chromium->ExecuteJavaScript(Code, Url, Line);
-        });
   }
-  static void TearDownTestSuite() { TKCCustomJsExtended::SetScriptRunner(nullptr); }
 
   void SetUp() override {
     FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
