@@ -11,12 +11,27 @@ bash scripts/setup.sh
 jobs="$(nproc)"
 start=$SECONDS
 stage() { echo "test.sh: $1 ($((SECONDS - start)) s so far)"; }
+# Adds up ctest's "N% tests passed, F tests failed out of T" lines for the closing summary.
+passed=0
+failed=0
+count() {
+  local line
+  line="$(grep -E '[0-9]+ tests failed out of [0-9]+' "$1" | tail -n 1)"
+  local f t
+  f="$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")"
+  t="$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")"
+  passed=$((passed + t - f))
+  failed=$((failed + f))
+}
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DORDWELL_BUILD_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
 # GUI tests need a display: the whole suite runs under one virtual X server. -noreset keeps
 # it from resetting between two tests, when a test starting then could not connect.
-(cd build && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300)
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300) | tee "$log"
+count "$log"
 stage "normal build and tests passed"
 
 # The GUI tests stay in the normal build: WebKitGTK does not run cleanly in an instrumented
@@ -37,7 +52,8 @@ cmake --build build-asan -j "$jobs"
   export ASAN_OPTIONS=detect_leaks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest --output-on-failure -j "$jobs" --timeout 600
-)
+) | tee "$log"
+count "$log"
 stage "sanitizer build and tests passed"
 
 if command -v clang++ >/dev/null 2>&1; then
@@ -46,3 +62,4 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "test.sh: clang not found, fuzzing skipped"
 fi
+echo "test.sh: $passed passed, $failed failed"
