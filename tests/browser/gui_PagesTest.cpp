@@ -2,26 +2,11 @@
 // keyboard, confirmations and the add form reach the commands they stand for.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "UiTestSupport.h"
 #include "data/IDataAccess.h"
 #include "ui/Main.h"
 
 namespace {
-
-std::unique_ptr<TKwMainForm>& SharedForm() {
-  static std::unique_ptr<TKwMainForm> Form;
-  return Form;
-}
-
-class TFormEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { SharedForm().reset(); }
-};
-
-[[maybe_unused]] auto* const FormEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TFormEnvironment);
 
 std::string VersionsUrl(std::int32_t SoftwareID) {
   return "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(SoftwareID);
@@ -36,27 +21,12 @@ class PagesGuiTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    if (!SharedForm()) {
-      SharedForm() = std::make_unique<TKwMainForm>();
-      SharedForm()->show();
-      ASSERT_TRUE(PumpUntil([] { return SharedForm()->get_mapped(); }));
-    }
-    FForm = SharedForm().get();
-    FForm->chrmInterface.OnConsoleMessage = [this](const std::string& Message, const std::string&,
-                                                   int) {
-      FLastConsole = Message;
-      return RV_HANDLED;
-    };
+    ASSERT_NO_FATAL_FAILURE(FForm = &SharedMainForm());
   }
 
   // The value of Expression in the page, as text; empty when the page did not answer.
   std::string Eval(const std::string& Expression) {
-    const std::string Tag = "=" + std::to_string(++FEvals) + "=";
-    FLastConsole.clear();
-    FForm->chrmInterface.ExecuteJavaScript(
-        "console.log('" + Tag + "' + String(" + Expression + "))", "", 0);
-    PumpUntil([&] { return FLastConsole.starts_with(Tag); }, 3.0);
-    return FLastConsole.starts_with(Tag) ? FLastConsole.substr(Tag.size()) : std::string();
+    return EvalInPage(FForm->chrmInterface, Expression);
   }
 
   // Runs Action in the page, then waits for a new document at Url, fully loaded.
@@ -89,8 +59,6 @@ class PagesGuiTest : public UiTest {
   }
 
   TKwMainForm* FForm = nullptr;
-  std::string FLastConsole;
-  int FEvals = 0;
 };
 
 TEST_F(PagesGuiTest, ItemButtonsAndTypeFilter) {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
 #include "FaultSupport.h"
 #include "UiTestSupport.h"
@@ -20,36 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One window per process, as the program has: the schemes are registered once.
-std::unique_ptr<TKwMainForm>& SharedForm() {
-  static std::unique_ptr<TKwMainForm> Form;
-  return Form;
-}
-
-class TWindowEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { SharedForm().reset(); }
-};
-[[maybe_unused]] auto* const Environment =
-    ::testing::AddGlobalTestEnvironment(new TWindowEnvironment);
-
 class WindowFaultTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    auto& Shared = SharedForm();
-    if (!Shared) {
-      Shared = std::make_unique<TKwMainForm>();
-      Shared->set_title("Ordwell");
-      Shared->show();
-      ASSERT_TRUE(PumpUntil([&] { return Shared->get_mapped(); }));
-    }
-    Form = Shared.get();
-    Form->chrmInterface.OnConsoleMessage = [this](const std::string& Message,
-                                                  const std::string& Source, int Line) {
-      FConsole.push_back(Message);
-      return Form->chrmInterfaceConsoleMessage(Message, Source, Line);
-    };
+    ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
     FSoftware = AddSoftware("Product");
     FVersion = AddVersion(FSoftware, "1.0", "First");
     FItem = AddItem(FSoftware, FVersion, "Crash on start", itBug);
@@ -59,23 +33,7 @@ class WindowFaultTest : public UiTest {
 
   // Runs Expression in the page and returns its value as text ("" when no answer came).
   std::string Eval(const std::string& Expression) {
-    const std::string Tag = "@@" + std::to_string(++FEvalCount) + ":";
-    FConsole.clear();
-    Form->chrmInterface.ExecuteJavaScript("console.log('" + Tag + "' + String(" + Expression + "))",
-                                          "", 0);
-    std::string Result;
-    PumpUntil(
-        [&] {
-          for (const std::string& Message : FConsole) {
-            if (Message.rfind(Tag, 0) == 0) {
-              Result = Message.substr(Tag.size());
-              return true;
-            }
-          }
-          return false;
-        },
-        3.0);
-    return Result;
+    return EvalInPage(Form->chrmInterface, Expression);
   }
 
   void Navigate(const std::string& Url) {
@@ -109,8 +67,6 @@ class WindowFaultTest : public UiTest {
   std::string BodyText() { return Eval("document.body.innerText"); }
 
   TKwMainForm* Form = nullptr;
-  std::vector<std::string> FConsole;
-  int FEvalCount = 0;
   std::int32_t FSoftware = 0, FVersion = 0, FItem = 0;
 };
 

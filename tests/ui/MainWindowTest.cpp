@@ -4,7 +4,6 @@
 #include <gtkmm/menuitem.h>
 
 #include <filesystem>
-#include <memory>
 
 #include "UiTestSupport.h"
 #include "data/DataBase.h"
@@ -17,19 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// One window per process, as the program has: the schemes are registered once.
-std::unique_ptr<TKwMainForm>& SharedForm() {
-  static std::unique_ptr<TKwMainForm> Form;
-  return Form;
-}
-
-class TWindowEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { SharedForm().reset(); }
-};
-[[maybe_unused]] auto* const Environment =
-    ::testing::AddGlobalTestEnvironment(new TWindowEnvironment);
 
 std::vector<std::string> MenuLabels(Gtk::MenuShell& Menu) {
   std::vector<std::string> Labels;
@@ -44,40 +30,13 @@ class MainWindowTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    auto& Shared = SharedForm();
-    if (!Shared) {
-      Shared = std::make_unique<TKwMainForm>();
-      Shared->set_title("Ordwell");
-      Shared->show();
-      ASSERT_TRUE(PumpUntil([&] { return Shared->get_mapped(); }));
-    }
-    Form = Shared.get();
-    Form->chrmInterface.OnConsoleMessage = [this](const std::string& Message,
-                                                  const std::string& Source, int Line) {
-      FConsole.push_back(Message);
-      return Form->chrmInterfaceConsoleMessage(Message, Source, Line);
-    };
+    ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
     Form->RefreshSoftwareTree();
   }
 
   // Runs Expression in the page and returns its value as text.
   std::string Eval(const std::string& Expression) {
-    const std::string Tag = "@@" + std::to_string(++FEvalCount) + ":";
-    FConsole.clear();
-    Form->chrmInterface.ExecuteJavaScript("console.log('" + Tag + "' + String(" + Expression + "))",
-                                          "", 0);
-    std::string Result;
-    PumpUntil(
-        [&] {
-          for (const std::string& Message : FConsole)
-            if (Message.rfind(Tag, 0) == 0) {
-              Result = Message.substr(Tag.size());
-              return true;
-            }
-          return false;
-        },
-        3.0);
-    return Result;
+    return EvalInPage(Form->chrmInterface, Expression);
   }
 
   // Waits until the page at Url is shown.
@@ -193,8 +152,6 @@ class MainWindowTest : public UiTest {
   }
 
   TKwMainForm* Form = nullptr;
-  std::vector<std::string> FConsole;
-  int FEvalCount = 0;
   std::string FOpenedWith;
   std::string FOpenedCaption;
 };

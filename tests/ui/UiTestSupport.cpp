@@ -6,13 +6,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/KeyValueUtility.h"
+#include "browser/Chromium.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "data/SQLiteTable.h"
+#include "ui/Main.h"
 #include "ui/ModalResult.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +44,58 @@ std::string ReadFileBytes(const std::string& Path) {
 void WriteFileBytes(const std::string& Path, const std::string& Bytes) {
   std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
   Out << Bytes;
+}
+
+namespace {
+
+std::unique_ptr<TKwMainForm>& MainFormHolder() {
+  static std::unique_ptr<TKwMainForm> Form;
+  return Form;
+}
+
+// The window goes while GTK and the engine are still up, before main() returns.
+class TMainFormEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { MainFormHolder().reset(); }
+};
+[[maybe_unused]] auto* const MainFormEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TMainFormEnvironment);
+
+void WaitUntilMapped(TKwMainForm& Form) {
+  ASSERT_TRUE(PumpUntil([&] { return Form.get_mapped(); })) << "the main window was not mapped";
+}
+
+}  // namespace
+
+TKwMainForm& SharedMainForm() {
+  auto& Form = MainFormHolder();
+  if (!Form) {
+    Form = std::make_unique<TKwMainForm>();
+    Form->set_title("Ordwell");
+    Form->show();
+    WaitUntilMapped(*Form);
+  }
+  return *Form;
+}
+
+std::string EvalInPage(TChromium& Browser, const std::string& Expression, double Seconds) {
+  // Unique per call, so that a late answer to an earlier call that timed out is not taken.
+  static int Count = 0;
+  const std::string Tag = "@@eval" + std::to_string(++Count) + ":";
+  std::optional<std::string> Result;
+  auto Previous = Browser.OnConsoleMessage;
+  Browser.OnConsoleMessage = [&Result, &Tag, Previous](const std::string& Message,
+                                                       const std::string& Source, int Line) {
+    if (Message.starts_with(Tag)) {
+      Result = Message.substr(Tag.size());
+      return RV_HANDLED;
+    }
+    return Previous ? Previous(Message, Source, Line) : RV_CONTINUE;
+  };
+  Browser.ExecuteJavaScript("console.log('" + Tag + "' + String(" + Expression + "))", "", 0);
+  PumpUntil([&] { return Result.has_value(); }, Seconds);
+  Browser.OnConsoleMessage = Previous;
+  return Result.value_or("");
 }
 
 void UiTest::SetUp() {

@@ -1,6 +1,7 @@
 // What the window and dialog tests share: a private settings and data folder for the
-// process, a fresh real database per test, the real WebKit engine, and hooks that answer
-// message boxes, file-save dialogs and modal forms in place of a person.
+// process, a fresh real database per test, the real WebKit engine, one main window for the
+// process, and hooks that answer message boxes, file-save dialogs and modal forms in place of
+// a person.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 #include "data/DataType.h"
 #include "ui/Prompts.h"
 
+class TChromium;
+class TKwMainForm;
+
 // Runs the default main context until Done() or Seconds have passed; true when Done().
 bool PumpUntil(const std::function<bool()>& Done, double Seconds = 10.0);
 // Runs the default main context for Seconds.
@@ -22,6 +26,15 @@ void PumpFor(double Seconds);
 
 std::string ReadFileBytes(const std::string& Path);
 void WriteFileBytes(const std::string& Path, const std::string& Bytes);
+
+// The process's one main window, as the program has (its schemes are registered once): made,
+// titled "Ordwell" and shown on first use, which waits until it is mapped and fails the test
+// (fatally) when it is not; destroyed when the tests end.
+TKwMainForm& SharedMainForm();
+
+// The value of Expression in Browser's page, as text; "" when no answer came within Seconds.
+// Other console messages meanwhile go on to the handler installed before, which is restored.
+std::string EvalInPage(TChromium& Browser, const std::string& Expression, double Seconds = 3.0);
 
 // A fresh database per test; the prompt hooks record every question and give the queued
 // answers (OK, Yes, or the first queued file name).
