@@ -70,6 +70,10 @@ void CloseDataBase() {
   GlobalDataBase.reset();
 }
 
-void InitialiseSQLiteLibrary() { sqlite3_initialize(); }
+void InitialiseSQLiteLibrary() {
+  sqlite3_initialize();
+}
 
-void ShutdownSQLiteLibrary() { sqlite3_shutdown(); }
+void ShutdownSQLiteLibrary() {
+  sqlite3_shutdown();
+}
