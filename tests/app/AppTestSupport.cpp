@@ -18,18 +18,6 @@
 
 extern char** environ;
 
-TTempDir::TTempDir() {
-  std::string Template = (fs::temp_directory_path() / "ordwell-app-XXXXXX").string();
-  if (!mkdtemp(Template.data())) throw std::runtime_error("mkdtemp failed");
-  FPath = Template;
-}
-
-TTempDir::~TTempDir() {
-  std::error_code Ignored;
-  fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, Ignored);
-  fs::remove_all(FPath, Ignored);
-}
-
 std::string ReadFile(const fs::path& Path) {
   std::ifstream In(Path, std::ios::binary);
   std::ostringstream Text;

@@ -21,12 +21,12 @@ namespace {
 class TPrivateHome : public ::testing::Environment {
  public:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (FHome.Path() + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (FHome.Path() + "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (FHome.Path() / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (FHome.Path() / "data").c_str(), 1);
   }
 
  private:
-  TTempFolder FHome;
+  TTempDir FHome;
 };
 
 [[maybe_unused]] ::testing::Environment* const PrivateHome =
@@ -42,18 +42,6 @@ std::string Args(std::initializer_list<std::int32_t> Values) {
 }
 
 }  // namespace
-
-TTempFolder::TTempFolder() {
-  std::string Pattern = (fs::temp_directory_path() / "ordwell-browser-XXXXXX").string();
-  if (!mkdtemp(Pattern.data())) throw std::runtime_error("mkdtemp failed");
-  FPath = Pattern + "/";
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code Error;
-  fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, Error);
-  fs::remove_all(FPath, Error);
-}
 
 std::string ReadFileBytes(const std::string& Path) {
   std::ifstream File(Path, std::ios::binary);
@@ -105,9 +93,8 @@ void TRecordingSchemeHandle::Export(std::int32_t SoftwareID) {
 }
 
 void BrowserTest::SetUp() {
-  std::string Pattern = (fs::temp_directory_path() / "ordwell-db-XXXXXX").string();
-  ASSERT_NE(mkdtemp(Pattern.data()), nullptr);
-  FFolder = Pattern + "/";
+  FTemp.emplace();
+  FFolder = FTemp->Folder();
   const std::string File = FFolder + "ordwell.db";
   CreateDataBase(File);
   GlobalDataBase = std::make_unique<TSQLiteDatabase>(File);
@@ -127,9 +114,7 @@ void BrowserTest::TearDown() {
   CefSetErrorDisplay(nullptr);
   GlobalDataAccess.reset();
   GlobalDataBase.reset();
-  std::error_code Error;
-  fs::permissions(FFolder, fs::perms::owner_all, fs::perm_options::add, Error);
-  fs::remove_all(FFolder, Error);
+  FTemp.reset();
 }
 
 std::int32_t BrowserTest::AddSoftware(const std::string& Name) {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "browser/IOrdwellSchemeHandle.h"
 #include "support/FakeEngine.h"
+#include "support/TempDir.h"
 
 // The main window's services, recorded as text ("EditItem(1,2,3)"). AddVersion stores the
 // version as the main window does.
@@ -48,23 +50,11 @@ class BrowserTest : public ::testing::Test {
   // Makes every later write fail (the database file turned read-only under the connection).
   void BreakWrites();
 
-  std::string FFolder;
+  std::optional<TTempDir> FTemp;
+  std::string FFolder;  // FTemp's path with a trailing "/"
   TRecordingSchemeHandle FHandle;
   TFakeEngine* FEngine = nullptr;
   std::vector<std::string> FShownErrors;
-};
-
-// A temporary folder, removed with its content.
-class TTempFolder {
- public:
-  TTempFolder();
-  ~TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  const std::string& Path() const { return FPath; }  // with a trailing "/"
-
- private:
-  std::string FPath;
 };
 
 std::string ReadFileBytes(const std::string& Path);

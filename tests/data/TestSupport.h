@@ -14,23 +14,7 @@
 
 #include "app/KeyValueUtility.h"
 #include "data/DataBase.h"
-
-class TTempDir {
- public:
-  TTempDir() {
-    std::string Template = (std::filesystem::temp_directory_path() / "ordwell-test-XXXXXX");
-    if (mkdtemp(Template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    FPath = Template;
-  }
-  ~TTempDir() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(FPath, Ignored);
-  }
-  const std::filesystem::path& Path() const { return FPath; }
-
- private:
-  std::filesystem::path FPath;
-};
+#include "support/TempDir.h"
 
 inline std::string ReadFile(const std::filesystem::path& Path) {
   std::ifstream Stream(Path, std::ios::binary);

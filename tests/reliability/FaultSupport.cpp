@@ -1,10 +1,8 @@
 #include "FaultSupport.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -16,37 +14,6 @@
 #include <stdexcept>
 
 namespace fs = std::filesystem;
-
-TFaultFolder::TFaultFolder() {
-  std::string Pattern = (fs::temp_directory_path() / "ordwell-fault-XXXXXX").string();
-  if (!mkdtemp(Pattern.data())) throw std::runtime_error("mkdtemp failed");
-  FPath = Pattern + "/";
-}
-
-TFaultFolder::~TFaultFolder() {
-  std::error_code Error;
-  for (auto It = fs::recursive_directory_iterator(FPath, Error);
-       !Error && It != fs::recursive_directory_iterator(); It.increment(Error)) {
-    if (!It->is_symlink()) SetImmutable(It->path().string(), false);
-  }
-  SetImmutable(FPath, false);
-  fs::remove_all(FPath, Error);
-}
-
-bool SetImmutable(const std::string& Path, bool Immutable) {
-  const int Handle = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (Handle < 0) return false;
-  int Flags = 0;
-  bool Done = ioctl(Handle, FS_IOC_GETFLAGS, &Flags) == 0;
-  if (Done) {
-    Flags = Immutable ? (Flags | FS_IMMUTABLE_FL) : (Flags & ~FS_IMMUTABLE_FL);
-    Done = ioctl(Handle, FS_IOC_SETFLAGS, &Flags) == 0;
-  }
-  const int Saved = errno;
-  close(Handle);
-  errno = Saved;
-  return Done;
-}
 
 TImmutable::TImmutable(std::string Path) : FPath(std::move(Path)) {
   FActive = SetImmutable(FPath, true);

@@ -15,22 +15,8 @@
 #include <string>
 #include <vector>
 
-// A fresh temporary folder, removed with its content (immutable flags cleared first).
-class TFaultFolder {
- public:
-  TFaultFolder();
-  ~TFaultFolder();
-  TFaultFolder(const TFaultFolder&) = delete;
-  TFaultFolder& operator=(const TFaultFolder&) = delete;
-  const std::string& Path() const { return FPath; }  // with a trailing "/"
-
- private:
-  std::string FPath;
-};
-
-// Sets or clears the immutable attribute; false (errno set) when the file system or the
-// process cannot.
-bool SetImmutable(const std::string& Path, bool Immutable);
+// SetImmutable, and TTempDir, which clears the attribute before it removes its folder.
+#include "support/TempDir.h"
 
 // The immutable attribute on Path for the life of the object.
 class TImmutable {

@@ -21,10 +21,10 @@ using Store = TKCRegistryKeyValue;
 class SettingsFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (FFolder.Path() + "config").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (FFolder.Path() / "config").c_str(), 1);
     Store::RootKey.clear();
     Store::KeyPath = "Software\\Kalvoro\\Ordwell\\KeyValue\\";
-    FFile = FFolder.Path() + "config/ordwell/registry.ini";
+    FFile = FFolder.Folder() + "config/ordwell/registry.ini";
     fs::create_directories(fs::path(FFile).parent_path());
   }
 
@@ -46,7 +46,7 @@ class SettingsFaultTest : public ::testing::Test {
     }
   }
 
-  TFaultFolder FFolder;
+  TTempDir FFolder;
   std::string FFile;
 };
 
