@@ -59,7 +59,25 @@ std::string WindowTitle(Display* D, Window W) {
   return "";
 }
 
+// Windows of other test programs come and go while the tree is walked: a query of one that is
+// already gone raises BadWindow, and Xlib's default handler would end this process for it.
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+class TQuietXErrors {
+ public:
+  TQuietXErrors() : FOld(XSetErrorHandler(IgnoreXError)) {}
+  ~TQuietXErrors() { XSetErrorHandler(FOld); }
+  TQuietXErrors(const TQuietXErrors&) = delete;
+  TQuietXErrors& operator=(const TQuietXErrors&) = delete;
+
+ private:
+  XErrorHandler FOld;
+};
+
 std::optional<unsigned long> FindWindow(pid_t Pid, const std::string& Title) {
+  const TQuietXErrors Quiet;
   TDisplayPtr D(XOpenDisplay(nullptr));
   if (!D) return std::nullopt;
   Window Root, Parent, *Children = nullptr;
@@ -95,6 +113,7 @@ std::optional<unsigned long> WaitForWindow(pid_t Pid, const std::string& Title,
 }
 
 void CloseWindow(unsigned long Target) {
+  const TQuietXErrors Quiet;
   TDisplayPtr D(XOpenDisplay(nullptr));
   if (!D) return;
   XEvent Event{};
