@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -63,4 +64,16 @@ void TMeasureReporter::ReportRuns(const std::vector<Run>& Runs) {
 TMeasure TMeasureReporter::Find(const std::string& Name) const {
   const auto Found = FMeasures.find(Name);
   return Found != FMeasures.end() ? Found->second : TMeasure();
+}
+
+void PrintShellComparison(const char* Title, const TMeasure& Ours, const TMeasure& Shell,
+                          double Target) {
+  const double ShellCpu = Shell.Counter("shell_cpu_ms") * 1e-3;
+  std::printf(
+      "%s\n"
+      "    real %.1f ms / %.1f ms = %.2f, CPU %.1f ms / %.1f ms = %.2f (target <= %.1f);"
+      " %.2f MB / %.2f MB written\n",
+      Title, Ours.Real * 1e3, Shell.Real * 1e3, Ratio(Ours.Real, Shell.Real), Ours.Cpu * 1e3,
+      ShellCpu * 1e3, Ratio(Ours.Cpu, ShellCpu), Target, Ours.Counter("bytes") / 1048576.0,
+      Shell.Counter("bytes") / 1048576.0);
 }

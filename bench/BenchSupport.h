@@ -39,3 +39,8 @@ class TMeasureReporter : public benchmark::ConsoleReporter {
 inline double Ratio(double A, double B) {
   return A > 0 && B > 0 ? A / B : 0.0;
 }
+
+// Prints one "ours / sqlite3 shell" comparison: real and CPU time (the shell's CPU time comes
+// from its "shell_cpu_ms" counter), their ratios against Target, and the bytes each wrote.
+void PrintShellComparison(const char* Title, const TMeasure& Ours, const TMeasure& Shell,
+                          double Target);

@@ -135,16 +135,9 @@ void PrintComparisons(const TMeasureReporter& Reporter) {
       static_cast<long long>(GrowthShapes[2].TotalItems()), List.Real * 1e3, Floor.Real * 1e3,
       Ratio(List.Real, Floor.Real), List.Cpu * 1e3, Floor.Cpu * 1e3, Ratio(List.Cpu, Floor.Cpu));
   const std::string Export = ItemsLabel(ExportShape) + "/versions:100";
-  const TMeasure Ours = Reporter.Find("ExportSoftware/" + Export);
-  const TMeasure Shell = Reporter.Find("SqliteShellHtml/" + Export);
-  const double ShellCpu = Shell.Counter("shell_cpu_ms") * 1e-3;
-  std::printf(
-      "  ExportSoftware, 100 versions x 100 items / sqlite3 -html of the same rows:\n"
-      "    real %.1f ms / %.1f ms = %.2f, CPU %.1f ms / %.1f ms = %.2f (target <= 1.0);"
-      " %.2f MB / %.2f MB written\n",
-      Ours.Real * 1e3, Shell.Real * 1e3, Ratio(Ours.Real, Shell.Real), Ours.Cpu * 1e3,
-      ShellCpu * 1e3, Ratio(Ours.Cpu, ShellCpu), Ours.Counter("bytes") / 1048576.0,
-      Shell.Counter("bytes") / 1048576.0);
+  PrintShellComparison(
+      "  ExportSoftware, 100 versions x 100 items / sqlite3 -html of the same rows:",
+      Reporter.Find("ExportSoftware/" + Export), Reporter.Find("SqliteShellHtml/" + Export), 1.0);
   std::printf(
       "\nGrowth with the Items table (ms per call, real / CPU; xN = CPU against the row above):\n");
   std::printf("%10s %26s %20s %10s %32s\n", "items", "GetItemList", "floor", "ratio (CPU)",

@@ -57,16 +57,10 @@ int main(int argc, char** argv) {
       ->MinTime(0.5);
   TMeasureReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  const TMeasure Ours = Reporter.Find("BuildItemsPage/items:10000");
-  const TMeasure Shell = Reporter.Find("SqliteShellHtml/items:10000");
-  const double ShellCpu = Shell.Counter("shell_cpu_ms") * 1e-3;
-  std::printf(
-      "\nBuildItemsPage, one version of 10,000 items / sqlite3 -html of the same rows:\n"
-      "  real %.1f ms / %.1f ms = %.2f, CPU %.1f ms / %.1f ms = %.2f (target <= 1.5);"
-      " %.2f MB / %.2f MB written\n",
-      Ours.Real * 1e3, Shell.Real * 1e3, Ratio(Ours.Real, Shell.Real), Ours.Cpu * 1e3,
-      ShellCpu * 1e3, Ratio(Ours.Cpu, ShellCpu), Ours.Counter("bytes") / 1048576.0,
-      Shell.Counter("bytes") / 1048576.0);
+  PrintShellComparison(
+      "\nBuildItemsPage, one version of 10,000 items / sqlite3 -html of the same rows:",
+      Reporter.Find("BuildItemsPage/items:10000"), Reporter.Find("SqliteShellHtml/items:10000"),
+      1.5);
   benchmark::Shutdown();
   return 0;
 }
