@@ -22,8 +22,8 @@
 
 #include "BenchDataBase.h"
 #include "LargeDataBase.h"
-#include "browser/PumpHook.h"
-#include "browser/webkit/WebKitEngine.h"
+#include "engine/PumpHook.h"
+#include "engine/webkit/WebKitEngine.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
 #include "ui/Main.h"

@@ -1,6 +1,6 @@
-// The ordwell executable: everything lives in the libraries.
-#include "app/OrdwellMain.h"
+// The ordwell program: the command line, and the window by handing over to ordwell-window.
+#include "app/CommandLineMain.h"
 
 int main(int argc, char** argv) {
-  return OrdwellMain(argc, argv);
+  return OrdwellCommandLineMain(argc, argv);
 }

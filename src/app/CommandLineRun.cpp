@@ -8,11 +8,11 @@
 
 #include "app/CommandLine.h"
 #include "app/Init.h"
-#include "app/KeyValueUtility.h"
+#include "base/KeyValueUtility.h"
+#include "data/BackUpExport.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
-#include "ui/BackUpExport.h"
 
 namespace {
 

@@ -3,8 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/KeyValueUtility.h"
-#include "app/SelectDataBaseStorePath.h"
+#include "base/KeyValueUtility.h"
 #include "data/DataBase.h"
 
 const char* const OrdwellKeyPath = "Software\\Kalvoro\\Ordwell\\KeyValue\\";
@@ -27,10 +26,6 @@ void TKCInit::CreateDataBaseControl() {
   // SQLite opens any file lazily; reading the schema now turns a file that is not a
   // database into a start-up error instead of a failure in the first page.
   GlobalDataBase->GetTableString("SELECT count(*) FROM sqlite_master");
-}
-
-void InitEnvironment() {
-  InitEnvironment(&SelectDatabaseStoreDir);
 }
 
 void InitEnvironment(const TAskDataBaseStoreDir& AskDataBaseStoreDir) {

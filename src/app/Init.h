@@ -24,8 +24,8 @@ class TKCInit {
 // Asks the user for the database folder; returns the folder to use.
 using TAskDataBaseStoreDir = std::function<std::string()>;
 
-// The start-up routine: makes sure a database folder is stored (asking with the folder
-// dialog when needed), creates the database when missing and opens it.
-void InitEnvironment();
-// The same with another way of asking for the folder (tests).
+// The start-up routine: makes sure a database folder is stored (asking with
+// AskDataBaseStoreDir when needed), creates the database when missing and opens it.
 void InitEnvironment(const TAskDataBaseStoreDir& AskDataBaseStoreDir);
+// The window's start-up: the same, asking with the folder dialog (in the window library).
+void InitEnvironment();

@@ -1,10 +1,10 @@
 #include "app/Lifecycle.h"
 
-#include "app/KeyValueUtility.h"
-#include "browser/Engine.h"
-#include "browser/PumpHook.h"
+#include "base/KeyValueUtility.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
+#include "engine/Engine.h"
+#include "engine/PumpHook.h"
 
 void InitialiseModules() {
   InstallPumpHook();

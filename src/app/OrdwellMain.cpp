@@ -14,13 +14,13 @@
 #include "app/CommandLine.h"
 #include "app/Init.h"
 #include "app/Lifecycle.h"
-#include "app/StartUpError.h"
-#include "browser/Engine.h"
-#include "browser/webkit/WebKitEngine.h"
 #include "data/DataAccess.h"
 #include "data/IDataAccess.h"
+#include "engine/Engine.h"
+#include "engine/webkit/WebKitEngine.h"
 #include "ui/Main.h"
 #include "ui/Prompts.h"
+#include "ui/StartUpError.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/KeyValueUtility.h"
+#include "base/KeyValueUtility.h"
 #include "browser/PageBuilders.h"
-#include "browser/ProgramDir.h"
+#include "base/ProgramDir.h"
 #include "browser/UrlParams.h"
 #include "browser/Utf8Text.h"
 #include "data/IDataAccess.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "browser/IOrdwellSchemeHandle.h"
-#include "browser/SchemeRegistration.h"
+#include "engine/SchemeRegistration.h"
 
 class TKTParamList;
 

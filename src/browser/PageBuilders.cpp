@@ -6,7 +6,7 @@
 
 #include "browser/DateTimeText.h"
 #include "browser/PageTemplate.h"
-#include "browser/ProgramDir.h"
+#include "base/ProgramDir.h"
 #include "browser/Utf8Text.h"
 #include "data/IDataAccess.h"
 #include "data/ReportHtml.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "browser/ProgramDir.h"
+#include "base/ProgramDir.h"
 #include "browser/Utf8Text.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/SchemeRegistration.h"
+#include "engine/SchemeRegistration.h"
 
 class TKCResScheme : public TCefSchemeHandlerOwn {
  public:

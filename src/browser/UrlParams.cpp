@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 #include "browser/Utf8Text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/KeyValueUtility.h"
+#include "base/KeyValueUtility.h"
 
 const char* const DataBaseSchema =
     "CREATE TABLE software (ID INTEGER PRIMARY KEY AUTOINCREMENT, SoftwareName VARCHAR( 2048 ), "

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 #include "script/OwnedObject.h"
 #include "script/TypeInfo.h"
 

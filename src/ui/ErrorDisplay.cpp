@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 #include "ui/Prompts.h"
 
 std::string ErrorBoxText(const std::string& Message) {

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "browser/OrdwellScheme.h"
-#include "browser/ProgramDir.h"
+#include "base/ProgramDir.h"
 #include "browser/ResScheme.h"
-#include "browser/SchemeRegistration.h"
+#include "engine/SchemeRegistration.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FormDialog.h"
 #include "ui/Mnemonic.h"

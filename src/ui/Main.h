@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/Chromium.h"
-#include "browser/Engine.h"
+#include "engine/webkit/Chromium.h"
+#include "engine/Engine.h"
 #include "browser/IOrdwellSchemeHandle.h"
 #include "data/DataType.h"
 #include "script/JsExtended.h"

@@ -2,7 +2,7 @@
 #include <gio/gio.h>
 #include <glib.h>
 
-#include "browser/ProgramDir.h"
+#include "base/ProgramDir.h"
 #include "data/IDataAccess.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"

@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "data/IDataAccess.h"
-#include "ui/BackUpExport.h"
+#include "data/BackUpExport.h"
 #include "ui/EditItem.h"
 #include "ui/EditVersion.h"
 #include "ui/ErrorDisplay.h"

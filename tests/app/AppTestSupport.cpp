@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "app/Init.h"
-#include "app/KeyValueUtility.h"
+#include "base/KeyValueUtility.h"
 
 extern char** environ;
 

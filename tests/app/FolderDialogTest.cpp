@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "AppTestSupport.h"
-#include "app/DirectoryUtility.h"
-#include "app/SelectDataBaseStorePath.h"
-#include "app/StartUpError.h"
+#include "ui/DirectoryUtility.h"
+#include "ui/SelectDataBaseStorePath.h"
+#include "ui/StartUpError.h"
 #include "ui/ModalResult.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "app/Init.h"
-#include "app/KeyValueUtility.h"
+#include "base/KeyValueUtility.h"
 #include "data/DataBase.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "browser/OrdwellScheme.h"
 #include "browser/ResScheme.h"
-#include "browser/SchemeRegistration.h"
+#include "engine/SchemeRegistration.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
 

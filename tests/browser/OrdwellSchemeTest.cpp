@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "BrowserTestSupport.h"
-#include "app/KeyValueUtility.h"
+#include "base/KeyValueUtility.h"
 #include "browser/OrdwellScheme.h"
-#include "browser/ProgramDir.h"
+#include "base/ProgramDir.h"
 #include "data/IDataAccess.h"
 #include "data/ReportHtml.h"
 

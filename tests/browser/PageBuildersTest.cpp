@@ -8,7 +8,7 @@
 #include "browser/DateTimeText.h"
 #include "browser/PageBuilders.h"
 #include "browser/PageTemplate.h"
-#include "browser/ProgramDir.h"
+#include "base/ProgramDir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "BrowserTestSupport.h"
-#include "browser/ProgramDir.h"
+#include "base/ProgramDir.h"
 #include "browser/ResScheme.h"
 
 namespace fs = std::filesystem;

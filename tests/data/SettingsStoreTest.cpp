@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "app/KeyValueUtility.h"
+#include "base/KeyValueUtility.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/KeyValueUtility.h"
+#include "base/KeyValueUtility.h"
 #include "data/DataBase.h"
 #include "support/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 
 class TCountingEngine : public TCefEngine {
  public:

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "browser/Engine.h"
-#include "browser/PumpHook.h"
-#include "browser/webkit/WebKitEngine.h"
+#include "engine/Engine.h"
+#include "engine/PumpHook.h"
+#include "engine/webkit/WebKitEngine.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

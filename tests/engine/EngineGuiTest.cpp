@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "browser/Chromium.h"
-#include "browser/Engine.h"
-#include "browser/SchemeRegistration.h"
-#include "browser/webkit/WebKitEngine.h"
+#include "engine/webkit/Chromium.h"
+#include "engine/Engine.h"
+#include "engine/SchemeRegistration.h"
+#include "engine/webkit/WebKitEngine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "browser/webkit/ExtensionScript.h"
+#include "engine/webkit/ExtensionScript.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "browser/webkit/Navigation.h"
+#include "engine/webkit/Navigation.h"
 
 namespace {
 

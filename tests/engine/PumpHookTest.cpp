@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CountingEngine.h"
-#include "browser/PumpHook.h"
+#include "engine/PumpHook.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "CountingEngine.h"
-#include "browser/MainThread.h"
-#include "browser/SchemeRegistration.h"
+#include "engine/MainThread.h"
+#include "engine/SchemeRegistration.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "CommandFixture.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
-#include "ui/BackUpExport.h"
+#include "data/BackUpExport.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 
 #include "BrowserTestSupport.h"
 #include "FaultSupport.h"
-#include "app/KeyValueUtility.h"
+#include "base/KeyValueUtility.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 
 #include "FaultSupport.h"
 #include "UiTestSupport.h"
-#include "browser/ProgramDir.h"
+#include "base/ProgramDir.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "ui/Main.h"

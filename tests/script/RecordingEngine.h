@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 
 class TRecordingEngine : public TCefEngine {
  public:

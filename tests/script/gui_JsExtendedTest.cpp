@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "DemoClasses.h"
-#include "browser/Chromium.h"
-#include "browser/SchemeRegistration.h"
+#include "engine/webkit/Chromium.h"
+#include "engine/SchemeRegistration.h"
 #include "script/JsExtended.h"
 
 namespace {

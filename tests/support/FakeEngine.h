@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 
 // One request as the fake engine hands it to a handler.
 class TFakeRequest : public ICefRequest {

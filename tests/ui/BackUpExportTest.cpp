@@ -6,7 +6,7 @@
 #include "UiTestSupport.h"
 #include "data/DataBase.h"
 #include "data/SQLiteTable.h"
-#include "ui/BackUpExport.h"
+#include "data/BackUpExport.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "UiTestSupport.h"
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"
 #include "ui/EditItem.h"

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "browser/PumpHook.h"
-#include "browser/webkit/WebKitEngine.h"
+#include "engine/PumpHook.h"
+#include "engine/webkit/WebKitEngine.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

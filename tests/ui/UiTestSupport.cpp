@@ -9,8 +9,8 @@
 #include <memory>
 #include <sstream>
 
-#include "app/KeyValueUtility.h"
-#include "browser/Chromium.h"
+#include "base/KeyValueUtility.h"
+#include "engine/webkit/Chromium.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"

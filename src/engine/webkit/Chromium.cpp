@@ -1,16 +1,16 @@
 // The browser component on a WebKitWebView. WebKit's signals only queue what they bring; the
 // program's events run in the engine's work passes. The view shows only the program's schemes.
-#include "browser/Chromium.h"
+#include "engine/webkit/Chromium.h"
 
 #include <gtk/gtk.h>
 
 #include <cstring>
 #include <utility>
 
-#include "browser/PumpHook.h"
-#include "browser/webkit/ConsoleScript.h"
-#include "browser/webkit/Navigation.h"
-#include "browser/webkit/WebKitAdapter.h"
+#include "engine/PumpHook.h"
+#include "engine/webkit/ConsoleScript.h"
+#include "engine/webkit/Navigation.h"
+#include "engine/webkit/WebKitAdapter.h"
 
 struct TChromium::TImpl {
   explicit TImpl(TChromium& AOwner);

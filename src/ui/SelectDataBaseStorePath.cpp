@@ -1,4 +1,4 @@
-#include "app/SelectDataBaseStorePath.h"
+#include "ui/SelectDataBaseStorePath.h"
 
 #include <gdkmm/pixbufloader.h>
 #include <glibmm/main.h>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/BannerImage.h"
-#include "app/DirectoryUtility.h"
+#include "ui/BannerImage.h"
+#include "ui/DirectoryUtility.h"
 #include "ui/ModalResult.h"
 #include "ui/Prompts.h"
 

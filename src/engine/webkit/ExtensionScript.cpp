@@ -1,4 +1,4 @@
-#include "browser/webkit/ExtensionScript.h"
+#include "engine/webkit/ExtensionScript.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 
 // The adapter's internal scheme for native calls from page script.
 inline constexpr const char* ExtensionCallScheme = "ordwell-ext";

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 
 typedef struct _GtkWidget GtkWidget;
 

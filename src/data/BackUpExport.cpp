@@ -1,4 +1,4 @@
-#include "ui/BackUpExport.h"
+#include "data/BackUpExport.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

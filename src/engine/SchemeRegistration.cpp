@@ -1,10 +1,10 @@
 // The scheme handler base, the main-thread front for handlers that ask for it, the two
 // factories and the registration calls.
-#include "browser/SchemeRegistration.h"
+#include "engine/SchemeRegistration.h"
 
 #include <utility>
 
-#include "browser/MainThread.h"
+#include "engine/MainThread.h"
 
 TCefSchemeHandlerOwn::TCefSchemeHandlerOwn(bool SyncMainThread) : FSyncMainThread(SyncMainThread) {}
 

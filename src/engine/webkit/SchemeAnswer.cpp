@@ -8,8 +8,8 @@
 #include <exception>
 #include <vector>
 
-#include "browser/webkit/Navigation.h"
-#include "browser/webkit/WebKitAdapter.h"
+#include "engine/webkit/Navigation.h"
+#include "engine/webkit/WebKitAdapter.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "browser/webkit/WorkQueue.h"
+#include "engine/webkit/WorkQueue.h"
 
 #include <exception>
 #include <utility>
 
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 
 void TEngineWorkQueue::Push(std::function<void()> Work) {
   FItems.push_back(std::move(Work));

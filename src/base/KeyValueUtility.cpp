@@ -1,4 +1,4 @@
-#include "app/KeyValueUtility.h"
+#include "base/KeyValueUtility.h"
 
 #include <glib.h>
 

@@ -1,6 +1,6 @@
 // The engine in use, its start-up on first need, and the error display for work that the
 // engine delivers to the program.
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 
 #include <glib.h>
 

@@ -1,11 +1,11 @@
-#include "browser/webkit/Navigation.h"
+#include "engine/webkit/Navigation.h"
 
 #include <gio/gio.h>
 
 #include <utility>
 
-#include "browser/webkit/GObjectPtr.h"
-#include "browser/webkit/WebKitEngine.h"
+#include "base/GLibPtr.h"
+#include "engine/webkit/WebKitEngine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "browser/ProgramDir.h"
+#include "base/ProgramDir.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,5 +1,5 @@
 // The main thread's identity and the marshalling of work onto it.
-#include "browser/MainThread.h"
+#include "engine/MainThread.h"
 
 #include <glib.h>
 

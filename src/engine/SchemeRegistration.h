@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/Engine.h"
+#include "engine/Engine.h"
 
 // Builds a new handler for one request; bound to an object by the caller (a lambda that
 // captures it).

@@ -1,4 +1,4 @@
-#include "app/DirectoryUtility.h"
+#include "ui/DirectoryUtility.h"
 
 #include <glib.h>
 #include <gtkmm/filechooserdialog.h>

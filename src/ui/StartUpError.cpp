@@ -1,4 +1,4 @@
-#include "app/StartUpError.h"
+#include "ui/StartUpError.h"
 
 #include <cstdlib>
 #include <iostream>

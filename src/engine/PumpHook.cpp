@@ -2,15 +2,15 @@
 // thread that iterates the default context, nested loops included. The pass itself runs in
 // dispatch(): GLib forbids running a main loop inside prepare() or check(), and a pass may open
 // a modal dialog.
-#include "browser/PumpHook.h"
+#include "engine/PumpHook.h"
 
 #include <glib.h>
 
 #include <atomic>
 #include <exception>
 
-#include "browser/Engine.h"
-#include "browser/MainThread.h"
+#include "engine/Engine.h"
+#include "engine/MainThread.h"
 
 namespace {
 

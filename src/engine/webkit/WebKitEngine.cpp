@@ -1,6 +1,6 @@
 // The WebKitGTK engine: schemes registered with the default web context, extensions as user
 // scripts of every view, and the work pass that delivers what WebKit queued.
-#include "browser/webkit/WebKitEngine.h"
+#include "engine/webkit/WebKitEngine.h"
 
 #include <jsc/jsc.h>
 
@@ -8,9 +8,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "browser/PumpHook.h"
-#include "browser/webkit/ExtensionScript.h"
-#include "browser/webkit/WebKitAdapter.h"
+#include "engine/PumpHook.h"
+#include "engine/webkit/ExtensionScript.h"
+#include "engine/webkit/WebKitAdapter.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "browser/Engine.h"
-#include "browser/webkit/GObjectPtr.h"
-#include "browser/webkit/WorkQueue.h"
+#include "engine/Engine.h"
+#include "base/GLibPtr.h"
+#include "engine/webkit/WorkQueue.h"
 
 class TWebKitEngine : public TCefEngine {
  public:
