@@ -490,6 +490,27 @@ TEST_F(MainWindowTest, ExportWritesTheReportAndReplacesAnOldOne) {
   EXPECT_NE(std::string::npos, FBoxes[0].Text.find("does not exist")) << FBoxes[0].Text;
 }
 
+TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {
+  const std::int32_t ID = AddSoftware("Kept");
+  const std::string DataBase = GetDataBaseFileName();
+  const std::string Before = ReadFileBytes(DataBase);
+  // Another spelling of the same file, as a file dialog may give it.
+  const std::string Linked = FFolder + "link.obk";
+  fs::create_symlink(DataBase, Linked);
+  FSaveAnswers = {DataBase, Linked};
+  Form->Export(ID);
+  Form->actBackUpExecute();
+  // The backup first asks about replacing the existing file (answered Yes).
+  ASSERT_EQ(3u, FBoxes.size());
+  for (const std::size_t Error : {0u, 2u}) {
+    EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[Error].Type);
+    EXPECT_NE(std::string::npos, FBoxes[Error].Text.find("is the database file"))
+        << FBoxes[Error].Text;
+  }
+  EXPECT_EQ(Before, ReadFileBytes(DataBase));
+  EXPECT_EQ(ID, Softwares().back().ID);
+}
+
 TEST_F(MainWindowTest, AlertsShowInAMessageBoxAndConsoleMessagesGoToTheLog) {
   Navigate("files://Res/Index.html");
   std::vector<std::string> Logged;
