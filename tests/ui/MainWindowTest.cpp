@@ -121,21 +121,7 @@ class MainWindowTest : public UiTest {
     gdk_event_set_device(Focus, gdk_seat_get_keyboard(gdk_display_get_default_seat(Display)));
     gtk_main_do_event(Focus);
     gdk_event_free(Focus);
-    GdkEvent* Event = gdk_event_new(GDK_KEY_PRESS);
-    Event->key.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
-    Event->key.send_event = TRUE;
-    Event->key.time = GDK_CURRENT_TIME;
-    Event->key.keyval = Key;
-    GdkKeymapKey* Keys = nullptr;
-    gint Count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(Display), Key, &Keys,
-                                          &Count) &&
-        Count > 0)
-      Event->key.hardware_keycode = static_cast<guint16>(Keys[0].keycode);
-    g_free(Keys);
-    gdk_event_set_device(Event, gdk_seat_get_keyboard(gdk_display_get_default_seat(Display)));
-    gtk_main_do_event(Event);
-    gdk_event_free(Event);
+    SendKeyEvent(Form->get_window()->gobj(), GDK_KEY_PRESS, Key);
     PumpFor(0.2);
   }
 
