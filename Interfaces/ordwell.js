@@ -52,6 +52,60 @@ var Ordwell = {
     document.getElementById(panelId).hidden = true;
   },
 
+  // The add forms are sent in the background, so that a refused add leaves the form as it
+  // was typed: the reason shows above it. A successful add moves on as the answer says.
+  WireAddForms: function () {
+    document.querySelectorAll(".AddPanel form").forEach(function (form) {
+      form.addEventListener("submit", function (event) {
+        event.preventDefault();
+        Ordwell.SendAddForm(form);
+      });
+    });
+  },
+
+  SendAddForm: function (form) {
+    var body = new URLSearchParams();
+    new FormData(form).forEach(function (value, name) {
+      // Line breaks travel as CR LF, as a form sent by the browser has them.
+      body.append(name, String(value).replace(/\r\n|\r|\n/g, "\r\n"));
+    });
+    var submit = form.querySelector("[type=submit]");
+    submit.disabled = true;
+    fetch(form.action, {
+      method: "POST",
+      headers: { "Content-Type": "application/x-www-form-urlencoded" },
+      body: body.toString()
+    }).then(function (response) {
+      return response.text();
+    }).then(function (text) {
+      var page = new DOMParser().parseFromString(text, "text/html");
+      if (page.body && page.body.classList.contains("Failure")) {
+        var reason = page.body.querySelector("p");
+        Ordwell.ShowFormFailure(form, reason ? reason.textContent : "The add was refused.");
+        return;
+      }
+      var next = /location\.href="([^"]*)"/.exec(text);
+      if (next) location.href = next[1];
+      else location.reload();
+    }).catch(function (error) {
+      Ordwell.ShowFormFailure(form, "The form could not be sent: " + error.message);
+    }).finally(function () {
+      submit.disabled = false;
+    });
+  },
+
+  ShowFormFailure: function (form, message) {
+    var note = form.parentNode.querySelector(".FormFailure");
+    if (!note) {
+      note = document.createElement("p");
+      note.className = "FormFailure";
+      note.setAttribute("role", "alert");
+      form.parentNode.insertBefore(note, form);
+    }
+    note.textContent = "Not saved: " + message;
+    note.scrollIntoView({ block: "nearest" });
+  },
+
   // Entries are reachable by keyboard: Tab to the list, arrows to move, Enter to open.
   WireList: function (onOpen, onDelete) {
     var entries = Ordwell.Entries();

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/application.h>
 
+#include <clocale>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -68,6 +69,9 @@ int StartWindow() {
 }  // namespace
 
 int OrdwellMain(int argc, char** argv) {
+  // The user's formats for both paths: GTK would set them for the window only, and the
+  // command line's reports carry dates too.
+  std::setlocale(LC_ALL, "");
   InitialiseModules();
   TKCExitOrder ExitOrder;
   const std::string ProgramName = argc > 0 ? Glib::path_get_basename(argv[0]) : "ordwell";

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
+#include "base/ReplaceFile.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +27,22 @@ std::string SystemReason(int Error) {
   return std::strerror(Error);
 }
 
-// Refuses targets that cannot or may not be written; returns the folder that will hold it.
-fs::path CheckTarget(const fs::path& Target, bool AllowReplace, const char* What) {
-  if (Target.empty()) throw EKFileTransfer(std::string("No file name given for the ") + What);
+// Whether Target names the database file itself, however it is spelled: relative or not,
+// through "..", a symbolic link or another hard link. The file's identity decides.
+bool IsDataBaseFile(const fs::path& Target) {
+  struct stat TargetInfo {};
+  struct stat DataBaseInfo {};
+  if (::stat(Target.c_str(), &TargetInfo) != 0) return false;
+  if (::stat(GetDataBaseFileName().c_str(), &DataBaseInfo) != 0) return false;
+  return TargetInfo.st_dev == DataBaseInfo.st_dev && TargetInfo.st_ino == DataBaseInfo.st_ino;
+}
+
+// Refuses targets that cannot or may not be written.
+void CheckTarget(const fs::path& Target, bool AllowReplace, const std::string& What) {
+  if (Target.empty()) throw EKFileTransfer("No file name given for the " + What);
+  if (IsDataBaseFile(Target))
+    throw EKFileTransfer(Quoted(Target) + " is the database file: the " + What +
+                         " cannot be written over it");
   std::error_code Ec;
   fs::file_status Status = fs::status(Target, Ec);
   if (fs::is_directory(Status)) throw EKFileTransfer(Quoted(Target) + " is a folder, not a file");
@@ -36,7 +52,6 @@ fs::path CheckTarget(const fs::path& Target, bool AllowReplace, const char* What
   if (Folder.empty()) Folder = ".";
   if (!fs::is_directory(Folder, Ec))
     throw EKFileTransfer("The folder " + Quoted(Folder) + " does not exist");
-  return Folder;
 }
 
 // A file descriptor closed when it goes out of scope.
@@ -48,104 +63,67 @@ struct TKTFd {
   }
   TKTFd(const TKTFd&) = delete;
   TKTFd& operator=(const TKTFd&) = delete;
-  int Release() {
-    int F = Fd;
-    Fd = -1;
-    return F;
-  }
 };
 
-// Removes the temporary path unless the transfer completed.
-struct TKTTempGuard {
+// Removes the temporary folder of an export.
+struct TKTTempFolder {
   fs::path Path;
-  bool Keep = false;
-  ~TKTTempGuard() {
+  ~TKTTempFolder() {
     std::error_code Ec;
-    if (!Keep && !Path.empty()) fs::remove_all(Path, Ec);
+    fs::remove_all(Path, Ec);
   }
 };
 
-void WriteAll(int Fd, const char* Bytes, std::size_t Size) {
-  while (Size > 0) {
-    ssize_t Written = ::write(Fd, Bytes, Size);
-    if (Written < 0) {
-      if (errno == EINTR) continue;
-      throw EKFileTransfer(SystemReason(errno));
-    }
-    Bytes += Written;
-    Size -= static_cast<std::size_t>(Written);
-  }
-}
-
-void CopyBytes(const fs::path& Source, int TargetFd) {
+void CopyBytes(const fs::path& Source, TKCReplaceFile& Target) {
   TKTFd In(::open(Source.c_str(), O_RDONLY | O_CLOEXEC));
   if (In.Fd < 0) throw EKFileTransfer("Cannot read " + Quoted(Source) + ": " + SystemReason(errno));
-  char Buffer[64 * 1024];
+  std::vector<char> Buffer(64 * 1024);
   for (;;) {
-    ssize_t Read = ::read(In.Fd, Buffer, sizeof Buffer);
+    ssize_t Read = ::read(In.Fd, Buffer.data(), Buffer.size());
     if (Read < 0) {
       if (errno == EINTR) continue;
       throw EKFileTransfer("Cannot read " + Quoted(Source) + ": " + SystemReason(errno));
     }
     if (Read == 0) break;
-    WriteAll(TargetFd, Buffer, static_cast<std::size_t>(Read));
+    Target.Write(std::string_view(Buffer.data(), static_cast<std::size_t>(Read)));
   }
-}
-
-mode_t CurrentUmask() {
-  mode_t Mask = ::umask(0);
-  ::umask(Mask);
-  return Mask;
-}
-
-void RenameOver(const fs::path& From, const fs::path& To) {
-  std::error_code Ec;
-  fs::rename(From, To, Ec);
-  if (Ec) throw EKFileTransfer("Cannot write " + Quoted(To) + ": " + Ec.message());
 }
 
 }  // namespace
 
 void BackUpDataBase(const std::string& Target, bool AllowReplace) {
   const fs::path TargetPath(Target);
-  const fs::path Folder = CheckTarget(TargetPath, AllowReplace, "backup");
+  CheckTarget(TargetPath, AllowReplace, "backup");
   const fs::path Source(GetDataBaseFileName());
   std::error_code Ec;
   if (!fs::is_regular_file(Source, Ec))
     throw EKFileTransfer("The database file " + Quoted(Source) + " does not exist");
-  if (fs::equivalent(Source, TargetPath, Ec))
-    throw EKFileTransfer("The backup cannot replace the database file itself");
-
-  std::string Template = (Folder / ("." + TargetPath.filename().string() + ".XXXXXX")).string();
-  TKTFd Out(::mkstemp(Template.data()));
-  if (Out.Fd < 0)
-    throw EKFileTransfer("Cannot write in " + Quoted(Folder) + ": " + SystemReason(errno));
-  TKTTempGuard Temp{Template};
   try {
-    CopyBytes(Source, Out.Fd);
-    if (::fsync(Out.Fd) != 0) throw EKFileTransfer(SystemReason(errno));
-    if (::close(Out.Release()) != 0) throw EKFileTransfer(SystemReason(errno));
-  } catch (const EKFileTransfer& Error) {
-    throw EKFileTransfer("Cannot write " + Quoted(TargetPath) + ": " + Error.what());
+    TKCReplaceFile File(Target, "The backup file");
+    CopyBytes(Source, File);
+    File.Commit();
+  } catch (const EKFileTransfer&) {
+    throw;
+  } catch (const std::runtime_error& Error) {
+    throw EKFileTransfer(Error.what());
   }
-  // mkstemp makes the file private; a backup gets the permissions of any new file.
-  ::chmod(Template.c_str(), 0666 & ~CurrentUmask());
-  RenameOver(Template, TargetPath);
-  Temp.Keep = true;
 }
 
 void ExportSoftwareReport(std::int32_t SoftwareID, const std::string& Target, bool AllowReplace) {
   const fs::path TargetPath(Target);
-  const fs::path Folder = CheckTarget(TargetPath, AllowReplace, "report");
+  CheckTarget(TargetPath, AllowReplace, "report");
   if (SoftwareID < 0) throw EKFileTransfer("The software ID must not be negative");
   if (!GlobalDataAccess) throw EKFileTransfer("No database is open");
 
-  // A private folder beside the target: the report is written there under the target's
-  // own name, and only a complete report is moved over the target.
+  // ExportSoftware refuses an existing file, so the report is written under the target's
+  // own name in a private folder beside it, and only a complete report is moved over the
+  // target.
+  fs::path Folder = TargetPath.parent_path();
+  if (Folder.empty()) Folder = ".";
   std::string Template = (Folder / ".ordwell-export-XXXXXX").string();
   if (::mkdtemp(Template.data()) == nullptr)
     throw EKFileTransfer("Cannot write in " + Quoted(Folder) + ": " + SystemReason(errno));
-  TKTTempGuard Temp{Template};
+  TKTTempFolder Temp{Template};
   const fs::path Report = fs::path(Template) / TargetPath.filename();
 
   std::int32_t Code = GlobalDataAccess->GetSoftwares()->ExportSoftware(SoftwareID, Report);
@@ -153,5 +131,9 @@ void ExportSoftwareReport(std::int32_t SoftwareID, const std::string& Target, bo
   if (Code != 0)
     throw EKFileTransfer("The report " + Quoted(TargetPath) + " could not be written (code " +
                          std::to_string(Code) + ")");
-  RenameOver(Report, TargetPath);
+  try {
+    MoveFileOver(Report, Target);
+  } catch (const std::runtime_error& Error) {
+    throw EKFileTransfer(Error.what());
+  }
 }

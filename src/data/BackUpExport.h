@@ -1,6 +1,8 @@
 // Backup of the database file and export of one software's report, shared by the main
 // window and the command line. No GTK here: both throw EKFileTransfer with a message that
-// says what went wrong, and leave an existing target as it was on failure.
+// says what went wrong, and leave an existing target as it was on failure. Neither ever
+// writes over the database file, whatever the spelling of the target's path; both write
+// through TKCReplaceFile, so a new file is on disk once they return.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +22,11 @@ class EKTargetExists : public EKFileTransfer {
 
 // Copies the database file (GetDataBaseFileName) byte for byte to Target through a
 // temporary file in Target's folder, renamed over Target once complete. An existing Target
-// is refused unless AllowReplace.
+// is refused unless AllowReplace, the database file always.
 void BackUpDataBase(const std::string& Target, bool AllowReplace);
 
 // Writes the HTML report of SoftwareID (GlobalDataAccess) to Target. The report is
 // written beside Target first and takes Target's place only when it is complete, so a
 // failed export leaves an existing Target untouched. An existing Target is refused
-// unless AllowReplace.
+// unless AllowReplace, the database file always.
 void ExportSoftwareReport(std::int32_t SoftwareID, const std::string& Target, bool AllowReplace);

@@ -71,6 +71,12 @@ std::int32_t TKCItems::InsertItem(std::int32_t SoftwareID, std::int32_t VersionI
                                   const TKTItem& Item) {
   return RunWrite(FLastError, [&] {
     TSQLiteDatabase& DataBase = RepositoryDataBase();
+    CheckSoftwareExists(DataBase, SoftwareID, "item");
+    CheckOwnerExists(DataBase,
+                     FormatStatement("SELECT COUNT(*) FROM Versions WHERE ID=%d and SoftwareID=%d",
+                                     {VersionID, SoftwareID}),
+                     "The software has no version with ID " + std::to_string(VersionID) +
+                         " (it may have been deleted): the item was not added.");
     DataBase.AddParamInt(":SI", SoftwareID);
     DataBase.AddParamInt(":VI", VersionID);
     DataBase.AddParamText(":SD", Item.SortDescription);

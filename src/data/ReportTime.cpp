@@ -1,6 +1,6 @@
-// FormatReportTime, from the C library's locale data of the LC_TIME category in force (GTK
-// sets it from the user's environment at start-up). The C library has no "long date"
-// pattern of its own, so it is derived from the locale's date-and-time pattern
+// FormatReportTime, from the C library's locale data of the LC_TIME category in force (the
+// program sets it from the user's environment at start-up). The C library has no "long
+// date" pattern of its own, so it is derived from the locale's date-and-time pattern
 // (nl_langinfo(D_T_FMT)): its time and zone conversions are dropped together with the text
 // that only separates them, and abbreviated day and month names are widened to the full
 // names. The long time is the locale's time pattern (nl_langinfo(T_FMT)). en_US gives

@@ -33,3 +33,16 @@ void CheckInsertedID(TSQLiteDatabase& DataBase, const char* Table) {
                              std::to_string(ID) + ". Nothing was added.",
                          SQLITE_FULL);
 }
+
+void CheckOwnerExists(TSQLiteDatabase& DataBase, const std::string& CountSQL,
+                      const std::string& Message) {
+  if (DataBase.GetTableString(CountSQL) != "0") return;
+  throw ESQLiteException(Message, SQLITE_CONSTRAINT);
+}
+
+void CheckSoftwareExists(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, const char* Row) {
+  CheckOwnerExists(DataBase,
+                   FormatStatement("SELECT COUNT(*) FROM Software WHERE ID=%d", {SoftwareID}),
+                   "There is no software with ID " + std::to_string(SoftwareID) +
+                       " (it may have been deleted): the " + Row + " was not added.");
+}

@@ -21,6 +21,14 @@ std::string FormatStatement(const char* Pattern, std::initializer_list<std::int3
 // shares; the row is removed again and the insert fails with a message.
 void CheckInsertedID(TSQLiteDatabase& DataBase, const char* Table);
 
+// Refuses a new row whose owner is missing (deleted while its page stayed open, or an ID
+// made up by hand): no page would ever list the row. CountSQL counts the owner's rows; when
+// it finds none the write fails with Message.
+void CheckOwnerExists(TSQLiteDatabase& DataBase, const std::string& CountSQL,
+                      const std::string& Message);
+// The same for software SoftwareID, before adding a row of the kind Row ("version", "item").
+void CheckSoftwareExists(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, const char* Row);
+
 // Callers keep the low 32 bits of an integer column, and the low 8 of an ordinal.
 inline std::int32_t ToInt32(std::int64_t Value) {
   return static_cast<std::int32_t>(Value);

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "data/ReportFile.h"
+#include "base/ReplaceFile.h"
 #include "data/ReportHtml.h"
 #include "data/Repository.h"
 
@@ -99,11 +99,12 @@ std::int32_t TKCSoftware::ExportSoftware(std::int32_t ID, const std::string& Fil
   TKTSoftware Software;
   GetSoftware(ID, Software);
   TKCReportStream Stream;
-  TKCReportFile File(FileName);
+  TKCReplaceFile File(FileName, "The report file");
   Stream.WriteTextToStream(ReportHead(Software.SoftwareName));
   Stream.WriteTextToStream(SoftwareToHtml(Software));
   const std::int32_t Result = FVersion->ExportVersions(ID, &Stream);
   Stream.WriteTextToStream(ReportFoot(FormatReportTime(OleDateNow())));
-  File.Commit(Stream.Bytes());
+  File.Write(Stream.Bytes());
+  File.Commit();
   return Result;
 }

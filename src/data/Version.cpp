@@ -65,6 +65,7 @@ std::int32_t TKCVersions::DeleteVersion(std::int32_t ID) {
 std::int32_t TKCVersions::InsertVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
   return RunWrite(FLastError, [&] {
     TSQLiteDatabase& DataBase = RepositoryDataBase();
+    CheckSoftwareExists(DataBase, SoftwareID, "version");
     DataBase.AddParamInt(":SI", SoftwareID);
     AddVersionParams(DataBase, Version);
     DataBase.ExecSQL(

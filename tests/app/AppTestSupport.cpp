@@ -94,7 +94,8 @@ fs::path SettingsFile(const fs::path& ConfigHome) {
 }
 
 TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
-                                 const std::map<std::string, std::string>& Env) {
+                                 const std::map<std::string, std::string>& Env,
+                                 const fs::path& WorkDir) {
   std::map<std::string, std::string> All;
   for (char** Entry = environ; *Entry; ++Entry) {
     const std::string Text = *Entry;
@@ -128,6 +129,7 @@ TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
     dup2(In, 0);
     dup2(Out, 1);
     dup2(Err, 2);
+    if (!WorkDir.empty() && chdir(WorkDir.c_str()) != 0) _exit(126);
     execve(Argv[0], Argv.data(), Envp.data());
     _exit(127);
   }
@@ -170,7 +172,8 @@ TOrdwellProcess::~TOrdwellProcess() {
 }
 
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
-                      const std::map<std::string, std::string>& Env, std::chrono::seconds Timeout) {
-  TOrdwellProcess Process(Args, Env);
+                      const std::map<std::string, std::string>& Env, std::chrono::seconds Timeout,
+                      const fs::path& WorkDir) {
+  TOrdwellProcess Process(Args, Env, WorkDir);
   return Process.Wait(Timeout);
 }

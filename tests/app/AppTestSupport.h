@@ -34,11 +34,12 @@ struct TRunResult {
 };
 
 // The built program as a child process with a given environment (added to and overriding
-// this process's environment; an empty value removes the variable).
+// this process's environment; an empty value removes the variable), run in WorkDir when
+// one is given.
 class TOrdwellProcess {
  public:
   TOrdwellProcess(const std::vector<std::string>& Args,
-                  const std::map<std::string, std::string>& Env);
+                  const std::map<std::string, std::string>& Env, const fs::path& WorkDir = {});
   ~TOrdwellProcess();
   pid_t Pid() const { return FPid; }
   // Waits for the end; kills the program when it takes longer than Timeout.
@@ -54,4 +55,5 @@ class TOrdwellProcess {
 
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env,
-                      std::chrono::seconds Timeout = std::chrono::seconds(60));
+                      std::chrono::seconds Timeout = std::chrono::seconds(60),
+                      const fs::path& WorkDir = {});

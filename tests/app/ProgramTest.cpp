@@ -5,11 +5,16 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "AppTestSupport.h"
 #include "XWindows.h"
 #include "data/DataBase.h"
+#include "data/DataType.h"
+#include "data/ReportHtml.h"
 
 namespace {
 
@@ -200,8 +205,10 @@ class CommandLineProgramTest : public ProgramTest {
   }
 
   // Commands run without any display at all.
-  TRunResult Run(const std::vector<std::string>& Args) {
-    return RunOrdwell(Args, Env({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}), 60s);
+  TRunResult Run(const std::vector<std::string>& Args, const fs::path& WorkDir = {},
+                 std::map<std::string, std::string> Extra = {}) {
+    Extra.insert({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    return RunOrdwell(Args, Env(Extra), 60s, WorkDir);
   }
 
   fs::path StoreDir, DataBaseFile, Out;
@@ -250,6 +257,107 @@ TEST_F(CommandLineProgramTest, ExistingTargetIsReplacedOnlyWithForce) {
   EXPECT_EQ(Run({"--force", "--export", "1", Report.string()}).ExitCode, 0);
   EXPECT_EQ(ReadFile(BackUp), ReadFile(DataBaseFile));
   EXPECT_NE(ReadFile(Report).find("Alpha Editor"), std::string::npos);
+}
+
+TEST_F(CommandLineProgramTest, NoSpellingOfTheDataBasePathIsWrittenOver) {
+  fs::create_symlink(DataBaseFile, Out / "link.db");
+  fs::create_directory_symlink(StoreDir, Out / "store link");
+  fs::create_hard_link(DataBaseFile, Out / "hard.db");
+  struct TCase {
+    const char* Name;
+    fs::path WorkDir;
+    std::string Path;
+  };
+  const std::vector<TCase> Cases{
+      {"plain name in its folder", StoreDir, "ordwell.db"},
+      {"dot slash", StoreDir, "./ordwell.db"},
+      {"relative from another folder", Out, "../store/ordwell.db"},
+      {"dot dot", {}, (StoreDir / ".." / "store" / "ordwell.db").string()},
+      {"symbolic link to the file", {}, (Out / "link.db").string()},
+      {"through a linked folder", {}, (Out / "store link" / "ordwell.db").string()},
+      {"hard link", {}, (Out / "hard.db").string()}};
+  const std::string Before = ReadFile(DataBaseFile);
+  for (const TCase& Case : Cases) {
+    for (std::vector<std::string> Args :
+         {std::vector<std::string>{"--export", "1"}, std::vector<std::string>{"--backup"}}) {
+      const std::string What = std::string(Case.Name) + ", " + Args.front();
+      Args.insert(Args.end(), {Case.Path, "--force"});
+      const TRunResult Result = Run(Args, Case.WorkDir);
+      EXPECT_EQ(Result.ExitCode, 1) << What;
+      EXPECT_NE(Result.Err.find("is the database file"), std::string::npos) << What << Result.Err;
+      EXPECT_EQ(Result.Out, "") << What;
+      EXPECT_EQ(ReadFile(DataBaseFile), Before) << What;
+      // The next case starts from the real database again.
+      if (ReadFile(DataBaseFile) != Before) WriteFile(DataBaseFile, Before);
+    }
+  }
+  EXPECT_EQ(TableNames(DataBaseFile).size(), 5u);
+}
+
+TEST_F(CommandLineProgramTest, TargetNamesOfTheLongestLengthsWork) {
+  for (const std::size_t Length : {250u, 255u}) {
+    const fs::path BackUp = Out / (std::string(Length - 4, 'b') + ".obk");
+    const fs::path Report = Out / (std::string(Length - 5, 'r') + ".html");
+    const TRunResult Backed = Run({"--backup", BackUp.string()});
+    EXPECT_EQ(Backed.ExitCode, 0) << Length << Backed.Err;
+    EXPECT_EQ(ReadFile(BackUp), ReadFile(DataBaseFile)) << Length;
+    const TRunResult Exported = Run({"--export", "1", Report.string()});
+    EXPECT_EQ(Exported.ExitCode, 0) << Length << Exported.Err;
+    EXPECT_NE(ReadFile(Report).find("Alpha Editor"), std::string::npos) << Length;
+    fs::remove(BackUp);
+    fs::remove(Report);
+    EXPECT_TRUE(fs::is_empty(Out)) << "temporary files left behind";
+  }
+}
+
+// The report's time, formatted in the test process under the locale Name.
+std::string ReportTimeIn(const char* Name, TDateTime Time) {
+  const std::string Saved = std::setlocale(LC_TIME, nullptr);
+  std::setlocale(LC_TIME, Name);
+  std::string Text = FormatReportTime(Time);
+  std::setlocale(LC_TIME, Saved.c_str());
+  return Text;
+}
+
+// An installed locale whose report times differ from the C locale's; "" when there is none.
+// Names from `locale -a`, and a few common ones that LOCPATH may provide.
+std::string LocaleWithItsOwnTimes() {
+  std::vector<std::string> Names{"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+  std::unique_ptr<FILE, decltype(&pclose)> List(popen("locale -a 2>/dev/null", "r"), pclose);
+  char Line[256];
+  while (List && std::fgets(Line, sizeof Line, List.get())) {
+    std::string Name(Line);
+    Name.erase(Name.find_last_not_of("\n") + 1);
+    Names.push_back(Name);
+  }
+  const TDateTime Sample = 46000.75;
+  // A locale that is not installed leaves the C formats in force.
+  for (const std::string& Name : Names) {
+    if (ReportTimeIn(Name.c_str(), Sample) != ReportTimeIn("C", Sample)) return Name;
+  }
+  return "";
+}
+
+TEST_F(CommandLineProgramTest, ReportTimeFollowsTheUsersLocale) {
+  const std::string Locale = LocaleWithItsOwnTimes();
+  if (Locale.empty())
+    GTEST_SKIP() << "no installed locale formats times differently from the C locale "
+                    "(install en_US.UTF-8, or set LOCPATH to a folder that has it)";
+  const fs::path Target = Out / "report.html";
+  const TDateTime Before = OleDateNow();
+  const TRunResult Result =
+      Run({"--export", "1", Target.string()}, {}, {{"LC_ALL", Locale}, {"LANG", Locale}});
+  const TDateTime After = OleDateNow();
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  const std::string Report = ReadFile(Target);
+  const std::string Lead = "Generated by Ordwell at time: ";
+  const std::size_t Start = Report.rfind(Lead);
+  ASSERT_NE(Start, std::string::npos);
+  const std::size_t End = Report.find("</div>", Start);
+  const std::string Time = Report.substr(Start + Lead.size(), End - Start - Lead.size());
+  EXPECT_TRUE(Time == ReportTimeIn(Locale.c_str(), Before) ||
+              Time == ReportTimeIn(Locale.c_str(), After))
+      << Locale << ": " << Time << " (C locale: " << ReportTimeIn("C", After) << ")";
 }
 
 TEST_F(CommandLineProgramTest, BadSoftwareIDWritesNothing) {

@@ -8,6 +8,7 @@
 #include "base/KeyValueUtility.h"
 #include "browser/OrdwellScheme.h"
 #include "base/ProgramDir.h"
+#include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "data/ReportHtml.h"
 
@@ -99,13 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      TBody::Exact,
                      "Added Success;" + ItemsRedirect + "1&VersionID=1\"</script>",
-                     {}},
-        TCommandCase{"AddItemWithoutIds",
-                     "client://Ordwell/AddItem",
-                     "edtSortDescription=d",
-                     true,
-                     TBody::Exact,
-                     "Added Success;" + ItemsRedirect + "-1&VersionID=-1\"</script>",
                      {}},
         TCommandCase{"GetSoftwareVersion",
                      "client://Ordwell/GetSoftwareVersion?SoftwareID=1",
@@ -284,10 +278,14 @@ TEST_F(OrdwellSchemeTest, AddVersionWithoutUsableSoftwareIDRaisesAndStoresNothin
   EXPECT_TRUE(FHandle.Calls.empty());
 }
 
-TEST_F(OrdwellSchemeTest, AddItemStoresLowBytesAndDefaults) {
+TEST_F(OrdwellSchemeTest, AddItemStoresLowBytesAndDecodedTexts) {
+  const std::int32_t Software = AddSoftware("Alpha");
+  const std::int32_t Version = AddVersion(Software, "1", "v");
   FEngine->Issue("client://Ordwell/AddItem",
-                 "ItemType=257&rgStatus=1&edtNotes=line1%0D%0Aline2&edtSortDescription=a%26b");
-  const TKTItems Items = ItemsOf(-1, -1);
+                 "ItemType=257&rgStatus=1&edtNotes=line1%0D%0Aline2&edtSortDescription=a%26b&"
+                 "SoftwareID=" +
+                     std::to_string(Software) + "&VersionID=" + std::to_string(Version));
+  const TKTItems Items = ItemsOf(Software, Version);
   ASSERT_EQ(Items.size(), 1u);
   EXPECT_EQ(Items[0].ItemType, itBug);
   EXPECT_EQ(Items[0].Status, stProcessing);
@@ -422,6 +420,81 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt,
                      "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&amp;VersionID=1"}),
     [](const ::testing::TestParamInfo<TFailureCase>& Info) { return Info.param.Name; });
+
+struct TMissingOwnerCase {
+  const char* Name;
+  const char* Post;
+  const char* Message;
+  const char* BackUrl;
+};
+
+// Software 1 with version 1, software 2 with version 2, and version 3 whose software 3 was
+// deleted (its versions stay by design): adds that no page would list are refused.
+class MissingOwnerTest : public SeededTest,
+                         public ::testing::WithParamInterface<TMissingOwnerCase> {
+ protected:
+  void SetUp() override {
+    SeededTest::SetUp();
+    ASSERT_EQ(AddSoftware("Beta"), 2);
+    ASSERT_EQ(AddVersion(2, "2.0", "Beta two"), 2);
+    ASSERT_EQ(AddSoftware("Gone"), 3);
+    ASSERT_EQ(AddVersion(3, "3.0", "Orphan"), 3);
+    ASSERT_EQ(GlobalDataAccess->GetSoftwares()->DeleteSoftware(3), 0);
+  }
+  std::string Count(const char* Table) {
+    return GlobalDataBase->GetTableString(std::string("SELECT COUNT(*) FROM ") + Table);
+  }
+};
+
+TEST_P(MissingOwnerTest, AnswersFailurePageAndStoresNothing) {
+  const std::string Versions = Count("Versions");
+  const std::string Items = Count("Items");
+  const std::string Command = GetParam().Name;
+  const TFakeAnswer Answer = FEngine->Issue(
+      "client://Ordwell/" + Command.substr(0, Command.find('_')), std::string(GetParam().Post));
+  EXPECT_TRUE(Answer.Handled);
+  EXPECT_EQ(Answer.Body.find("Success;"), std::string::npos) << Answer.Body;
+  EXPECT_NE(Answer.Body.find(std::string("<a href=\"") + GetParam().BackUrl + "\">"),
+            std::string::npos)
+      << Answer.Body;
+  ASSERT_EQ(FShownErrors.size(), 1u);
+  EXPECT_EQ(FShownErrors[0], GetParam().Message);
+  EXPECT_NE(Answer.Body.find("<p>" + HtmlEscape(FShownErrors[0]) + "</p>"), std::string::npos)
+      << Answer.Body;
+  EXPECT_EQ(Count("Versions"), Versions);
+  EXPECT_EQ(Count("Items"), Items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adds, MissingOwnerTest,
+    ::testing::Values(
+        TMissingOwnerCase{
+            "AddVersion_NoSuchSoftware", "edtVersionString=9&SoftwareID=9",
+            "There is no software with ID 9 (it may have been deleted): the version was not added.",
+            "client://Ordwell/GetSoftwareVersion?SoftwareID=9"},
+        TMissingOwnerCase{
+            "AddVersion_DeletedSoftware", "edtVersionString=9&SoftwareID=3",
+            "There is no software with ID 3 (it may have been deleted): the version was not added.",
+            "client://Ordwell/GetSoftwareVersion?SoftwareID=3"},
+        TMissingOwnerCase{
+            "AddItem_NoSuchVersion", "edtSortDescription=x&SoftwareID=1&VersionID=9",
+            "The software has no version with ID 9 (it may have been deleted): the item was not "
+            "added.",
+            "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&amp;VersionID=9"},
+        TMissingOwnerCase{
+            "AddItem_VersionOfAnotherSoftware", "edtSortDescription=x&SoftwareID=1&VersionID=2",
+            "The software has no version with ID 2 (it may have been deleted): the item was not "
+            "added.",
+            "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&amp;VersionID=2"},
+        TMissingOwnerCase{
+            "AddItem_VersionOfDeletedSoftware", "edtSortDescription=x&SoftwareID=3&VersionID=3",
+            "There is no software with ID 3 (it may have been deleted): the item was not added.",
+            "client://Ordwell/GetSoftwareVersionItem?SoftwareID=3&amp;VersionID=3"},
+        TMissingOwnerCase{
+            "AddItem_WithoutIds", "edtSortDescription=x",
+            "There is no software with ID -1 (it may have been deleted): the item was not added.",
+            "client://Ordwell/GetSoftwareVersionItem?SoftwareID=-1&amp;VersionID=-1"}),
+    [](const ::testing::TestParamInfo<TMissingOwnerCase>& Info) { return Info.param.Name; });
 
 TEST_F(OrdwellSchemeTest, BodyLargerThanReadBufferArrivesWhole) {
   const std::int32_t Software = AddSoftware("Alpha");

@@ -1,8 +1,10 @@
 // The pages' own script in the real WebKit view of the main window: buttons, filters,
 // keyboard, confirmations and the add form reach the commands they stand for.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "UiTestSupport.h"
+#include "engine/webkit/Chromium.h"
 #include "data/IDataAccess.h"
 #include "ui/Main.h"
 
@@ -50,6 +52,37 @@ class PagesGuiTest : public UiTest {
         },
         15.0))
         << Url;
+  }
+
+  // Types Text into the page's field FieldId with key presses sent to the web view, as a
+  // person's keyboard would.
+  void TypeInto(const std::string& FieldId, const std::string& Text) {
+    GtkWidget* View = FForm->chrmInterface.Widget();
+    gtk_widget_grab_focus(View);
+    Eval("document.getElementById('" + FieldId + "').focus()");
+    for (const char Char : Text) {
+      const guint Key = gdk_unicode_to_keyval(static_cast<unsigned char>(Char));
+      SendKeyEvent(gtk_widget_get_window(View), GDK_KEY_PRESS, Key);
+      SendKeyEvent(gtk_widget_get_window(View), GDK_KEY_RELEASE, Key);
+    }
+    PumpFor(0.3);
+  }
+
+  // Presses the form's own submit button; true when the page then shows the failure note
+  // and is still the same document.
+  bool SubmitAndWaitForFailure(const std::string& FormAction) {
+    Eval("(window.OldDocument = 1, document.querySelector('form[action$=\"" + FormAction +
+         "\"] [type=submit]').click(), 1)");
+    return PumpUntil(
+        [&] {
+          return Eval("typeof OldDocument + ' ' + !!document.querySelector('.FormFailure')") ==
+                 "number true";
+        },
+        15.0);
+  }
+
+  std::string FieldValue(const std::string& FieldId) {
+    return Eval("document.getElementById('" + FieldId + "').value");
   }
 
   TKTItem StoredItem(std::int32_t ID) {
@@ -133,7 +166,7 @@ TEST_F(PagesGuiTest, KeyboardOpensAVersionAndTheAddFormStoresTheItem) {
                     "document.getElementById('edtSortDescription').value = 'Caf\\u00e9 & <b>',"
                     "document.getElementById('edtNotes').value = 'line 1\\nline 2',"
                     "document.querySelector('input[name=ItemType][value=\"1\"]').checked = true,"
-                    "document.querySelector('form[action$=\"AddItem\"]').submit()",
+                    "document.querySelector('form[action$=\"AddItem\"] [type=submit]').click()",
                     ItemsUrl(ID, Version)));
   TKTItems Items;
   GlobalDataAccess->GetItems()->GetItemList(ID, Version, itAll, Items);
@@ -143,6 +176,50 @@ TEST_F(PagesGuiTest, KeyboardOpensAVersionAndTheAddFormStoresTheItem) {
   EXPECT_EQ(itBug, Items[0].ItemType);
   // Stored markup shows as text.
   EXPECT_EQ("Caf\xC3\xA9 & <b>", Eval("document.querySelector('.SortDescription').textContent"));
+}
+
+// An add refused by the store leaves the typed form in place, with the reason above it.
+TEST_F(PagesGuiTest, ARefusedAddKeepsWhatWasTyped) {
+  const std::int32_t ID = AddSoftware("Kept");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  Open(ItemsUrl(ID, Version));
+  Eval("DisplayAddItems()");
+  TypeInto("edtSortDescription", "Typed by hand");
+  TypeInto("edtNotes", "Some notes");
+  Eval("document.querySelector('input[name=ItemType][value=\"1\"]').checked = true");
+  ASSERT_EQ("Typed by hand", FieldValue("edtSortDescription"));
+  // The version goes while its page is open.
+  ASSERT_EQ(0, GlobalDataAccess->GetVersions()->DeleteVersion(Version));
+
+  ASSERT_TRUE(SubmitAndWaitForFailure("AddItem"));
+  EXPECT_EQ(ItemsUrl(ID, Version), Eval("location.href"));
+  EXPECT_EQ("Typed by hand", FieldValue("edtSortDescription"));
+  EXPECT_EQ("Some notes", FieldValue("edtNotes"));
+  EXPECT_EQ("true", Eval("document.querySelector('input[name=ItemType][value=\"1\"]').checked"));
+  EXPECT_EQ("false", Eval("document.getElementById('AddItemPanel').hidden"));
+  EXPECT_EQ("Not saved: The software has no version with ID " + std::to_string(Version) +
+                " (it may have been deleted): the item was not added.",
+            Eval("document.querySelector('#AddItemPanel .FormFailure').textContent"));
+  ASSERT_EQ(1u, FBoxes.size());  // the error box said it too
+  TKTItems Items;
+  GlobalDataAccess->GetItems()->GetItemList(ID, Version, itAll, Items);
+  EXPECT_TRUE(Items.empty());
+
+  // A read-only database: the version form keeps its text the same way.
+  Open(VersionsUrl(ID));
+  Eval("DisplayAddVersion()");
+  TypeInto("edtVersionString", "2.0 beta");
+  TypeInto("edtVersionName", "Summer");
+  BreakWrites();
+  ASSERT_TRUE(SubmitAndWaitForFailure("AddVersion"));
+  EXPECT_EQ("2.0 beta", FieldValue("edtVersionString"));
+  EXPECT_EQ("Summer", FieldValue("edtVersionName"));
+  EXPECT_NE(
+      std::string::npos,
+      Eval("document.querySelector('#AddVersionPanel .FormFailure').textContent").find("readonly"));
+  TKTVersions Versions;
+  GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
+  EXPECT_TRUE(Versions.empty());
 }
 
 }  // namespace

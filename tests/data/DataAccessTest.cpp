@@ -21,6 +21,8 @@ TEST(DataAccessTest, HandsOutTheSameRepositoriesEveryTime) {
 }
 
 TEST_F(TRepositoryTest, ARepositoryOutlivesTheAggregate) {
+  AddProducts(1);
+  AddVersionTo(1, "1.0");
   std::shared_ptr<IKIItems> Kept;
   {
     auto Access = std::make_shared<TKCDataAccess>();

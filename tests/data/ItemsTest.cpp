@@ -16,9 +16,11 @@ class TItemsTest : public TRepositoryTest {
  protected:
   void SetUp() override {
     TRepositoryTest::SetUp();
+    AddProducts(3);
+    for (const std::int32_t Owner : {1, 1, 3, 1}) AddVersionTo(Owner, "v");  // 2 and 4 of 1
     Items().InsertItem(1, 2, MakeItem("need", itNeed));
     Items().InsertItem(1, 2, MakeItem("bug", itBug, stFinished));
-    Items().InsertItem(3, 2, MakeItem("other product", itBug));
+    AddLooseItem(3, 2, "other product", itBug);
     Items().InsertItem(1, 2, MakeItem("fixed", itFixed, stProcessing));
     Items().InsertItem(1, 4, MakeItem("other version", itNeed));
     Items().InsertItem(1, 2, MakeItem("second bug", itBug));
@@ -99,6 +101,33 @@ TEST_F(TItemsTest, DeleteAndMissingReads) {
   EXPECT_EQ(Row.ItemType, itNeed);
   EXPECT_EQ(Row.Status, stWaiting);
   EXPECT_EQ(Row.CreatedTime, 0.0);
+}
+
+// A row under a missing owner would show on no page: the insert is refused with a message
+// that says so, and nothing is written.
+TEST_F(TItemsTest, AddsUnderMissingOwnersAreRefused) {
+  ASSERT_EQ(Softwares().DeleteSoftware(3), 0);  // its version 3 stays
+  const std::int64_t Before =
+      QueryInt("SELECT count(*) FROM Items") * 100 + QueryInt("SELECT count(*) FROM versions");
+  EXPECT_EQ(Versions().InsertVersion(3, MakeVersion("x")), SQLITE_CONSTRAINT);
+  EXPECT_EQ(
+      Versions().LastErrorMessage(),
+      "There is no software with ID 3 (it may have been deleted): the version was not added.");
+  for (const auto& [SoftwareID, VersionID] : {std::pair{3, 3}, {1, 3}, {1, 9}, {-1, -1}}) {
+    EXPECT_EQ(Items().InsertItem(SoftwareID, VersionID, MakeItem("x", itBug)), SQLITE_CONSTRAINT)
+        << SoftwareID << "/" << VersionID;
+  }
+  EXPECT_EQ(Items().LastErrorMessage(),
+            "There is no software with ID -1 (it may have been deleted): the item was not added.");
+  Items().InsertItem(1, 3, MakeItem("x", itBug));
+  EXPECT_EQ(Items().LastErrorMessage(),
+            "The software has no version with ID 3 (it may have been deleted): the item was not "
+            "added.");
+  EXPECT_FALSE(GlobalDataBase->HasPendingParams());
+  EXPECT_EQ(
+      QueryInt("SELECT count(*) FROM Items") * 100 + QueryInt("SELECT count(*) FROM versions"),
+      Before);
+  EXPECT_EQ(Items().InsertItem(1, 4, MakeItem("x", itBug)), 0);
 }
 
 }  // namespace

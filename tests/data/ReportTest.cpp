@@ -71,8 +71,8 @@ TEST_F(TReportTest, PageMatchesTheGoldenFile) {
   Items().InsertItem(1, 1, MakeItem("Need one", itNeed, stFinished));
   Items().InsertItem(1, 1, MakeItem("Fixed one", itFixed, stProcessing));
   Items().InsertItem(1, 1, MakeItem("Bug done", itBug, stFinished));
-  Items().InsertItem(2, 1, MakeItem("Other product's item", itNeed));
-  Items().InsertItem(1, 2, MakeItem("Other version's item", itNeed));
+  AddLooseItem(2, 1, "Other product''s item", itNeed);
+  AddLooseItem(1, 2, "Other version''s item", itNeed);
 
   const std::string Report = Export(1);
   EXPECT_EQ(WithoutExportTime(Report),
@@ -142,6 +142,8 @@ TEST_F(TReportTest, AFolderThatDoesNotExistIsAnError) {
 }
 
 TEST_F(TReportTest, ItemsOfOneVersionInTheirGroups) {
+  AddProducts(1);
+  AddVersionTo(1, "1.0");
   Items().InsertItem(1, 1, MakeItem("a bug", itBug));
   TKCReportStream Stream;
   EXPECT_EQ(Items().ExportItems(1, 1, &Stream), 0);

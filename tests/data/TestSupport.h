@@ -117,5 +117,27 @@ class TRepositoryTest : public TDataBaseTest {
     return Item;
   }
 
+  // Products 1 to Count, for versions to belong to.
+  void AddProducts(int Count) {
+    for (int Number = 1; Number <= Count; ++Number) {
+      Softwares().InsertSoftware(MakeSoftware("Product " + std::to_string(Number)));
+    }
+  }
+  // A version for SoftwareID (which must exist), and its ID.
+  std::int32_t AddVersionTo(std::int32_t SoftwareID, const std::string& VersionString) {
+    EXPECT_EQ(Versions().InsertVersion(SoftwareID, MakeVersion(VersionString)), 0);
+    return static_cast<std::int32_t>(QueryInt("SELECT max(ID) FROM versions"));
+  }
+  // An item row whose owners need not exist, as files written before the repository checked
+  // them may hold.
+  void AddLooseItem(std::int32_t SoftwareID, std::int32_t VersionID, const std::string& Description,
+                    TKTItemType ItemType) {
+    GlobalDataBase->ExecSQL(
+        "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status,"
+        "CreatedTime) VALUES(" +
+        std::to_string(SoftwareID) + "," + std::to_string(VersionID) + ",'" + Description +
+        "',''," + std::to_string(ItemType) + ",0,45001.125)");
+  }
+
   TKCDataAccess FAccess;
 };

@@ -5,6 +5,7 @@
 namespace {
 
 TEST_F(TRepositoryTest, VersionsBelongToTheirProductAndKeepEveryField) {
+  AddProducts(2);
   EXPECT_EQ(Versions().InsertVersion(1, MakeVersion("1.0", 9)), 0);
   EXPECT_EQ(Versions().InsertVersion(2, MakeVersion("other")), 0);
   EXPECT_EQ(Versions().InsertVersion(1, MakeVersion("1.1; 'q' \"qq\"")), 0);
@@ -26,6 +27,7 @@ TEST_F(TRepositoryTest, VersionsBelongToTheirProductAndKeepEveryField) {
 }
 
 TEST_F(TRepositoryTest, VersionUpdateUsesTheIDArgumentAndKeepsTheProduct) {
+  AddProducts(6);
   for (int Count = 0; Count < 4; ++Count) Versions().InsertVersion(6, MakeVersion("v"));
   TKTVersion Changed = MakeVersion("4.0", 9);
   Changed.VersionNumber = -3;
@@ -45,6 +47,7 @@ TEST_F(TRepositoryTest, VersionUpdateUsesTheIDArgumentAndKeepsTheProduct) {
 }
 
 TEST_F(TRepositoryTest, VersionDeleteLeavesItsItemsAndMissingReadsAreEmpty) {
+  AddProducts(1);
   Versions().InsertVersion(1, MakeVersion("1.0"));
   Items().InsertItem(1, 1, MakeItem("orphan", itNeed));
   EXPECT_EQ(Versions().DeleteVersion(1), 0);

@@ -97,6 +97,7 @@ TEST_F(TWriteFailureTest, MissingTablesFailWithSQLitesMessageAndSuccessClearsIt)
 
   CreateDataBase(GetDataBaseFileName() + ".fresh");  // a file with every table, to switch to
   GlobalDataBase = std::make_unique<TSQLiteDatabase>(GetDataBaseFileName() + ".fresh");
+  Softwares().InsertSoftware(MakeSoftware("Product"));
   EXPECT_EQ(Versions().InsertVersion(1, MakeVersion("2.0")), 0);
   EXPECT_EQ(Versions().LastErrorMessage(), "");
 }

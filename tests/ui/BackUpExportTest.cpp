@@ -46,7 +46,7 @@ TEST_F(BackUpExportTest, FailuresSayWhyAndLeaveTheTargetAlone) {
   fs::create_directories(FFolder + "folder.obk");
   for (const TCase& Case : {TCase{FFolder + "missing/x.obk", "does not exist"},
                             TCase{FFolder + "folder.obk", "is a folder"},
-                            TCase{GetDataBaseFileName(), "already exists"}}) {
+                            TCase{GetDataBaseFileName(), "is the database file"}}) {
     try {
       BackUpDataBase(Case.Target, false);
       ADD_FAILURE() << Case.Target;

@@ -121,21 +121,7 @@ class MainWindowTest : public UiTest {
     gdk_event_set_device(Focus, gdk_seat_get_keyboard(gdk_display_get_default_seat(Display)));
     gtk_main_do_event(Focus);
     gdk_event_free(Focus);
-    GdkEvent* Event = gdk_event_new(GDK_KEY_PRESS);
-    Event->key.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
-    Event->key.send_event = TRUE;
-    Event->key.time = GDK_CURRENT_TIME;
-    Event->key.keyval = Key;
-    GdkKeymapKey* Keys = nullptr;
-    gint Count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(Display), Key, &Keys,
-                                          &Count) &&
-        Count > 0)
-      Event->key.hardware_keycode = static_cast<guint16>(Keys[0].keycode);
-    g_free(Keys);
-    gdk_event_set_device(Event, gdk_seat_get_keyboard(gdk_display_get_default_seat(Display)));
-    gtk_main_do_event(Event);
-    gdk_event_free(Event);
+    SendKeyEvent(Form->get_window()->gobj(), GDK_KEY_PRESS, Key);
     PumpFor(0.2);
   }
 
@@ -488,6 +474,27 @@ TEST_F(MainWindowTest, ExportWritesTheReportAndReplacesAnOldOne) {
   ASSERT_TRUE(PumpUntil([&] { return !FBoxes.empty(); }));
   EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
   EXPECT_NE(std::string::npos, FBoxes[0].Text.find("does not exist")) << FBoxes[0].Text;
+}
+
+TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {
+  const std::int32_t ID = AddSoftware("Kept");
+  const std::string DataBase = GetDataBaseFileName();
+  const std::string Before = ReadFileBytes(DataBase);
+  // Another spelling of the same file, as a file dialog may give it.
+  const std::string Linked = FFolder + "link.obk";
+  fs::create_symlink(DataBase, Linked);
+  FSaveAnswers = {DataBase, Linked};
+  Form->Export(ID);
+  Form->actBackUpExecute();
+  // The backup first asks about replacing the existing file (answered Yes).
+  ASSERT_EQ(3u, FBoxes.size());
+  for (const std::size_t Error : {0u, 2u}) {
+    EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[Error].Type);
+    EXPECT_NE(std::string::npos, FBoxes[Error].Text.find("is the database file"))
+        << FBoxes[Error].Text;
+  }
+  EXPECT_EQ(Before, ReadFileBytes(DataBase));
+  EXPECT_EQ(ID, Softwares().back().ID);
 }
 
 TEST_F(MainWindowTest, AlertsShowInAMessageBoxAndConsoleMessagesGoToTheLog) {

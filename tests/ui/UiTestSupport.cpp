@@ -190,6 +190,27 @@ TKTSoftwares UiTest::Softwares() {
   return List;
 }
 
+void SendKeyEvent(GdkWindow* Window, GdkEventType Type, guint Key) {
+  GdkDisplay* Display = gdk_display_get_default();
+  GdkEvent* Event = gdk_event_new(Type);
+  Event->key.window = GDK_WINDOW(g_object_ref(Window));
+  Event->key.send_event = TRUE;
+  Event->key.time = GDK_CURRENT_TIME;
+  Event->key.keyval = Key;
+  GdkKeymapKey* Keys = nullptr;
+  gint Count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(Display), Key, &Keys, &Count) &&
+      Count > 0) {
+    Event->key.hardware_keycode = static_cast<guint16>(Keys[0].keycode);
+    Event->key.group = static_cast<guint8>(Keys[0].group);
+    if (Keys[0].level == 1) Event->key.state = GDK_SHIFT_MASK;
+  }
+  g_free(Keys);
+  gdk_event_set_device(Event, gdk_seat_get_keyboard(gdk_display_get_default_seat(Display)));
+  gtk_main_do_event(Event);
+  gdk_event_free(Event);
+}
+
 void UiTest::BreakWrites() {
   GlobalDataBase =
       std::make_unique<TSQLiteDatabase>(FFolder + "ordwell.db", TSQLiteOpenMode::ReadOnly);

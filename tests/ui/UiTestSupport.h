@@ -4,6 +4,7 @@
 // a person.
 #pragma once
 
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,6 +27,10 @@ void PumpFor(double Seconds);
 
 std::string ReadFileBytes(const std::string& Path);
 void WriteFileBytes(const std::string& Path, const std::string& Bytes);
+
+// Delivers a key event of Type (press or release) for the key Key to Window, from the
+// keyboard device, as the window system would; a key on a shifted level comes with Shift.
+void SendKeyEvent(GdkWindow* Window, GdkEventType Type, guint Key);
 
 // The process's one main window, as the program has (its schemes are registered once): made,
 // titled "Ordwell" and shown on first use, which waits until it is mapped and fails the test
