@@ -41,6 +41,17 @@ var Ordwell = {
     });
   },
 
+  // The texts of the selected entry "<prefix><id>" shown in the given classes, joined by a
+  // blank: what a question about the entry names it by.
+  SelectedText: function (prefix, classNames) {
+    var entry = document.getElementById(prefix + Ordwell.Selected);
+    if (!entry) return "";
+    return classNames.map(function (className) {
+      var part = entry.querySelector("." + className);
+      return part ? part.textContent.trim() : "";
+    }).filter(function (text) { return text !== ""; }).join(" ");
+  },
+
   ShowPanel: function (panelId, firstFieldId) {
     var panel = document.getElementById(panelId);
     panel.hidden = false;
@@ -173,7 +184,8 @@ function EditVersion() {
 
 function DeleteVersion() {
   if (!Ordwell.Selected) return;
-  if (!confirm("Delete the selected version?")) return;
+  if (!confirm('Delete the version "' + Ordwell.SelectedText("Version", ["VersionString", "VersionName"]) + '"?'))
+    return;
   Ordwell.Go("DeleteVersion?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.Selected);
 }
 
@@ -205,7 +217,7 @@ function EditItem() {
 
 function DeleteItem() {
   if (!Ordwell.Selected) return;
-  if (!confirm("Delete the selected item?")) return;
+  if (!confirm('Delete the item "' + Ordwell.SelectedText("Items", ["SortDescription"]) + '"?')) return;
   Ordwell.Go("DeleteItem?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.VersionID() +
              "&ItemID=" + Ordwell.Selected);
 }

@@ -258,17 +258,7 @@ bool TKcOrdwellScheme::DoBackUp(const ICefRequest&, const TKTParamList&) {
 }
 
 bool TKcOrdwellScheme::DoGetHelp(const ICefRequest&, const TKTParamList&) {
-  const std::string Url = HelpUrl();
-  if (!IsOpenableHelpUrl(Url)) {
-    g_log("Ordwell", G_LOG_LEVEL_DEBUG, "Help address refused: %s", Url.c_str());
-    return true;
-  }
-  GError* RawError = nullptr;
-  if (!g_app_info_launch_default_for_uri(Url.c_str(), nullptr, &RawError)) {
-    const std::unique_ptr<GError, TGErrorFree> Error(RawError);
-    g_log("Ordwell", G_LOG_LEVEL_DEBUG, "Cannot open the help at %s: %s", Url.c_str(),
-          Error ? Error->message : "");
-  }
+  OpenHelpUrl(HelpUrl());
   return true;
 }
 
@@ -299,9 +289,26 @@ std::string HelpUrl() {
     std::string Url = TKCRegistryKeyValue::GetKeyValue(Key);
     if (!Url.empty()) return Url;
   }
+  return HelpFileUrl();
+}
+
+std::string HelpFileUrl() {
   const std::string Path = ProgramDir() + "help.htm";
   const std::unique_ptr<char, TGFree> Uri(g_filename_to_uri(Path.c_str(), nullptr, nullptr));
   return Uri ? std::string(Uri.get()) : std::string();
+}
+
+bool OpenHelpUrl(const std::string& Url) {
+  if (!IsOpenableHelpUrl(Url)) {
+    CefShowError("The help was not opened: \"" + Url + "\" is not a web or file address");
+    return false;
+  }
+  GError* RawError = nullptr;
+  if (g_app_info_launch_default_for_uri(Url.c_str(), nullptr, &RawError)) return true;
+  const std::unique_ptr<GError, TGErrorFree> Error(RawError);
+  CefShowError("The help at \"" + Url +
+               "\" was not opened: " + (Error ? Error->message : "no program opens it"));
+  return false;
 }
 
 bool IsOpenableHelpUrl(const std::string& Url) {

@@ -77,5 +77,10 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
 // The address GetHelp opens: the setting "OrdwellHelpUrl", else help.htm beside the program
 // as a file URI.
 std::string HelpUrl();
+// help.htm beside the program as a file URI.
+std::string HelpFileUrl();
+// Hands Url to the desktop's handler for it; when the address is refused or nothing opens
+// it, the error box says why and the result is false.
+bool OpenHelpUrl(const std::string& Url);
 // Only web and local-file addresses are handed to the desktop.
 bool IsOpenableHelpUrl(const std::string& Url);

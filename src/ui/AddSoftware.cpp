@@ -15,7 +15,7 @@ TfrmSoftwareAction::TfrmSoftwareAction(const TKTSoftware& Software, TKTAction Ac
       FSoftware(Software) {
   SetupLabel(lblSoftwareName, "&Software name:", edtSoftwareName);
   Place(lblSoftwareName, 24, 24, -1, -1);
-  edtSoftwareName.set_max_length(MaxNameLength);
+  edtSoftwareName.SetMaxLength(MaxNameLength);
   edtSoftwareName.set_placeholder_text("Software name");
   edtSoftwareName.set_activates_default(true);
   PlaceAfterLabel(lblSoftwareName, edtSoftwareName, 107, 21, 246, 21);
@@ -33,7 +33,7 @@ TfrmSoftwareAction::TfrmSoftwareAction(const TKTSoftware& Software, TKTAction Ac
 
 void TfrmSoftwareAction::FormCreate() {
   set_title(FAction == acModify ? "Modify Software" : "Add Software");
-  edtSoftwareName.set_text(FSoftware.SoftwareName);
+  edtSoftwareName.SetText(FSoftware.SoftwareName);
   rgStatus.SetItemIndex(FSoftware.Status);
   mmoNotes.SetText(FSoftware.Notes);
 }

@@ -7,6 +7,7 @@
 
 #include "data/DataType.h"
 #include "ui/FormDialog.h"
+#include "ui/LimitedEntry.h"
 #include "ui/Memo.h"
 #include "ui/RadioGroup.h"
 
@@ -20,7 +21,7 @@ class TfrmSoftwareAction : public TKwFormDialog {
   void actOKExecute();
 
   Gtk::Label lblSoftwareName;
-  Gtk::Entry edtSoftwareName;
+  TKTLimitedEntry edtSoftwareName;
   TKTRadioGroup rgStatus;
   Gtk::Label lblNotes;
   TKTMemo mmoNotes;

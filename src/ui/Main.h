@@ -90,6 +90,7 @@ class TKwMainForm : public Gtk::ApplicationWindow, public IKIOrdwellSchemeHandle
   void actDeleteSoftwareExecute();
   TCefRetval chrmInterfaceBeforeMenu();
   TCefRetval chrmInterfaceJsAlert(const std::string& Message);
+  TCefRetval chrmInterfaceJsConfirm(const std::string& Message, bool& Confirmed);
   TCefRetval chrmInterfaceConsoleMessage(const std::string& Message, const std::string& Source,
                                          int Line);
 

@@ -1,14 +1,26 @@
 // The window's own actions and the browser component's event handlers.
-#include <gio/gio.h>
 #include <glib.h>
 
-#include "base/ProgramDir.h"
+#include "browser/OrdwellScheme.h"
+#include "browser/UrlParams.h"
 #include "data/IDataAccess.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Prompts.h"
+
+namespace {
+
+// Url is a command page of the "client" scheme about software ID (its versions, its items).
+bool IsPageOfSoftware(const std::string& Url, std::int32_t ID) {
+  if (g_ascii_strncasecmp(Url.c_str(), "client://", 9) != 0) return false;
+  TKTParamList Params;
+  ParseCommandUrl(Url, Params);
+  return Params.Has("SoftwareID") && Params.IntValue("SoftwareID", 0) == ID;
+}
+
+}  // namespace
 
 void TKwMainForm::actNewSoftwareExecute() {
   TKTSoftware Software;
@@ -37,13 +49,13 @@ void TKwMainForm::actDeleteSoftwareExecute() {
   const TKTSoftwareNode* Node = SelectedSoftwareNode();
   if (!Node) return;
   const std::int32_t ID = Node->ID;
-  const int Answer =
-      ShowMessageBox({"To delete selected software:" + SelectedSoftwareName() + "?",
-                      "Delete Software", Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO});
-  if (Answer == Gtk::RESPONSE_NO) return;
+  if (!Confirm("To delete selected software:" + SelectedSoftwareName() + "?", "Delete Software"))
+    return;
   const std::int32_t Code = GlobalDataAccess->GetSoftwares()->DeleteSoftware(ID);
   if (Code != 0) ErrorHook(Code);
   RefreshSoftwareTree();
+  // A page of the deleted software would only offer commands on what is gone.
+  if (Code == 0 && IsPageOfSoftware(chrmInterface.CurrentUrl(), ID)) LoadStartPage();
 }
 
 void TKwMainForm::actExportExecute() {
@@ -57,16 +69,8 @@ void TKwMainForm::actStartPageExecute() {
 }
 
 void TKwMainForm::actContentExecute() {
-  // Opened with the desktop's handler for the file; a missing file gives no message.
-  gchar* Uri = g_filename_to_uri((ProgramDir() + "help.htm").c_str(), nullptr, nullptr);
-  if (!Uri) return;
-  GError* Error = nullptr;
-  g_app_info_launch_default_for_uri(Uri, nullptr, &Error);
-  if (Error) {
-    g_log("Ordwell", G_LOG_LEVEL_DEBUG, "help.htm: %s", Error->message);
-    g_error_free(Error);
-  }
-  g_free(Uri);
+  // Opened with the desktop's handler for the file; a failure is shown with its reason.
+  OpenHelpUrl(HelpFileUrl());
 }
 
 void TKwMainForm::actAboutExecute() {
@@ -88,6 +92,11 @@ TCefRetval TKwMainForm::chrmInterfaceJsAlert(const std::string& Message) {
   return RV_HANDLED;
 }
 
+TCefRetval TKwMainForm::chrmInterfaceJsConfirm(const std::string& Message, bool& Confirmed) {
+  Confirmed = Confirm(Message, ApplicationTitle, Gtk::BUTTONS_OK_CANCEL);
+  return RV_HANDLED;
+}
+
 TCefRetval TKwMainForm::chrmInterfaceConsoleMessage(const std::string& Message,
                                                     const std::string& Source, int) {
   g_log("Ordwell", G_LOG_LEVEL_DEBUG, "%s-%s", Message.c_str(), Source.c_str());
@@ -98,6 +107,9 @@ void TKwMainForm::BuildBrowser() {
   chrmInterface.OnBeforeMenu = [this] { return chrmInterfaceBeforeMenu(); };
   chrmInterface.OnJsAlert = [this](const std::string& Message) {
     return chrmInterfaceJsAlert(Message);
+  };
+  chrmInterface.OnJsConfirm = [this](const std::string& Message, bool& Confirmed) {
+    return chrmInterfaceJsConfirm(Message, Confirmed);
   };
   chrmInterface.OnConsoleMessage = [this](const std::string& Message, const std::string& Source,
                                           int Line) {

@@ -81,10 +81,9 @@ void TKwMainForm::actBackUpExecute() {
   std::error_code Ec;
   const bool Exists = std::filesystem::exists(std::filesystem::symlink_status(*FileName, Ec));
   if (Exists) {
-    const int Answer =
-        ShowMessageBox({"The file \"" + *FileName + "\" already exists. Do you want to replace it?",
-                        ApplicationTitle, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO});
-    if (Answer != Gtk::RESPONSE_YES) return;
+    if (!Confirm("The file \"" + *FileName + "\" already exists. Do you want to replace it?",
+                 ApplicationTitle))
+      return;
   }
   try {
     BackUpDataBase(*FileName, Exists);

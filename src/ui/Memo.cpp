@@ -1,5 +1,7 @@
 #include "ui/Memo.h"
 
+#include <algorithm>
+
 TKTMemo::TKTMemo() {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
   set_shadow_type(Gtk::SHADOW_IN);
@@ -15,13 +17,17 @@ std::string TKTMemo::GetText() const {
 }
 
 void TKTMemo::SetText(const std::string& Text) {
+  FFilling = true;
   FView.get_buffer()->set_text(Text);
+  FFilling = false;
 }
 
-void TKTMemo::OnInsert(const Gtk::TextBuffer::iterator& Position, const Glib::ustring&, int) {
+void TKTMemo::OnInsert(const Gtk::TextBuffer::iterator& Position, const Glib::ustring& Text, int) {
+  if (FFilling || FMaxLength <= 0) return;
   auto Buffer = FView.get_buffer();
-  const int Excess = Buffer->get_char_count() - FMaxLength;
-  if (FMaxLength <= 0 || Excess <= 0) return;
+  // Only the inserted text is cut: a longer stored text stays as it was filled in.
+  const int Excess = std::min(static_cast<int>(Text.size()), Buffer->get_char_count() - FMaxLength);
+  if (Excess <= 0) return;
   // Position stands after the inserted text: drop its tail, keeping the text around it.
   Gtk::TextBuffer::iterator End = Position;
   Gtk::TextBuffer::iterator Start = End;

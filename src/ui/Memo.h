@@ -11,6 +11,7 @@ class TKTMemo : public Gtk::ScrolledWindow {
   TKTMemo();
 
   std::string GetText() const;
+  // Fills the memo with Text, whatever its length; the limit applies to what is typed after.
   void SetText(const std::string& Text);
   // 0 means no limit. Typed or pasted text beyond the limit is cut off.
   void SetMaxLength(int MaxLength) { FMaxLength = MaxLength; }
@@ -22,4 +23,5 @@ class TKTMemo : public Gtk::ScrolledWindow {
 
   Gtk::TextView FView;
   int FMaxLength = 0;
+  bool FFilling = false;
 };

@@ -75,6 +75,11 @@ int ShowMessageBox(const TKTMessageBoxRequest& Request) {
   return RealMessageBox(Request);
 }
 
+bool Confirm(const std::string& Text, const std::string& Caption, Gtk::ButtonsType Buttons) {
+  const int Affirmative = Buttons == Gtk::BUTTONS_OK_CANCEL ? Gtk::RESPONSE_OK : Gtk::RESPONSE_YES;
+  return ShowMessageBox({Text, Caption, Gtk::MESSAGE_QUESTION, Buttons}) == Affirmative;
+}
+
 void ShowMessage(const std::string& Text) {
   ShowMessageBox({Text, ApplicationTitle, Gtk::MESSAGE_OTHER, Gtk::BUTTONS_OK});
 }

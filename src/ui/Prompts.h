@@ -42,6 +42,10 @@ void SetSaveDialogHook(TKTSaveDialogHook Hook);
 void SetModalHook(TKTModalHook Hook);
 
 int ShowMessageBox(const TKTMessageBoxRequest& Request);
+// Asks Text with a question box (Yes/No, or OK/Cancel); true only for Yes or OK. Escape and
+// the close box answer neither, and so count as No, as does any other answer.
+bool Confirm(const std::string& Text, const std::string& Caption,
+             Gtk::ButtonsType Buttons = Gtk::BUTTONS_YES_NO);
 // A plain message with an OK button and the application title as caption.
 void ShowMessage(const std::string& Text);
 std::optional<std::string> ShowSaveDialog(const TKTSaveDialogRequest& Request);

@@ -13,7 +13,14 @@ TKTRadioGroup::TKTRadioGroup(const std::string& Caption, const std::vector<std::
     FButtons.push_back(std::move(Button));
   }
   add(FRow);
-  if (!FButtons.empty()) FTitle.set_mnemonic_widget(*FButtons.front());
+  // The title's access key only moves the focus to the selected button, as arrow keys then
+  // expect; activating a button's own mnemonic would click it and change the choice.
+  FTitle.signal_mnemonic_activate().connect(
+      [this](bool) {
+        FocusSelected();
+        return true;
+      },
+      false);
   show_all_children();
 }
 
@@ -29,6 +36,10 @@ void TKTRadioGroup::SetItemIndex(int Index) {
   if (Index < 0) Index = 0;
   if (Index >= Count()) Index = Count() - 1;
   FButtons[Index]->set_active(true);
-  // The title's mnemonic moves the focus to the chosen button, as arrow keys then expect.
-  FTitle.set_mnemonic_widget(*FButtons[Index]);
+}
+
+void TKTRadioGroup::FocusSelected() {
+  if (FButtons.empty()) return;
+  const int Index = ItemIndex();
+  FButtons[Index < 0 ? 0 : Index]->grab_focus();
 }

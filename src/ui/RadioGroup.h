@@ -18,6 +18,9 @@ class TKTRadioGroup : public Gtk::Frame {
   int ItemIndex() const;
   // A value beyond the last button selects the last button.
   void SetItemIndex(int Index);
+  // Gives the focus to the selected button (the first when none is); what the title's access
+  // key does.
+  void FocusSelected();
   int Count() const { return static_cast<int>(FButtons.size()); }
   Gtk::RadioButton& Button(int Index) { return *FButtons.at(Index); }
   Gtk::Label& Title() { return FTitle; }

@@ -42,14 +42,7 @@ class SeededTest : public BrowserTest {
   }
 };
 
-class CommandTableTest : public SeededTest, public ::testing::WithParamInterface<TCommandCase> {
- protected:
-  void SetUp() override {
-    SeededTest::SetUp();
-    // No desktop handler is started from a test: this address is refused.
-    TKCRegistryKeyValue::SetKeyValue("OrdwellHelpUrl", "ftp://help.invalid/", true);
-  }
-};
+class CommandTableTest : public SeededTest, public ::testing::WithParamInterface<TCommandCase> {};
 
 TEST_P(CommandTableTest, AnswersAndCalls) {
   const TCommandCase& Case = GetParam();
@@ -187,8 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {"AddSoftware()"}},
         TCommandCase{
             "BackUp", "client://Ordwell/backup", std::nullopt, true, TBody::None, "", {"BackUp()"}},
-        TCommandCase{
-            "GetHelp", "client://Ordwell/GetHelp", std::nullopt, true, TBody::None, "", {}},
         TCommandCase{"SynchronizeData",
                      "client://Ordwell/SynchronizeData",
                      std::nullopt,
@@ -542,6 +533,19 @@ TEST_F(OrdwellSchemeTest, ReadResponseWithoutBodyLeavesCountAlone) {
   EXPECT_TRUE(Handler.ReadResponse(Buffer, 4, BytesRead));
   EXPECT_EQ(BytesRead, 0);
   EXPECT_EQ(Handler.RequestSchemeHandle(), &FHandle);
+}
+
+// The setting is refused before the desktop sees it; the error box says so and names it.
+TEST_F(SeededTest, GetHelpWithARefusedAddressSaysWhy) {
+  TKCRegistryKeyValue::SetKeyValue("OrdwellHelpUrl", "ftp://help.invalid/", true);
+  const TFakeAnswer Answer = FEngine->Issue("client://Ordwell/GetHelp", std::nullopt);
+  EXPECT_TRUE(Answer.Handled);
+  EXPECT_EQ(Answer.Body, "");
+  EXPECT_TRUE(FHandle.Calls.empty());
+  ASSERT_EQ(FShownErrors.size(), 1u);
+  EXPECT_NE(FShownErrors[0].find("\"ftp://help.invalid/\" is not a web or file address"),
+            std::string::npos)
+      << FShownErrors[0];
 }
 
 TEST_F(OrdwellSchemeTest, HelpAddressComesFromSettingOrBesideTheProgram) {

@@ -62,8 +62,7 @@ class PagesGuiTest : public UiTest {
     Eval("document.getElementById('" + FieldId + "').focus()");
     for (const char Char : Text) {
       const guint Key = gdk_unicode_to_keyval(static_cast<unsigned char>(Char));
-      SendKeyEvent(gtk_widget_get_window(View), GDK_KEY_PRESS, Key);
-      SendKeyEvent(gtk_widget_get_window(View), GDK_KEY_RELEASE, Key);
+      SendKey(View, Key);
     }
     PumpFor(0.3);
   }
@@ -150,6 +149,52 @@ TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
   GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
   ASSERT_EQ(1u, Versions.size());
   EXPECT_EQ(Kept, Versions[0].ID);
+}
+
+// The page's own confirm() goes to the program's question box, which names what is deleted;
+// Cancel keeps it, OK deletes it.
+TEST_F(PagesGuiTest, DeleteConfirmationsNameTheVersionOrItem) {
+  const std::int32_t ID = AddSoftware("Named");
+  const std::int32_t Version = AddVersion(ID, "1.0", "First light");
+  const std::int32_t Item = AddItem(ID, Version, "Crash <on> start");
+  auto Count = [&](bool Items) {
+    TKTVersions Versions;
+    TKTItems ItemList;
+    GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
+    GlobalDataAccess->GetItems()->GetItemList(ID, Version, itAll, ItemList);
+    return Items ? ItemList.size() : Versions.size();
+  };
+  struct TCase {
+    std::string Page;
+    std::string Select;
+    const char* Delete;
+    const char* Question;
+    bool Items;
+  };
+  // The item first: its page needs the version.
+  const TCase Cases[] = {
+      {ItemsUrl(ID, Version), "SelectedItem(" + std::to_string(Item) + ")", "DeleteItem()",
+       "Delete the item \"Crash <on> start\"?", true},
+      {VersionsUrl(ID), "SelectedVersion(" + std::to_string(Version) + ")", "DeleteVersion()",
+       "Delete the version \"1.0 First light\"?", false},
+  };
+  for (const TCase& Case : Cases) {
+    Open(Case.Page);
+    Eval(Case.Select);
+    FBoxes.clear();
+    FBoxAnswers = {Gtk::RESPONSE_CANCEL};
+    Eval(std::string("(") + Case.Delete + ", 1)");
+    ASSERT_EQ(1u, FBoxes.size()) << Case.Delete;
+    EXPECT_EQ(Case.Question, FBoxes[0].Text);
+    EXPECT_EQ("Ordwell", FBoxes[0].Caption);
+    EXPECT_EQ(Gtk::BUTTONS_OK_CANCEL, FBoxes[0].Buttons);
+    PumpFor(0.3);
+    EXPECT_EQ(1u, Count(Case.Items)) << Case.Delete;
+
+    FBoxAnswers = {Gtk::RESPONSE_OK};
+    EXPECT_TRUE(RunAndWaitFor(Case.Delete, Case.Page)) << Case.Delete;
+    EXPECT_EQ(0u, Count(Case.Items)) << Case.Delete;
+  }
 }
 
 TEST_F(PagesGuiTest, KeyboardOpensAVersionAndTheAddFormStoresTheItem) {

@@ -430,37 +430,48 @@ TEST_F(EngineGuiTest, AnAlertReachesOnJsAlert) {
   EXPECT_EQ(Alerts, std::vector<std::string>{"Saved \xC3\xBC"});
 }
 
-// An alert whose event lets the engine go on shows the engine's own message box.
-TEST_F(EngineGuiTest, AnAlertLeftToTheEngineShowsAMessageBox) {
+// An alert or confirm whose event lets the engine go on shows the component's own message
+// box, captioned like the window that shows the page; OK confirms.
+TEST_F(EngineGuiTest, ScriptDialogsLeftToTheEngineShowAMessageBox) {
   Browser->OnJsAlert = [](const std::string&) { return RV_CONTINUE; };
+  Browser->OnJsConfirm = [](const std::string&, bool&) { return RV_CONTINUE; };
+  gtk_window_set_title(GTK_WINDOW(Window), "Host window");
   ASSERT_TRUE(LoadAndWait("client://Ordwell/Page?title=Box", "Box"));
-  // Closes the first message box that shows, keeping its text.
-  struct TCloser {
-    std::string Text;
-  } Closer;
-  guint Poll = g_timeout_add(
-      20,
-      [](gpointer Data) -> gboolean {
-        GList* Tops = gtk_window_list_toplevels();
-        GtkWidget* Box = nullptr;
-        for (GList* Item = Tops; Item != nullptr; Item = Item->next)
-          if (GTK_IS_MESSAGE_DIALOG(Item->data) && gtk_widget_get_visible(GTK_WIDGET(Item->data)))
-            Box = GTK_WIDGET(Item->data);
-        g_list_free(Tops);
-        if (Box == nullptr) return G_SOURCE_CONTINUE;
-        gchar* Text = nullptr;
-        g_object_get(Box, "text", &Text, nullptr);
-        static_cast<TCloser*>(Data)->Text = Text != nullptr ? Text : "";
-        g_free(Text);
-        gtk_dialog_response(GTK_DIALOG(Box), GTK_RESPONSE_OK);
-        return G_SOURCE_REMOVE;
-      },
-      &Closer);
-  Browser->ExecuteJavaScript("alert('From the page'); console.log('box closed')", "", 0);
-  bool Closed = RunUntil([&] { return HasConsole("box closed"); });
-  if (!Closed) g_source_remove(Poll);
-  ASSERT_TRUE(Closed);
-  EXPECT_EQ(Closer.Text, "From the page");
+  for (const char* Script : {"alert('From the page')", "confirm('From the page')"}) {
+    // Closes the first message box that shows with OK, keeping its text and title.
+    struct TCloser {
+      std::string Text;
+      std::string Title;
+    } Closer;
+    guint Poll = g_timeout_add(
+        20,
+        [](gpointer Data) -> gboolean {
+          GList* Tops = gtk_window_list_toplevels();
+          GtkWidget* Box = nullptr;
+          for (GList* Item = Tops; Item != nullptr; Item = Item->next)
+            if (GTK_IS_MESSAGE_DIALOG(Item->data) && gtk_widget_get_visible(GTK_WIDGET(Item->data)))
+              Box = GTK_WIDGET(Item->data);
+          g_list_free(Tops);
+          if (Box == nullptr) return G_SOURCE_CONTINUE;
+          gchar* Text = nullptr;
+          g_object_get(Box, "text", &Text, nullptr);
+          auto* Result = static_cast<TCloser*>(Data);
+          Result->Text = Text != nullptr ? Text : "";
+          g_free(Text);
+          const char* Title = gtk_window_get_title(GTK_WINDOW(Box));
+          Result->Title = Title != nullptr ? Title : "";
+          gtk_dialog_response(GTK_DIALOG(Box), GTK_RESPONSE_OK);
+          return G_SOURCE_REMOVE;
+        },
+        &Closer);
+    Browser->ExecuteJavaScript(std::string("console.log('closed:' + ") + Script + ")", "", 0);
+    const std::string Expected = std::string("closed:") + (Script[0] == 'a' ? "undefined" : "true");
+    bool Closed = RunUntil([&] { return HasConsole(Expected); });
+    if (!Closed) g_source_remove(Poll);
+    ASSERT_TRUE(Closed) << Script;
+    EXPECT_EQ(Closer.Text, "From the page");
+    EXPECT_EQ(Closer.Title, "Host window");
+  }
 }
 
 // Popup windows on screen: the engine's context menu is one.

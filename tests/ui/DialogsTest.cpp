@@ -1,18 +1,22 @@
 // The record dialogs and the About box, driven as a person would: fields typed, OK pressed.
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/filechooserdialog.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "UiTestSupport.h"
+#include "data/IDataAccess.h"
 #include "engine/Engine.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"
 #include "ui/EditItem.h"
 #include "ui/EditVersion.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/Main.h"
 
 namespace {
 
@@ -92,7 +96,7 @@ TEST_F(DialogsTest, ModifyingASoftwareStampsItsCreatedTimeWithNow) {
 
 TEST_F(DialogsTest, SoftwareDialogLimitsNameAndNotesLength) {
   TfrmSoftwareAction Form(TKTSoftware{}, acAdd);
-  EXPECT_EQ(2048, Form.edtSoftwareName.get_max_length());
+  EXPECT_EQ(2048, Form.edtSoftwareName.MaxLength());
   Form.edtSoftwareName.set_text(std::string(3000, 'n'));
   EXPECT_EQ(2048u, Form.edtSoftwareName.get_text().size());
   // Typed into the memo as a person would: the tail beyond 3072 characters is dropped.
@@ -105,6 +109,21 @@ TEST_F(DialogsTest, SoftwareDialogLimitsNameAndNotesLength) {
   EXPECT_EQ(std::string(3000, 'a') + std::string(72, 'b'), Notes.raw());
 }
 
+TEST_F(DialogsTest, StoredTextsBeyondTheLimitsAreShownWholeAndTypingAddsNothing) {
+  TKTSoftware Software;
+  Software.SoftwareName = std::string(4999, 's') + "\xC3\xA9";  // 5000 characters
+  Software.Notes = std::string(4000, 't');
+  TfrmSoftwareAction Form(Software, acModify);
+  EXPECT_EQ(Software.SoftwareName, Form.edtSoftwareName.get_text().raw());
+  EXPECT_EQ(Software.Notes, Form.mmoNotes.GetText());
+  int Position = 5000;
+  Form.edtSoftwareName.insert_text("x", 1, Position);
+  Form.mmoNotes.View().get_buffer()->insert_at_cursor("u");
+  const TKTSoftware Result = Form.ToGetSoftware();
+  EXPECT_EQ(Software.SoftwareName, Result.SoftwareName);
+  EXPECT_EQ(Software.Notes, Result.Notes);
+}
+
 TEST_F(DialogsTest, EnterInTheNameConfirmsTheSoftwareDialog) {
   TfrmSoftwareAction Form(TKTSoftware{}, acAdd);
   int Response = 0;
@@ -114,6 +133,64 @@ TEST_F(DialogsTest, EnterInTheNameConfirmsTheSoftwareDialog) {
   Form.edtSoftwareName.activate();
   // A button pressed by key shows itself pressed for a moment before it clicks.
   EXPECT_TRUE(PumpUntil([&] { return Response == mrOk; }, 3.0));
+}
+
+// Alt and a group's access key, pressed after another button was chosen, only move the
+// focus to the chosen button; Alt+O then stores the choice.
+TEST_F(DialogsTest, AGroupsAccessKeyFocusesTheChosenButtonAndKeepsTheChoice) {
+  TKwMainForm& Main = SharedMainForm();
+  const std::int32_t Software = AddSoftware("Keys");
+  const std::int32_t Version = AddVersion(Software, "1.0", "One", stWaiting);
+  const std::int32_t Item = AddItem(Software, Version, "Crash", itNeed);
+  auto StoredVersion = [&] {
+    TKTVersion Stored;
+    GlobalDataAccess->GetVersions()->GetVersion(Version, Stored);
+    return Stored;
+  };
+  auto StoredItem = [&] {
+    TKTItem Stored;
+    GlobalDataAccess->GetItems()->GetItem(Item, Stored);
+    return Stored;
+  };
+  struct TCase {
+    const char* Name;
+    guint Key;
+    int Chosen;
+    std::function<TKTRadioGroup&(Gtk::Dialog&)> Group;
+    std::function<void()> Open;
+    std::function<int()> Stored;
+  };
+  const TCase Cases[] = {
+      {"version status", GDK_KEY_t, stFinished,
+       [](Gtk::Dialog& D) -> TKTRadioGroup& { return dynamic_cast<TFrmEditVersion&>(D).rgStatus; },
+       [&] { Main.EditVersion(Software, Version); }, [&] { return int(StoredVersion().Status); }},
+      {"item status", GDK_KEY_t, stProcessing,
+       [](Gtk::Dialog& D) -> TKTRadioGroup& { return dynamic_cast<TFrmEditItem&>(D).rgStatus; },
+       [&] { Main.EditItem(Software, Version, Item); }, [&] { return int(StoredItem().Status); }},
+      {"item type", GDK_KEY_i, itFixed,
+       [](Gtk::Dialog& D) -> TKTRadioGroup& { return dynamic_cast<TFrmEditItem&>(D).rgItemType; },
+       [&] { Main.EditItem(Software, Version, Item); }, [&] { return int(StoredItem().ItemType); }},
+  };
+  for (const TCase& Case : Cases) {
+    int Index = -1;
+    bool Focused = false;
+    FModal = [&](Gtk::Dialog& Dialog) {
+      TKTRadioGroup& Group = Case.Group(Dialog);
+      ShowAndWait(Dialog);
+      Group.Button(Case.Chosen).clicked();
+      SendKey(GTK_WIDGET(Dialog.gobj()), Case.Key, GDK_MOD1_MASK);
+      PumpFor(0.1);
+      Index = Group.ItemIndex();
+      Focused = Group.Button(Case.Chosen).is_focus();
+      SendKey(GTK_WIDGET(Dialog.gobj()), GDK_KEY_o, GDK_MOD1_MASK);
+      PumpUntil([&] { return dynamic_cast<TKwFormDialog&>(Dialog).ModalResult() == mrOk; }, 3.0);
+      return dynamic_cast<TKwFormDialog&>(Dialog).ModalResult();
+    };
+    Case.Open();
+    EXPECT_EQ(Case.Chosen, Index) << Case.Name;
+    EXPECT_TRUE(Focused) << Case.Name;
+    EXPECT_EQ(Case.Chosen, Case.Stored()) << Case.Name;
+  }
 }
 
 TEST_F(DialogsTest, TheCloseBoxCancelsEveryRecordDialog) {

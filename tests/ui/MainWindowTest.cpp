@@ -4,8 +4,12 @@
 #include <gtkmm/menuitem.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "UiTestSupport.h"
+#include "base/KeyValueUtility.h"
+#include "base/ProgramDir.h"
+#include "browser/OrdwellScheme.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "ui/AddSoftware.h"
@@ -111,17 +115,7 @@ class MainWindowTest : public UiTest {
 
   // A key press delivered to the window, which hands it to the focused control.
   void PressKey(guint Key) {
-    GdkDisplay* Display = gdk_display_get_default();
-    // The window gets the keyboard focus first, as a click on it would give: the tree moves
-    // its cursor only while it has the focus, and another test's window may hold it now.
-    GdkEvent* Focus = gdk_event_new(GDK_FOCUS_CHANGE);
-    Focus->focus_change.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
-    Focus->focus_change.send_event = TRUE;
-    Focus->focus_change.in = TRUE;
-    gdk_event_set_device(Focus, gdk_seat_get_keyboard(gdk_display_get_default_seat(Display)));
-    gtk_main_do_event(Focus);
-    gdk_event_free(Focus);
-    SendKeyEvent(Form->get_window()->gobj(), GDK_KEY_PRESS, Key);
+    SendKey(GTK_WIDGET(Form->gobj()), Key);
     PumpFor(0.2);
   }
 
@@ -263,6 +257,89 @@ TEST_F(MainWindowTest, DeleteAsksFirstAndDeletesOnlyWhenConfirmed) {
   TKTVersions Versions;
   GlobalDataAccess->GetVersions()->GetVersionList(Doomed, Versions);
   EXPECT_EQ(1u, Versions.size());
+}
+
+// The real Yes/No boxes, closed with Escape or the close box: the question was not answered
+// Yes, so nothing is deleted or replaced.
+TEST_F(MainWindowTest, YesNoQuestionsClosedWithoutAnAnswerChangeNothing) {
+  SetMessageBoxHook({});
+  AddSoftware("Kept");
+  Form->RefreshSoftwareTree();
+  const std::string Target = FFolder + "old.obk";
+  WriteFileBytes(Target, "old");
+  struct TCase {
+    const char* Name;
+    std::function<void(Gtk::MessageDialog&)> Close;
+  };
+  const TCase Cases[] = {
+      {"Escape", [](Gtk::MessageDialog& Box) { SendKey(GTK_WIDGET(Box.gobj()), GDK_KEY_Escape); }},
+      {"close box", [](Gtk::MessageDialog& Box) { Box.close(); }},
+  };
+  for (const TCase& Case : Cases) {
+    std::vector<std::string> Captions;
+    auto Answer = AnswerMessageBoxes([&](Gtk::MessageDialog& Box) {
+      Captions.push_back(Box.get_title());
+      Case.Close(Box);
+    });
+    Select(0);
+    Form->actDeleteSoftwareExecute();
+    FSaveAnswers = {Target};
+    Form->actBackUpExecute();
+    Answer.disconnect();
+    EXPECT_EQ((std::vector<std::string>{"Delete Software", "Ordwell"}), Captions) << Case.Name;
+    EXPECT_EQ(1u, Softwares().size()) << Case.Name;
+    EXPECT_EQ("old", ReadFileBytes(Target)) << Case.Name;
+  }
+}
+
+TEST_F(MainWindowTest, DeletingTheSoftwareWhosePageIsShownShowsTheStartPage) {
+  struct TCase {
+    const char* Shown;
+    bool OfDeleted;
+  };
+  for (const TCase& Case :
+       {TCase{"versions of another", false}, TCase{"versions", true}, TCase{"items", true}}) {
+    const std::int32_t Other = AddSoftware("Other");
+    const std::int32_t Doomed = AddSoftware("Doomed");
+    const std::int32_t Version = AddVersion(Doomed, "1.0", "One");
+    const std::string Shown = !Case.OfDeleted                      ? VersionsUrl(Other)
+                              : std::string(Case.Shown) == "items" ? ItemsUrl(Doomed, Version)
+                                                                   : VersionsUrl(Doomed);
+    Navigate(Shown);
+    Form->RefreshSoftwareTree();
+    Select(RowCount() - 1);
+    Form->actDeleteSoftwareExecute();
+    if (Case.OfDeleted) {
+      EXPECT_TRUE(WaitForPage("files://Res/Index.html")) << Case.Shown;
+    } else {
+      PumpFor(0.5);
+      EXPECT_EQ(Shown, Eval("location.href")) << Case.Shown;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, ModifySoftwareKeepsLongStoredTextsWhole) {
+  TKTSoftware Software;
+  Software.SoftwareName = std::string(5000, 'n');
+  Software.Notes = std::string(4000, 'm');
+  auto Repository = GlobalDataAccess->GetSoftwares();
+  ASSERT_EQ(0, Repository->InsertSoftware(Software));
+  const std::int32_t ID = Softwares().back().ID;
+  Form->RefreshSoftwareTree();
+  Select(0);
+  // Only the status is changed, with the mouse.
+  FModal = [](Gtk::Dialog& Dialog) {
+    auto& Form = dynamic_cast<TfrmSoftwareAction&>(Dialog);
+    Form.rgStatus.Button(stFinished).clicked();
+    Form.btnOK.clicked();
+    return Form.ModalResult();
+  };
+  Form->actEditSoftwareExecute();
+  TKTSoftware Stored;
+  Repository->GetSoftware(ID, Stored);
+  EXPECT_EQ(stFinished, Stored.Status);
+  EXPECT_EQ(Software.SoftwareName, Stored.SoftwareName);
+  EXPECT_EQ(Software.Notes, Stored.Notes);
 }
 
 TEST_F(MainWindowTest, TreeActionsWithoutASelectedNodeDoNothing) {
@@ -519,6 +596,61 @@ TEST_F(MainWindowTest, AlertsShowInAMessageBoxAndConsoleMessagesGoToTheLog) {
     return false;
   }));
   g_log_remove_handler("Ordwell", Handler);
+}
+
+// A page's alert and confirm show in the program's real message box, titled with its name,
+// and the box's answer reaches the page: Escape is no confirmation.
+TEST_F(MainWindowTest, PageScriptDialogsAreTitledOrdwellAndAnswerThePage) {
+  Navigate("files://Res/Index.html");
+  SetMessageBoxHook({});
+  struct TCase {
+    const char* Script;
+    std::function<void(Gtk::MessageDialog&)> Close;
+    const char* Answer;
+  };
+  const auto Escape = [](Gtk::MessageDialog& Box) {
+    SendKey(GTK_WIDGET(Box.gobj()), GDK_KEY_Escape);
+  };
+  const auto Ok = [](Gtk::MessageDialog& Box) { Box.response(Gtk::RESPONSE_OK); };
+  const TCase Cases[] = {{"alert('Saved')", Ok, "undefined"},
+                         {"confirm('Delete it?')", Escape, "false"},
+                         {"confirm('Delete it?')", Ok, "true"}};
+  for (const TCase& Case : Cases) {
+    std::string Title;
+    std::string Text;
+    auto Answer = AnswerMessageBoxes([&](Gtk::MessageDialog& Box) {
+      Title = Box.get_title();
+      Text = Box.property_text().get_value();
+      Case.Close(Box);
+    });
+    Form->chrmInterface.ExecuteJavaScript(
+        std::string("window.Answer = String(") + Case.Script + ")", "", 0);
+    PumpUntil([&] { return !Title.empty(); }, 5.0);
+    Answer.disconnect();
+    EXPECT_EQ("Ordwell", Title) << Case.Script;
+    EXPECT_NE(std::string::npos, std::string(Case.Script).find(Text)) << Case.Script;
+    EXPECT_EQ(Case.Answer, Eval("window.Answer")) << Case.Script;
+  }
+}
+
+TEST_F(MainWindowTest, HelpThatCannotBeOpenedSaysWhy) {
+  // F1 opens help.htm beside the program, which the test program does not have.
+  ASSERT_FALSE(fs::exists(ProgramDir() + "help.htm"));
+  Form->actContentExecute();
+  ASSERT_EQ(1u, FBoxes.size());
+  EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+  EXPECT_NE(std::string::npos, FBoxes[0].Text.find(HelpFileUrl())) << FBoxes[0].Text;
+
+  // A page's Help: a refused address, and a file that is not there.
+  for (const std::string& Address :
+       {std::string("ftp://help.invalid/"), "file://" + FFolder + "missing.htm"}) {
+    FBoxes.clear();
+    TKCRegistryKeyValue::SetKeyValue("OrdwellHelpUrl", Address, true);
+    Form->chrmInterface.Load("client://Ordwell/GetHelp");
+    ASSERT_TRUE(PumpUntil([&] { return !FBoxes.empty(); }, 5.0)) << Address;
+    EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+    EXPECT_NE(std::string::npos, FBoxes[0].Text.find(Address)) << FBoxes[0].Text;
+  }
 }
 
 TEST_F(MainWindowTest, TheViewShowsNoContextMenu) {

@@ -36,13 +36,33 @@ struct TChromium::TImpl {
 
 namespace {
 
-void ShowAlertBox(WebKitWebView* View, const std::string& Message) {
+// The component's own box for a page's alert or confirm, captioned like the window that shows
+// the page (the program's name), not with the page's address. True for OK.
+bool ShowScriptBox(WebKitWebView* View, const std::string& Message, bool Question) {
   GtkWidget* Top = gtk_widget_get_toplevel(GTK_WIDGET(View));
   GtkWindow* Parent = gtk_widget_is_toplevel(Top) ? GTK_WINDOW(Top) : nullptr;
-  GtkWidget* Box = gtk_message_dialog_new(Parent, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
-                                          GTK_BUTTONS_OK, "%s", Message.c_str());
-  gtk_dialog_run(GTK_DIALOG(Box));
+  GtkWidget* Box = gtk_message_dialog_new(
+      Parent, GTK_DIALOG_MODAL, Question ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+      Question ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", Message.c_str());
+  const char* Title = Parent ? gtk_window_get_title(Parent) : nullptr;
+  if (Title) gtk_window_set_title(GTK_WINDOW(Box), Title);
+  const bool Confirmed = gtk_dialog_run(GTK_DIALOG(Box)) == GTK_RESPONSE_OK;
   gtk_widget_destroy(Box);
+  return Confirmed;
+}
+
+// What the program's event (or the component's box) makes of one alert or confirm.
+void AnswerScriptDialog(TChromium& Owner, WebKitWebView* View, WebKitScriptDialog* Dialog) {
+  const std::string Message = webkit_script_dialog_get_message(Dialog);
+  if (webkit_script_dialog_get_dialog_type(Dialog) == WEBKIT_SCRIPT_DIALOG_ALERT) {
+    TCefRetval Result = Owner.OnJsAlert ? Owner.OnJsAlert(Message) : RV_CONTINUE;
+    if (Result == RV_CONTINUE) ShowScriptBox(View, Message, false);
+    return;
+  }
+  bool Confirmed = false;
+  TCefRetval Result = Owner.OnJsConfirm ? Owner.OnJsConfirm(Message, Confirmed) : RV_CONTINUE;
+  if (Result == RV_CONTINUE) Confirmed = ShowScriptBox(View, Message, true);
+  webkit_script_dialog_confirm_set_confirmed(Dialog, Confirmed);
 }
 
 }  // namespace
@@ -107,19 +127,18 @@ gboolean TChromium::TImpl::OnContextMenu(WebKitWebView*, WebKitContextMenu*, Gdk
 
 gboolean TChromium::TImpl::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* Dialog,
                                           gpointer Data) {
-  if (webkit_script_dialog_get_dialog_type(Dialog) != WEBKIT_SCRIPT_DIALOG_ALERT) return FALSE;
+  const WebKitScriptDialogType Type = webkit_script_dialog_get_dialog_type(Dialog);
+  if (Type != WEBKIT_SCRIPT_DIALOG_ALERT && Type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
   auto* Impl = static_cast<TChromium::TImpl*>(Data);
-  // Answered later: the page waits until the dialog is closed, whatever happens to the event.
+  // Answered later: the page waits until the dialog is closed, whatever happens to the event;
+  // a confirm left unanswered counts as Cancel.
   webkit_script_dialog_ref(Dialog);
   std::shared_ptr<WebKitScriptDialog> Held(Dialog, [](WebKitScriptDialog* D) {
     webkit_script_dialog_close(D);
     webkit_script_dialog_unref(D);
   });
-  Impl->Deliver([Held](TChromium& Owner) {
-    std::string Message = webkit_script_dialog_get_message(Held.get());
-    TCefRetval Result = Owner.OnJsAlert ? Owner.OnJsAlert(Message) : RV_CONTINUE;
-    if (Result == RV_CONTINUE) ShowAlertBox(Owner.FImpl->View, Message);
-  });
+  Impl->Deliver(
+      [Held](TChromium& Owner) { AnswerScriptDialog(Owner, Owner.FImpl->View, Held.get()); });
   return TRUE;
 }
 

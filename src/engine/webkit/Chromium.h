@@ -29,6 +29,9 @@ class TChromium : public ICefScriptHost {
   // Events, delivered in the engine's work passes on the main thread.
   std::function<TCefRetval()> OnBeforeMenu;
   std::function<TCefRetval(const std::string& Message)> OnJsAlert;
+  // A page's confirm(): RV_HANDLED with Confirmed set answers it; RV_CONTINUE leaves the
+  // question to the component's own box.
+  std::function<TCefRetval(const std::string& Message, bool& Confirmed)> OnJsConfirm;
   std::function<TCefRetval(const std::string& Message, const std::string& Source, int Line)>
       OnConsoleMessage;
 
