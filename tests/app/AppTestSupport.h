@@ -33,14 +33,16 @@ struct TRunResult {
   std::string Err;
 };
 
-// The built program as a child process with a given environment (added to and overriding
-// this process's environment; an empty value removes the variable).
+// The built program as a child process, started in a folder of its own, with a given environment
+// (added to and overriding this process's environment; an empty value removes the variable).
 class TOrdwellProcess {
  public:
   TOrdwellProcess(const std::vector<std::string>& Args,
                   const std::map<std::string, std::string>& Env);
   ~TOrdwellProcess();
   pid_t Pid() const { return FPid; }
+  // The program's current folder: an empty temporary folder of its own.
+  fs::path WorkDir() const { return FOutput.Path() / "work"; }
   // Waits for the end; kills the program when it takes longer than Timeout.
   TRunResult Wait(std::chrono::seconds Timeout);
   bool Running();
@@ -55,3 +57,21 @@ class TOrdwellProcess {
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env,
                       std::chrono::seconds Timeout = std::chrono::seconds(60));
+
+// A private D-Bus session bus for one test (a dbus-daemon of its own, without any services
+// to start): the programs given its Address() share it, and no other test sees it.
+class TSessionBus {
+ public:
+  TSessionBus();
+  ~TSessionBus();
+  TSessionBus(const TSessionBus&) = delete;
+  TSessionBus& operator=(const TSessionBus&) = delete;
+  // False when dbus-daemon is not installed or did not start.
+  bool Available() const { return FReady; }
+  std::string Address() const { return "unix:path=" + (FDir.Path() / "bus").string(); }
+
+ private:
+  TTempDir FDir;
+  pid_t FPid = -1;
+  bool FReady = false;
+};
