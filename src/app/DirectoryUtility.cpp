@@ -4,11 +4,24 @@
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/label.h>
 
+#include <filesystem>
+
 const char* const BrowseForFolderCaption = "Please select a folder";
 
 std::string GetSpecialFolder(int CSIDL) {
   if (CSIDL == CSIDL_APPDATA) return g_get_user_data_dir();
   return "";
+}
+
+std::string AbsoluteFolder(const std::string& Folder) {
+  namespace fs = std::filesystem;
+  if (!Folder.empty() && Folder.front() == '/') return Folder;
+  fs::path Full;
+  if (Folder == "~" || Folder.starts_with("~/"))
+    Full = fs::path(g_get_home_dir()) / Folder.substr(Folder.size() > 1 ? 2 : 1);
+  else
+    Full = fs::current_path() / Folder;
+  return Full.lexically_normal().string();
 }
 
 std::string IncludeTrailingPathDelimiter(const std::string& Path) {

@@ -15,6 +15,11 @@ constexpr int CSIDL_APPDATA = 26;
 // number this platform does not know.
 std::string GetSpecialFolder(int CSIDL);
 
+// Folder as the program stores it: a leading "~" or "~/" becomes the home folder and a relative
+// folder is taken from the current folder, so the stored value means the same wherever the
+// program starts. An absolute folder is returned unchanged; a trailing delimiter is kept.
+std::string AbsoluteFolder(const std::string& Folder);
+
 // Path with "/" appended unless it already ends with one (an empty path stays empty).
 std::string IncludeTrailingPathDelimiter(const std::string& Path);
 
