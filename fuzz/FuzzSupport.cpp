@@ -36,12 +36,10 @@ const std::string& FuzzFolder() {
 }
 
 void OpenFuzzDataBase() {
-  const std::string File = FuzzFolder() + "ordwell.db";
-  std::filesystem::remove(File);
-  CreateDataBase(File);
-  GlobalDataBase = std::make_unique<TSQLiteDatabase>(File);
-  sqlite3_exec(GlobalDataBase->Handle(), "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;",
-               nullptr, nullptr, nullptr);
+  // In memory: a file, even with unsafe writes, held the targets to about 1,000 inputs a
+  // second; the statements and the code above them are the same.
+  GlobalDataBase = std::make_unique<TSQLiteDatabase>(":memory:");
+  CreateSchema(*GlobalDataBase);
   GlobalDataAccess = std::make_shared<TKCDataAccess>();
 }
 

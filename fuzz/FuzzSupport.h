@@ -25,8 +25,8 @@ inline void FuzzCheck(bool Condition, const std::string& Message) {
 // A folder of its own under the temporary folder, made once per process; with a trailing "/".
 const std::string& FuzzFolder();
 
-// A new database file with the schema in FuzzFolder(), opened as GlobalDataBase with
-// GlobalDataAccess over it; fast, unsafe writes, since only the run reads it.
+// A new database with the schema, held in memory, opened as GlobalDataBase with
+// GlobalDataAccess over it.
 void OpenFuzzDataBase();
 // Empties the three tables and stores one software (name and notes: Texts[0] and [1]) with
 // one version (string and name: [2], [3]) and one item of each of Types (short description

@@ -11,7 +11,8 @@ namespace {
 
 void SetCommand(TKTOptions& Options, TKTCommand Command) {
   if (Options.Command != TKTCommand::ckRun)
-    throw EKUsageError("only one of --help, --version, --backup and --export may be given");
+    throw EKUsageError(
+        "only one of --choose-folder, --help, --version, --backup and --export may be given");
   Options.Command = Command;
 }
 
@@ -29,6 +30,8 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
     const std::string_view Arg = argv[Index];
     if (Arg == "--help" || Arg == "-h") {
       SetCommand(Options, TKTCommand::ckHelp);
+    } else if (Arg == "--choose-folder") {
+      SetCommand(Options, TKTCommand::ckChooseFolder);
     } else if (Arg == "--version") {
       SetCommand(Options, TKTCommand::ckVersion);
     } else if (Arg == "--backup") {
@@ -58,13 +61,16 @@ std::string UsageText(const std::string& ProgramName) {
          "Keeps track of requests against software products.\n"
          "Without options the program opens its window.\n"
          "\n"
+         "  --choose-folder            choose the database folder again, then open the window\n"
          "  --backup FILE              copy the database to FILE\n"
          "  --export SOFTWAREID FILE   write the HTML report of one software to FILE\n"
          "  --force                    with --backup or --export: replace an existing FILE\n"
          "  --help                     show this help and exit\n"
          "  --version                  show the version and exit\n"
          "\n"
-         "--backup and --export use the stored settings and database and open no window.\n";
+         "--backup and --export use the stored settings and database and open no window.\n"
+         "When the stored database folder cannot be used, --choose-folder shows the folder\n"
+         "dialog again and stores the folder chosen there.\n";
 }
 
 std::string VersionText() {

@@ -1,11 +1,12 @@
-// The program's command line: the window by default, or backup and export without one.
+// The program's command line: the window by default (optionally choosing the database folder
+// first), or backup and export without one.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
-enum class TKTCommand { ckRun, ckHelp, ckVersion, ckBackUp, ckExport };
+enum class TKTCommand { ckRun, ckChooseFolder, ckHelp, ckVersion, ckBackUp, ckExport };
 
 struct TKTOptions {
   TKTCommand Command = TKTCommand::ckRun;

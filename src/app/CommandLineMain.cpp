@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -29,6 +30,8 @@ int StartWindowProgram(const std::string& ProgramName, char** argv) {
 }  // namespace
 
 int OrdwellCommandLineMain(int argc, char** argv) {
+  // The user's formats: the reports of the command line carry dates too.
+  std::setlocale(LC_ALL, "");
   const std::string ProgramName =
       argc > 0 ? std::string(TGCharPtr(g_path_get_basename(argv[0])).get()) : "ordwell";
   TKTOptions Options;
@@ -46,6 +49,7 @@ int OrdwellCommandLineMain(int argc, char** argv) {
       std::cout << VersionText();
       return 0;
     case TKTCommand::ckRun:
+    case TKTCommand::ckChooseFolder:
       return StartWindowProgram(ProgramName, argv);
     default:
       break;

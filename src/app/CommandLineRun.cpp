@@ -24,6 +24,7 @@ void OpenStoredDataBase() {
   if (Dir.empty())
     throw std::runtime_error(
         "No database folder is stored yet: start Ordwell once without options to choose one");
+  if (Dir.front() != '/') throw UnusableStoreDirError(Dir, "it is not absolute");
   std::error_code Ec;
   if (!std::filesystem::is_directory(Dir, Ec))
     throw std::runtime_error("The database folder \"" + Dir + "\" does not exist");

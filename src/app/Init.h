@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 // The settings key of this program (the store's KeyPath during and after start-up).
@@ -24,8 +25,22 @@ class TKCInit {
 // Asks the user for the database folder; returns the folder to use.
 using TAskDataBaseStoreDir = std::function<std::string()>;
 
+// When start-up asks for the database folder.
+enum class TKTFolderChoice {
+  fcWhenNeeded,  // on the first run and when no folder is stored
+  fcAlways       // also when one is stored (ordwell --choose-folder), offering the stored one
+};
+
 // The start-up routine: makes sure a database folder is stored (asking with
-// AskDataBaseStoreDir when needed), creates the database when missing and opens it.
-void InitEnvironment(const TAskDataBaseStoreDir& AskDataBaseStoreDir);
+// AskDataBaseStoreDir when needed), creates the database when missing and opens it. The
+// folder is stored absolute (see AbsoluteFolder). A folder that cannot be used raises the
+// error of UnusableStoreDirError.
+void InitEnvironment(const TAskDataBaseStoreDir& AskDataBaseStoreDir,
+                     TKTFolderChoice Choice = TKTFolderChoice::fcWhenNeeded);
 // The window's start-up: the same, asking with the folder dialog (in the window library).
-void InitEnvironment();
+void InitEnvironment(TKTFolderChoice Choice = TKTFolderChoice::fcWhenNeeded);
+
+// The error of a stored database folder that cannot be used: it names the folder and the
+// reason, and tells how to choose another folder, so that a broken setting never locks the
+// user out.
+std::runtime_error UnusableStoreDirError(const std::string& Dir, std::string Reason);

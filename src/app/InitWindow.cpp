@@ -1,8 +1,21 @@
-// The window's start-up asks for a missing folder with the folder dialog; the command line
-// never does, so this lives apart from the GTK-free start-up.
+// The window's start-up asks for the folder with the folder dialog; the command line never
+// asks, so this lives apart from the GTK-free start-up.
 #include "app/Init.h"
+#include "data/DataBase.h"
 #include "ui/SelectDataBaseStorePath.h"
 
-void InitEnvironment() {
-  InitEnvironment(&SelectDatabaseStoreDir);
+namespace {
+
+std::string AskWithTheStoredFolderOffered() {
+  const std::string Stored = GetDataBaseStoreDir();
+  return SelectDatabaseStoreDir(Stored.empty() ? DefaultDatabaseStoreDir() : Stored);
+}
+
+}  // namespace
+
+void InitEnvironment(TKTFolderChoice Choice) {
+  if (Choice == TKTFolderChoice::fcAlways)
+    InitEnvironment(&AskWithTheStoredFolderOffered, Choice);
+  else
+    InitEnvironment([] { return SelectDatabaseStoreDir(); }, Choice);
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/Activation.h"
 #include "app/CommandLine.h"
 #include "app/Init.h"
 #include "app/Lifecycle.h"
@@ -29,8 +30,8 @@ const char* const ApplicationID = "com.kalvoro.Ordwell";
 
 // The window path: start-up in its fixed order, then the message loop. Nothing here
 // catches: the caller turns an error into the error box and exit code 1.
-int RunWindow(const Glib::RefPtr<Gtk::Application>& Application) {
-  InitEnvironment();
+int RunWindow(const Glib::RefPtr<Gtk::Application>& Application, TKTFolderChoice Choice) {
+  InitEnvironment(Choice);
   GlobalDataAccess = std::make_shared<TKCDataAccess>();
   CefUseWebKitEngine();
   auto MainForm = std::make_unique<TKwMainForm>();
@@ -41,7 +42,19 @@ int RunWindow(const Glib::RefPtr<Gtk::Application>& Application) {
   return Code;
 }
 
-int StartWindow() {
+// Another instance already runs in this session: it is brought to the front and this start
+// ends. A remote application's run() only sends that activation and waits until it is sent.
+int HandOver(const Glib::RefPtr<Gtk::Application>& Application, TKTFolderChoice Choice) {
+  Application->run(0, nullptr);
+  // The running instance holds the database open: the folder must not change under it.
+  if (Choice == TKTFolderChoice::fcAlways)
+    throw std::runtime_error(
+        "Ordwell is already running. Close its window, then start \"ordwell --choose-folder\" "
+        "again");
+  return 0;
+}
+
+int StartWindow(TKTFolderChoice Choice) {
   Glib::set_application_name(ApplicationTitle);
   Glib::RefPtr<Gtk::Application> Application;
   bool GtkReady = false;
@@ -52,12 +65,20 @@ int StartWindow() {
       throw std::runtime_error(std::string("Cannot open the display \"") +
                                (Display ? Display : "") + "\"");
     }
-    // Several instances may run side by side (tests do); each opens its own window.
-    Application = Gtk::Application::create(ApplicationID, Gio::APPLICATION_NON_UNIQUE);
+    // One instance per session, so that two windows never work on the same database
+    // unaware of each other. Without a session bus GIO registers the application as a lone
+    // instance, silently.
+    Application = Gtk::Application::create(ApplicationID);
     // Registering runs the application's start-up: GTK is ready for the folder dialog.
     Application->register_application();
     GtkReady = true;
-    return RunWindow(Application);
+    if (Application->is_remote()) return HandOver(Application, Choice);
+    // Every later start's activation brings the front window up. The start's own activation
+    // (in run()) finds no window shown yet and leaves the focus alone: run()'s handler, which
+    // shows the main window, comes after this one.
+    Gtk::Application* Running = Application.get();
+    Application->signal_activate().connect([Running] { PresentFrontWindow(*Running); });
+    return RunWindow(Application, Choice);
   } catch (const Glib::Exception& Error) {
     ShowStartUpError(Error.what(), GtkReady);
   } catch (const std::exception& Error) {
@@ -89,10 +110,11 @@ int OrdwellMain(int argc, char** argv) {
     case TKTCommand::ckVersion:
       std::cout << VersionText();
       return 0;
+    case TKTCommand::ckRun:
+      return StartWindow(TKTFolderChoice::fcWhenNeeded);
+    case TKTCommand::ckChooseFolder:
+      return StartWindow(TKTFolderChoice::fcAlways);
     default:
-      break;
+      return RunCommandLine(Options);
   }
-
-  if (Options.Command == TKTCommand::ckRun) return StartWindow();
-  return RunCommandLine(Options);
 }

@@ -6,4 +6,5 @@
 #include "data/DataType.h"
 
 // The locale's short date, a blank and its long time; at exactly midnight the date alone.
+// Empty for a value outside the years 1 to 9999.
 std::string DateTimeText(TDateTime Value);

@@ -52,6 +52,10 @@ bool DataBaseExists() {
 
 void CreateDataBase(const std::string& Path) {
   TSQLiteDatabase DataBase(Path);
+  CreateSchema(DataBase);
+}
+
+void CreateSchema(TSQLiteDatabase& DataBase) {
   std::string_view Schema(DataBaseSchema);
   while (!Schema.empty()) {
     const std::size_t End = Schema.find(';');

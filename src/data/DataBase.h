@@ -18,6 +18,9 @@ void SetDataBaseStoreDir(const std::string& Dir);
 std::string GetDataBaseFileName();
 bool DataBaseExists();
 void CreateDataBase(const std::string& Path);
+// The statements of DataBaseSchema, one by one, on an open connection (CreateDataBase's
+// work; the fuzz targets give it a database in memory).
+void CreateSchema(TSQLiteDatabase& DataBase);
 void OpenDataBase();
 // Closes GlobalDataBase (at exit).
 void CloseDataBase();

@@ -102,7 +102,11 @@ TDateTime OleDateFromCalendar(const TKTCalendarTime& Time) {
   return Days >= 0 ? static_cast<double>(Days) + Fraction : static_cast<double>(Days) - Fraction;
 }
 
-TKTCalendarTime OleDateToCalendar(TDateTime Value) {
+std::optional<TKTCalendarTime> OleDateToCalendar(TDateTime Value) {
+  // Well beyond the years 1 to 9999 on both sides, and small enough that the conversions to
+  // whole milliseconds below stay defined.
+  constexpr double OutOfRangeDays = 1e7;
+  if (!std::isfinite(Value) || std::fabs(Value) >= OutOfRangeDays) return std::nullopt;
   double WholePart = std::trunc(Value);
   std::int64_t Days = static_cast<std::int64_t>(WholePart);
   std::int64_t TimeOfDay = std::llround(std::fabs(Value - WholePart) * MillisecondsPerDay);
@@ -116,6 +120,7 @@ TKTCalendarTime OleDateToCalendar(TDateTime Value) {
   Result.Second = static_cast<int>(TimeOfDay / 1000 % 60);
   Result.Minute = static_cast<int>(TimeOfDay / 60000 % 60);
   Result.Hour = static_cast<int>(TimeOfDay / 3600000);
+  if (Result.Year < 1 || Result.Year > 9999) return std::nullopt;
   return Result;
 }
 
@@ -138,8 +143,10 @@ TDateTime OleDateNow() {
   return OleDateFromCalendar(Time);
 }
 
-std::tm OleDateToTm(TDateTime Value) {
-  const TKTCalendarTime Calendar = OleDateToCalendar(Value);
+std::optional<std::tm> OleDateToTm(TDateTime Value) {
+  const std::optional<TKTCalendarTime> Found = OleDateToCalendar(Value);
+  if (!Found) return std::nullopt;
+  const TKTCalendarTime& Calendar = *Found;
   // Day 0 of the OLE form, 30 December 1899, was a Saturday.
   const std::int64_t Day = DaysFromCivil(Calendar.Year, static_cast<unsigned>(Calendar.Month),
                                          static_cast<unsigned>(Calendar.Day)) -

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,10 @@ struct TKTCalendarTime {
 // The current local date and time in OLE Automation form.
 TDateTime OleDateNow();
 TDateTime OleDateFromCalendar(const TKTCalendarTime& Time);
-TKTCalendarTime OleDateToCalendar(TDateTime Value);
+// Another program can store any REAL in a time column: only values that fall in the years
+// 1 to 9999 (after rounding to the millisecond) have a calendar form; infinities, NaN and
+// everything beyond give none, and are shown as empty text.
+std::optional<TKTCalendarTime> OleDateToCalendar(TDateTime Value);
 // The value as a broken-down time for strftime: the calendar fields with the weekday and the
-// day of the year filled in; no time zone is applied.
-std::tm OleDateToTm(TDateTime Value);
+// day of the year filled in; no time zone is applied. None where OleDateToCalendar has none.
+std::optional<std::tm> OleDateToTm(TDateTime Value);

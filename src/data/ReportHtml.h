@@ -9,7 +9,8 @@
 
 std::string HtmlEscape(std::string_view Text);
 
-// The value in the user's long date form, a blank, and the long time form (LC_TIME).
+// The value in the user's long date form, a blank, and the long time form (LC_TIME);
+// empty for a value outside the years 1 to 9999.
 std::string FormatReportTime(TDateTime Value);
 // The strftime pattern of the long date derived from a locale's date-and-time pattern.
 std::string LongDatePattern(const std::string& DateTimePattern);

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,10 @@ std::string FormatTm(const std::string& Pattern, const std::tm& Time) {
 }  // namespace
 
 std::string FormatReportTime(TDateTime Value) {
-  const std::tm Time = OleDateToTm(Value);
+  const std::optional<std::tm> Time = OleDateToTm(Value);
+  if (!Time) return std::string();
   std::string TimePattern = nl_langinfo(T_FMT);
   if (TimePattern.empty()) TimePattern = "%H:%M:%S";
-  return FormatTm(LongDatePattern(nl_langinfo(D_T_FMT)), Time) + " " + FormatTm(TimePattern, Time);
+  return FormatTm(LongDatePattern(nl_langinfo(D_T_FMT)), *Time) + " " +
+         FormatTm(TimePattern, *Time);
 }

@@ -1,7 +1,5 @@
 #include "data/SQLiteTable.h"
 
-#include <strings.h>
-
 #include <utility>
 
 std::string SQLiteErrorCaption(int Code) {
@@ -43,9 +41,30 @@ std::string SQLiteErrorCaption(int Code) {
 
 namespace {
 
-// Text, followed by SQLite's own account of the failure when it has one.
+// Letter case folded for ASCII only: the C library's strcasecmp follows the locale, and
+// a Turkish one does not take "ID" and "id" for the same name.
+bool EqualsIgnoringAsciiCase(const std::string& Left, const std::string& Right) {
+  auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; };
+  if (Left.size() != Right.size()) return false;
+  for (std::size_t Index = 0; Index < Left.size(); ++Index) {
+    if (Lower(Left[Index]) != Lower(Right[Index])) return false;
+  }
+  return true;
+}
+
+// Text, followed by SQLite's own account of the failure when it has one. A lock that
+// another program still held when the busy timeout ran out is said in plain words: the
+// statement would tell the user nothing.
 [[noreturn]] void RaiseSQLiteError(sqlite3* DB, const std::string& Text, const std::string& SQL) {
   const int Code = DB != nullptr ? sqlite3_errcode(DB) : 0;
+  if ((Code & 0xff) == SQLITE_BUSY) {
+    const char* File = sqlite3_db_filename(DB, "main");
+    throw ESQLiteException("Another program is using the database \"" +
+                               std::string(File != nullptr ? File : "") +
+                               "\". Close that program or wait until it has finished, then "
+                               "try again.",
+                           Code);
+  }
   const char* Message = DB != nullptr ? sqlite3_errmsg(DB) : nullptr;
   if (Code == 0 || Message == nullptr || *Message == '\0') throw ESQLiteException(Text);
   throw ESQLiteException(Text + ".\r\nError [" + std::to_string(Code) +
@@ -85,7 +104,7 @@ void TSQLiteTable::Next() {
 int TSQLiteTable::ColumnIndex(const std::string& Name) const {
   if (FColumns.empty()) throw ESQLiteException("Field " + Name + " Not found. Empty dataset");
   for (std::size_t Index = 0; Index < FColumns.size(); ++Index) {
-    if (strcasecmp(FColumns[Index].c_str(), Name.c_str()) == 0) return static_cast<int>(Index);
+    if (EqualsIgnoringAsciiCase(FColumns[Index], Name)) return static_cast<int>(Index);
   }
   throw ESQLiteException("Field not found in dataset: " + Name);
 }
@@ -123,6 +142,11 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string& FileName, TSQLiteOpenMode Mo
     throw ESQLiteException("Failed to open database \"" + FileName + "\" : " + Reason, Result);
   }
   FDB = DB;
+  SetBusyTimeout(SQLiteBusyTimeoutMs);
+}
+
+void TSQLiteDatabase::SetBusyTimeout(int Milliseconds) {
+  sqlite3_busy_timeout(FDB, Milliseconds);
 }
 
 TSQLiteDatabase::~TSQLiteDatabase() {

@@ -62,10 +62,14 @@ class TSQLiteTable {
 
 enum class TSQLiteOpenMode { ReadWriteCreate, ReadOnly };
 
+// How long a statement waits for another program's lock on the file before it fails with
+// SQLITE_BUSY (whose message then says that another program is using the database).
+constexpr int SQLiteBusyTimeoutMs = 5000;
+
 class TSQLiteDatabase {
  public:
-  // Opens the file (UTF-8 name), creating an empty database when none exists. No pragmas,
-  // busy timeout or collations are set.
+  // Opens the file (UTF-8 name), creating an empty database when none exists, with the busy
+  // timeout SQLiteBusyTimeoutMs. No pragmas or collations are set.
   explicit TSQLiteDatabase(const std::string& FileName,
                            TSQLiteOpenMode Mode = TSQLiteOpenMode::ReadWriteCreate);
   ~TSQLiteDatabase();
@@ -83,6 +87,9 @@ class TSQLiteDatabase {
   void ExecSQL(const std::string& SQL);
   std::unique_ptr<TSQLiteTable> GetTable(const std::string& SQL);
   std::string GetTableString(const std::string& SQL);
+
+  // Replaces the busy timeout (tests use a short one).
+  void SetBusyTimeout(int Milliseconds);
 
   sqlite3* Handle() const { return FDB; }
   const std::string& FileName() const { return FFileName; }

@@ -6,16 +6,6 @@
 
 const char* const BrowseForFolderCaption = "Please select a folder";
 
-std::string GetSpecialFolder(int CSIDL) {
-  if (CSIDL == CSIDL_APPDATA) return g_get_user_data_dir();
-  return "";
-}
-
-std::string IncludeTrailingPathDelimiter(const std::string& Path) {
-  if (Path.empty() || Path.back() == '/') return Path;
-  return Path + "/";
-}
-
 static bool IsFolder(const std::string& Path) {
   return !Path.empty() && g_file_test(Path.c_str(), G_FILE_TEST_IS_DIR);
 }

@@ -1,22 +1,14 @@
-// Small folder routines: the per-user special folders and the desktop's folder browser.
+// The desktop's folder browser (the folder names themselves are in base/PathUtility.h).
 #pragma once
 
 #include <string>
+
+#include "base/PathUtility.h"
 
 namespace Gtk {
 class Window;
 class FileChooserDialog;
 }  // namespace Gtk
-
-// The per-user application-data folder (XDG data home, ~/.local/share by default).
-constexpr int CSIDL_APPDATA = 26;
-
-// Full path of a per-user special folder, without a trailing delimiter; empty for a folder
-// number this platform does not know.
-std::string GetSpecialFolder(int CSIDL);
-
-// Path with "/" appended unless it already ends with one (an empty path stays empty).
-std::string IncludeTrailingPathDelimiter(const std::string& Path);
 
 // The folder browser: a modal folder chooser over Owner (may be null) with Prompt shown
 // inside it. It opens in InitialDir, or in Root when InitialDir is no folder. Returns the

@@ -150,8 +150,11 @@ std::string DefaultDatabaseStoreDir() {
 }
 
 std::string SelectDatabaseStoreDir() {
-  const std::string Default = DefaultDatabaseStoreDir();
-  TFrmSelectDatabaseStorePath Dialog(Default);
+  return SelectDatabaseStoreDir(DefaultDatabaseStoreDir());
+}
+
+std::string SelectDatabaseStoreDir(const std::string& Offered) {
+  TFrmSelectDatabaseStorePath Dialog(Offered);
   if (Dialog.ShowModal() == mrOk) return Dialog.DatabaseStoreDir();
-  return Default;
+  return Offered;
 }

@@ -47,6 +47,8 @@ std::string DefaultDatabaseStoreDir();
 // Shows the dialog with the default folder; returns the folder accepted, or the default
 // folder when the dialog was closed without OK.
 std::string SelectDatabaseStoreDir();
+// The same offering Offered, which is also the answer when the dialog is closed without OK.
+std::string SelectDatabaseStoreDir(const std::string& Offered);
 
 // Prompt shown inside the folder browser that "..." opens.
 extern const char* const SelectStoreDirPrompt;

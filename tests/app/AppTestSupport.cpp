@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -95,7 +97,8 @@ fs::path SettingsFile(const fs::path& ConfigHome) {
 
 TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
                                  const std::map<std::string, std::string>& Env,
-                                 const fs::path& WorkDir) {
+                                 const fs::path& StartIn)
+    : FWorkDir(StartIn.empty() ? FOutput.Path() / "work" : StartIn) {
   std::map<std::string, std::string> All;
   for (char** Entry = environ; *Entry; ++Entry) {
     const std::string Text = *Entry;
@@ -119,6 +122,8 @@ TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
   for (auto& Text : EnvText) Envp.push_back(Text.data());
   Envp.push_back(nullptr);
 
+  fs::create_directories(FWorkDir);
+  const std::string Work = FWorkDir.string();
   const std::string OutName = (FOutput.Path() / "out").string();
   const std::string ErrName = (FOutput.Path() / "err").string();
   FPid = fork();
@@ -129,7 +134,7 @@ TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
     dup2(In, 0);
     dup2(Out, 1);
     dup2(Err, 2);
-    if (!WorkDir.empty() && chdir(WorkDir.c_str()) != 0) _exit(126);
+    if (chdir(Work.c_str()) != 0) _exit(127);
     execve(Argv[0], Argv.data(), Envp.data());
     _exit(127);
   }
@@ -173,7 +178,51 @@ TOrdwellProcess::~TOrdwellProcess() {
 
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env, std::chrono::seconds Timeout,
-                      const fs::path& WorkDir) {
-  TOrdwellProcess Process(Args, Env, WorkDir);
+                      const fs::path& StartIn) {
+  TOrdwellProcess Process(Args, Env, StartIn);
   return Process.Wait(Timeout);
+}
+
+TSessionBus::TSessionBus() {
+  const std::unique_ptr<gchar, decltype(&g_free)> Daemon(g_find_program_in_path("dbus-daemon"),
+                                                         &g_free);
+  if (!Daemon) return;
+  const fs::path Config = FDir.Path() / "session.conf";
+  WriteFile(Config,
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n"
+            "  <type>session</type>\n"
+            "  <listen>" +
+                Address() +
+                "</listen>\n"
+                "  <policy context=\"default\">\n"
+                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n"
+                "    <allow own=\"*\"/>\n"
+                "  </policy>\n"
+                "</busconfig>\n");
+  const std::string ConfigArg = "--config-file=" + Config.string();
+  FPid = fork();
+  if (FPid == 0) {
+    const int Null = open("/dev/null", O_RDWR);
+    dup2(Null, 0);
+    dup2(Null, 1);
+    dup2(Null, 2);
+    execl(Daemon.get(), "dbus-daemon", ConfigArg.c_str(), "--nofork", "--nopidfile",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (FPid < 0) return;
+  // The bus is ready once its socket exists.
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(FReady = fs::exists(FDir.Path() / "bus")) && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TSessionBus::~TSessionBus() {
+  if (FPid <= 0) return;
+  kill(FPid, SIGTERM);
+  int Status = 0;
+  waitpid(FPid, &Status, 0);
 }

@@ -34,14 +34,16 @@ struct TRunResult {
 };
 
 // The built program as a child process with a given environment (added to and overriding
-// this process's environment; an empty value removes the variable), run in WorkDir when
-// one is given.
+// this process's environment; an empty value removes the variable), started in StartIn, or
+// when none is given in an empty temporary folder of its own.
 class TOrdwellProcess {
  public:
   TOrdwellProcess(const std::vector<std::string>& Args,
-                  const std::map<std::string, std::string>& Env, const fs::path& WorkDir = {});
+                  const std::map<std::string, std::string>& Env, const fs::path& StartIn = {});
   ~TOrdwellProcess();
   pid_t Pid() const { return FPid; }
+  // The program's current folder.
+  const fs::path& WorkDir() const { return FWorkDir; }
   // Waits for the end; kills the program when it takes longer than Timeout.
   TRunResult Wait(std::chrono::seconds Timeout);
   bool Running();
@@ -51,9 +53,28 @@ class TOrdwellProcess {
   int FStatus = 0;
   bool FEnded = false;
   TTempDir FOutput;
+  fs::path FWorkDir;
 };
 
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env,
                       std::chrono::seconds Timeout = std::chrono::seconds(60),
-                      const fs::path& WorkDir = {});
+                      const fs::path& StartIn = {});
+
+// A private D-Bus session bus for one test (a dbus-daemon of its own, without any services
+// to start): the programs given its Address() share it, and no other test sees it.
+class TSessionBus {
+ public:
+  TSessionBus();
+  ~TSessionBus();
+  TSessionBus(const TSessionBus&) = delete;
+  TSessionBus& operator=(const TSessionBus&) = delete;
+  // False when dbus-daemon is not installed or did not start.
+  bool Available() const { return FReady; }
+  std::string Address() const { return "unix:path=" + (FDir.Path() / "bus").string(); }
+
+ private:
+  TTempDir FDir;
+  pid_t FPid = -1;
+  bool FReady = false;
+};

@@ -16,6 +16,7 @@ TEST(CommandLineTest, ReadsEachCommandWithItsArguments) {
   EXPECT_EQ(Parse({}).Command, TKTCommand::ckRun);
   EXPECT_EQ(Parse({"--help"}).Command, TKTCommand::ckHelp);
   EXPECT_EQ(Parse({"--version"}).Command, TKTCommand::ckVersion);
+  EXPECT_EQ(Parse({"--choose-folder"}).Command, TKTCommand::ckChooseFolder);
 
   const TKTOptions BackUp = Parse({"--backup", "my file.obk"});
   EXPECT_EQ(BackUp.Command, TKTCommand::ckBackUp);
@@ -37,7 +38,10 @@ TEST(CommandLineTest, RefusesWhatItCannotUnderstand) {
                                                   {"--force"},
                                                   {"--help", "--version"},
                                                   {"--backup", "a", "--export", "1", "b"},
-                                                  {"--backup", "a", "extra"}};
+                                                  {"--backup", "a", "extra"},
+                                                  {"--choose-folder", "--backup", "a"},
+                                                  {"--choose-folder", "--force"},
+                                                  {"--choose-folder", "/some/folder"}};
   for (const auto& Args : Bad) {
     EXPECT_THROW(Parse(Args), EKUsageError) << Args.front();
   }

@@ -2,6 +2,7 @@
 // windows (run under Xvfb) and driven the way a user would: typing, clicking, closing.
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <gtkmm/application.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/label.h>
@@ -9,12 +10,15 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <memory>
 
 #include "AppTestSupport.h"
+#include "app/Init.h"
+#include "data/DataBase.h"
 #include "ui/DirectoryUtility.h"
+#include "ui/ModalResult.h"
 #include "ui/SelectDataBaseStorePath.h"
 #include "ui/StartUpError.h"
-#include "ui/ModalResult.h"
 
 namespace {
 
@@ -199,6 +203,82 @@ TEST_F(FolderDialogTest, CancelledBrowserLeavesTheEditAsItWas) {
   });
   EXPECT_EQ(SelectDatabaseStoreDir(), Default());
   EXPECT_EQ(AfterBrowse, "/kept/as typed");
+}
+
+// A key press and release as the X server would deliver them to Window, through GTK's own
+// event dispatch: the window's focus widget and its key bindings handle them.
+void SendKey(Gtk::Window& Window, guint KeyVal, GdkModifierType State = GdkModifierType(0)) {
+  GdkDisplay* Display = gdk_display_get_default();
+  for (const GdkEventType Type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    const std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> Event(gdk_event_new(Type),
+                                                                     &gdk_event_free);
+    Event->key.window = GDK_WINDOW(g_object_ref(Window.get_window()->gobj()));
+    Event->key.time = GDK_CURRENT_TIME;
+    Event->key.state = State;
+    Event->key.keyval = KeyVal;
+    GdkKeymapKey* Keys = nullptr;
+    gint Count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(Display), KeyVal, &Keys,
+                                          &Count)) {
+      Event->key.hardware_keycode = static_cast<guint16>(Keys[0].keycode);
+      Event->key.group = static_cast<guint8>(Keys[0].group);
+      g_free(Keys);
+    }
+    gdk_event_set_device(Event.get(), gdk_seat_get_keyboard(gdk_display_get_default_seat(Display)));
+    gtk_main_do_event(Event.get());
+  }
+}
+
+// Types Text into the dialog's edit with real key events, replacing what it held (Ctrl+A),
+// and presses Enter: the keys a user would press.
+void TypeAndPressEnter(TFrmSelectDatabaseStorePath& Dialog, const std::string& Text) {
+  SendKey(Dialog, GDK_KEY_a, GDK_CONTROL_MASK);
+  for (const char Char : Text)
+    SendKey(Dialog, gdk_unicode_to_keyval(static_cast<unsigned char>(Char)));
+  EXPECT_EQ(Dialog.edtStoreDir.get_text(), Text);
+  SendKey(Dialog, GDK_KEY_Return);
+}
+
+// Runs the rest of a test in another current folder.
+class TCurrentFolder {
+ public:
+  explicit TCurrentFolder(const fs::path& Folder) : FOld(fs::current_path()) {
+    fs::current_path(Folder);
+  }
+  ~TCurrentFolder() { fs::current_path(FOld); }
+  TCurrentFolder(const TCurrentFolder&) = delete;
+  TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+ private:
+  fs::path FOld;
+};
+
+TEST_F(FolderDialogTest, TypedHomeAndRelativeFoldersAreStoredAbsolute) {
+  const fs::path Work = Temp.Path() / "work";
+  fs::create_directories(Work);
+  const struct {
+    std::string Typed;
+    std::string Stored;
+  } Cases[] = {{"~/Tracker", DataHome->Path().string() + "/Tracker"},
+               {"~", DataHome->Path().string() + "/"},
+               {"rel/data/", Work.string() + "/rel/data/"},
+               {"./here/../there", Work.string() + "/there"}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Typed);
+    const fs::path ConfigHome = Temp.Path() / ("config" + std::to_string(&Case - Cases));
+    setenv("XDG_CONFIG_HOME", ConfigHome.c_str(), 1);
+    {
+      const TCurrentFolder InWork(Work);
+      WhenShown<TFrmSelectDatabaseStorePath>(
+          [&](TFrmSelectDatabaseStorePath& Dialog) { TypeAndPressEnter(Dialog, Case.Typed); });
+      InitEnvironment();
+      CloseDataBase();
+    }
+    EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Case.Stored);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(Case.Stored) / "ordwell.db"));
+    // The typed text is not a folder name: nothing named "~" appears where the program ran.
+    EXPECT_FALSE(fs::exists(Work / "~"));
+  }
 }
 
 TEST_F(FolderDialogTest, StartUpErrorIsAnErrorBoxCaptionedOrdwell) {

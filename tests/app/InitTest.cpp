@@ -2,6 +2,7 @@
 // dialog is replaced by a recorded answer (the dialog itself is tested in a real window).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -152,13 +153,75 @@ TEST_F(InitEnvironmentTest, UncreatableFolderIsStoredAndTheOpenFails) {
     Start(Impossible);
     FAIL() << "start-up went on without a database";
   } catch (const std::exception& Error) {
-    EXPECT_NE(std::string(Error.what()).find("Failed to open database"), std::string::npos)
+    EXPECT_NE(std::string(Error.what()).find("\"" + Impossible + "\" cannot be used"),
+              std::string::npos)
         << Error.what();
   }
   // Stored before the database was tried: the next start fails the same way, unasked.
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Impossible);
   EXPECT_ANY_THROW(Start(Folder("never")));
   EXPECT_EQ(Asked, 1);
+}
+
+TEST_F(InitEnvironmentTest, ChooseFolderAsksEvenWhenAFolderIsStored) {
+  const std::string Stored = Folder("stored");
+  WriteSettings(ConfigHome, "True", Stored.c_str());
+  InitEnvironment(
+      [&] {
+        ++Asked;
+        return Folder("chosen");
+      },
+      TKTFolderChoice::fcAlways);
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Folder("chosen"));
+  EXPECT_EQ(TableNames(Folder("chosen") + "ordwell.db"), OrdwellTables);
+}
+
+// A stored folder that cannot be used stops the start with an error that names it, says why,
+// and tells how to choose another; nothing is created anywhere else instead.
+TEST_F(InitEnvironmentTest, UnusableStoredFolderIsNamedWithTheWayOut) {
+  const fs::path Work = Temp.Path() / "work";
+  fs::create_directories(Work);
+  WriteFile(Temp.Path() / "file", "a file, not a folder");
+  const fs::path ReadOnly = Temp.Path() / "readonly";
+  fs::create_directories(ReadOnly);
+  fs::permissions(ReadOnly, fs::perms::owner_read | fs::perms::owner_exec);
+  const struct {
+    std::string Stored;
+    const char* Reason;
+  } Cases[] = {{"Tracker", "it is not absolute"},
+               {"~/Tracker", "it is not absolute"},
+               {(Temp.Path() / "file").string(), "it is a file"},
+               {(Temp.Path() / "file/sub/").string(), "it cannot be created"},
+               {ReadOnly.string(), "it cannot be written"}};
+  const fs::path OldCurrent = fs::current_path();
+  fs::current_path(Work);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Stored);
+    // The owner's missing write permission does not stop root.
+    if (Case.Stored == ReadOnly.string() && geteuid() == 0) continue;
+    WriteSettings(ConfigHome, "True", Case.Stored.c_str());
+    try {
+      Start(Folder("never"));
+      ADD_FAILURE() << "start-up went on";
+    } catch (const std::exception& Error) {
+      const std::string Message = Error.what();
+      EXPECT_EQ(Message.rfind("The database folder \"" + Case.Stored + "\" cannot be used: ", 0),
+                0u)
+          << Message;
+      EXPECT_NE(Message.find(Case.Reason), std::string::npos) << Message;
+      EXPECT_NE(Message.find("Start \"ordwell --choose-folder\" to choose another folder"),
+                std::string::npos)
+          << Message;
+    }
+    EXPECT_EQ(Asked, 0);
+    EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Case.Stored);
+    EXPECT_EQ(GlobalDataBase, nullptr);
+  }
+  fs::current_path(OldCurrent);
+  EXPECT_TRUE(fs::is_empty(Work));
+  EXPECT_TRUE(fs::is_empty(ReadOnly));
+  fs::permissions(ReadOnly, fs::perms::owner_all);
 }
 
 TEST_F(InitEnvironmentTest, FileThatIsNotADatabaseIsRefusedAndKept) {

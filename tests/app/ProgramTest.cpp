@@ -34,10 +34,17 @@ class ProgramTest : public ::testing::Test {
   // The environment of a user whose every per-user folder lies in the temporary folder.
   std::map<std::string, std::string> Env(std::map<std::string, std::string> Extra = {}) const {
     std::map<std::string, std::string> Result{
-        {"HOME", Temp.Path().string()},       {"XDG_CONFIG_HOME", ConfigHome.string()},
-        {"XDG_DATA_HOME", DataHome.string()}, {"XDG_CACHE_HOME", (Temp.Path() / "cache").string()},
-        {"GSETTINGS_BACKEND", "memory"},      {"ORDWELL_NO_DIALOGS", "1"},
-        {"ORDWELL_ACCEPT_DEFAULT_FOLDER", ""}};
+        {"HOME", Temp.Path().string()},
+        {"XDG_CONFIG_HOME", ConfigHome.string()},
+        {"XDG_DATA_HOME", DataHome.string()},
+        {"XDG_CACHE_HOME", (Temp.Path() / "cache").string()},
+        {"GSETTINGS_BACKEND", "memory"},
+        {"ORDWELL_NO_DIALOGS", "1"},
+        {"ORDWELL_ACCEPT_DEFAULT_FOLDER", ""},
+        // No session bus: each program is a lone instance, whatever bus the test run has.
+        // On a shared bus the concurrent programs of other tests would take each other for
+        // the running instance.
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (Temp.Path() / "no-bus").string()}};
     for (auto& [Name, Value] : Extra) Result[Name] = Value;
     return Result;
   }
@@ -99,6 +106,25 @@ TEST_F(ProgramTest, ClosingTheFolderDialogUsesTheDefaultFolder) {
   EXPECT_EQ(Program.Wait(60s).ExitCode, 0);
 }
 
+TEST_F(ProgramTest, WithoutSessionBusEachStartIsALoneInstanceWithoutComplaint) {
+  RequireDisplay();
+  WriteSettings(ConfigHome, "True", (Temp.Path() / "db/").c_str());
+  // Env() points the session bus at a socket that does not exist.
+  TOrdwellProcess First({}, Env());
+  TOrdwellProcess Second({}, Env());
+  const auto FirstWindow = WaitForWindow(First.Pid(), MainTitle, 90s);
+  const auto SecondWindow = WaitForWindow(Second.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(FirstWindow) << First.Wait(1s).Err;
+  ASSERT_TRUE(SecondWindow) << Second.Wait(1s).Err;
+  CloseWindow(*FirstWindow);
+  CloseWindow(*SecondWindow);
+  for (TOrdwellProcess* Program : {&First, &Second}) {
+    const TRunResult Result = Program->Wait(60s);
+    EXPECT_EQ(Result.ExitCode, 0);
+    EXPECT_EQ(Result.Err, "");
+  }
+}
+
 // ---- start-up failures -----------------------------------------------------------------
 
 struct TStartFailure {
@@ -144,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                     (Temp / "plain/sub/").c_str());
                                       return Temp / "plain";
                                     },
-                                    "Failed to open database"},
+                                    "cannot be created"},
                       TStartFailure{"DataBasePathIsAFolder",
                                     [](const fs::path& Temp, const fs::path& ConfigHome) {
                                       WriteFile(Temp / "db/ordwell.db/inside.txt", "my file");
@@ -177,6 +203,49 @@ TEST_F(ProgramTest, FailedStartLeavesTheFolderStoredAndFailsAgainUnasked) {
   EXPECT_EQ(RunOrdwell({}, Env(), 60s).ExitCode, 1);
   EXPECT_EQ(RunOrdwell({}, Env(), 60s).ExitCode, 1);
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Impossible);
+}
+
+// A stored folder that cannot be used: the error names it and the way out, and that way out
+// (the folder dialog again, answered with real keys) leads to a normal start.
+TEST_F(ProgramTest, UnusableFolderIsNamedAndChooseFolderReplacesIt) {
+  RequireDisplay();
+  WriteFile(Temp.Path() / "plain", "x");
+  const std::string Impossible = (Temp.Path() / "plain/sub/").string();
+  WriteSettings(ConfigHome, "True", Impossible.c_str());
+  const TRunResult Failed = RunOrdwell({}, Env(), 60s);
+  EXPECT_EQ(Failed.ExitCode, 1);
+  EXPECT_NE(Failed.Err.find("\"" + Impossible + "\""), std::string::npos) << Failed.Err;
+  EXPECT_NE(Failed.Err.find("ordwell --choose-folder"), std::string::npos) << Failed.Err;
+
+  TOrdwellProcess Choose({"--choose-folder"}, Env());
+  const auto Dialog = WaitForWindow(Choose.Pid(), FolderTitle, 60s);
+  ASSERT_TRUE(Dialog) << Choose.Wait(1s).Err;
+  // The dialog has the focus in its edit; Ctrl+A replaces the folder it offers.
+  const std::string Window = std::to_string(*Dialog);
+  ASSERT_EQ(system(("xdotool windowfocus --sync " + Window + " key ctrl+a type '~/Fixed'").c_str()),
+            0);
+  ASSERT_EQ(system(("xdotool windowfocus --sync " + Window + " key Return").c_str()), 0);
+  const auto Main = WaitForWindow(Choose.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Main) << Choose.Wait(1s).Err;
+  const std::string Fixed = (Temp.Path() / "Fixed").string();
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Fixed);
+  EXPECT_TRUE(fs::is_regular_file(Fixed + "/ordwell.db"));
+  EXPECT_TRUE(fs::is_empty(Choose.WorkDir()));
+  CloseWindow(*Main);
+  EXPECT_EQ(Choose.Wait(60s).ExitCode, 0);
+}
+
+TEST_F(ProgramTest, ChooseFolderOffersTheStoredFolderAndStartsWithTheChoice) {
+  RequireDisplay();
+  const std::string Stored = (Temp.Path() / "kept/").string();
+  WriteSettings(ConfigHome, "True", Stored.c_str());
+  TOrdwellProcess Choose({"--choose-folder"}, Env({{"ORDWELL_ACCEPT_DEFAULT_FOLDER", "1"}}));
+  const auto Main = WaitForWindow(Choose.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Main) << Choose.Wait(1s).Err;
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Stored);
+  EXPECT_TRUE(fs::is_regular_file(Stored + "ordwell.db"));
+  CloseWindow(*Main);
+  EXPECT_EQ(Choose.Wait(60s).ExitCode, 0);
 }
 
 // ---- the command line --------------------------------------------------------------------
@@ -391,11 +460,23 @@ TEST_F(CommandLineProgramTest, NoStoredFolderIsAnErrorNotADialog) {
   EXPECT_NE(Result.Err.find("No database folder is stored"), std::string::npos) << Result.Err;
 }
 
+TEST_F(CommandLineProgramTest, RelativeStoredFolderIsRefused) {
+  // Relative to whichever folder the command runs in: it would not be the window's database.
+  WriteSettings(ConfigHome, "True", "store");
+  const TRunResult Result = Run({"--backup", (Out / "b.obk").string()});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find("\"store\" cannot be used: it is not absolute"), std::string::npos)
+      << Result.Err;
+  EXPECT_NE(Result.Err.find("ordwell --choose-folder"), std::string::npos) << Result.Err;
+  EXPECT_FALSE(fs::exists(Out / "b.obk"));
+}
+
 TEST_F(CommandLineProgramTest, HelpVersionAndUsageErrors) {
   const TRunResult Help = Run({"--help"});
   EXPECT_EQ(Help.ExitCode, 0);
   EXPECT_EQ(Help.Out.rfind("Usage: ordwell", 0), 0u) << Help.Out;
   EXPECT_NE(Help.Out.find("--export SOFTWAREID FILE"), std::string::npos);
+  EXPECT_NE(Help.Out.find("--choose-folder"), std::string::npos);
 
   const TRunResult Version = Run({"--version"});
   EXPECT_EQ(Version.ExitCode, 0);
@@ -408,6 +489,74 @@ TEST_F(CommandLineProgramTest, HelpVersionAndUsageErrors) {
     EXPECT_NE(Result.Err.find("Usage: ordwell"), std::string::npos) << Result.Err;
     EXPECT_EQ(Result.Out, "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- one instance per session ------------------------------------------------------------
+
+// Programs that share a private session bus, with the database of CommandLineProgramTest.
+class SessionBusTest : public CommandLineProgramTest {
+ protected:
+  void SetUp() override {
+    CommandLineProgramTest::SetUp();
+    RequireDisplay();
+    if (!Bus.Available()) GTEST_SKIP() << "needs dbus-daemon (Debian package dbus-daemon)";
+  }
+
+  std::map<std::string, std::string> BusEnv() const {
+    // The private bus starts no services, the accessibility bus among them: GTK would warn
+    // that it is missing.
+    return Env({{"DBUS_SESSION_BUS_ADDRESS", Bus.Address()}, {"NO_AT_BRIDGE", "1"}});
+  }
+
+  TSessionBus Bus;
+};
+
+TEST_F(SessionBusTest, SecondStartBringsTheRunningWindowToTheFrontAndEnds) {
+  TOrdwellProcess First({}, BusEnv());
+  const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Window) << First.Wait(1s).Err;
+  ClearFocus();
+  ASSERT_FALSE(WaitForFocus(*Window, 0s));
+
+  const auto Started = std::chrono::steady_clock::now();
+  const TRunResult Second = RunOrdwell({}, BusEnv(), 30s);
+  EXPECT_EQ(Second.ExitCode, 0) << Second.Err;
+  EXPECT_EQ(Second.Err, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - Started, 20s);
+
+  EXPECT_TRUE(WaitForFocus(*Window, 10s));
+  EXPECT_TRUE(First.Running());
+  CloseWindow(*Window);
+  EXPECT_EQ(First.Wait(60s).ExitCode, 0);
+}
+
+TEST_F(SessionBusTest, CommandLineJobsRunBesideTheRunningWindow) {
+  TOrdwellProcess First({}, BusEnv());
+  const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Window) << First.Wait(1s).Err;
+
+  const fs::path BackUp = Out / "beside.obk";
+  const TRunResult BackedUp = RunOrdwell({"--backup", BackUp.string()}, BusEnv(), 60s);
+  EXPECT_EQ(BackedUp.ExitCode, 0) << BackedUp.Err;
+  EXPECT_EQ(ReadFile(BackUp), ReadFile(DataBaseFile));
+  const fs::path Report = Out / "beside.html";
+  const TRunResult Exported = RunOrdwell({"--export", "1", Report.string()}, BusEnv(), 60s);
+  EXPECT_EQ(Exported.ExitCode, 0) << Exported.Err;
+  EXPECT_NE(ReadFile(Report).find("Alpha Editor"), std::string::npos);
+
+  // Another folder would take the database away from under the running window.
+  const TRunResult Choose = RunOrdwell({"--choose-folder"}, BusEnv(), 60s);
+  EXPECT_EQ(Choose.ExitCode, 1);
+  EXPECT_NE(Choose.Err.find("already running"), std::string::npos) << Choose.Err;
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), StoreDir.string());
+
+  EXPECT_TRUE(HasWindow(First.Pid(), MainTitle));
+  CloseWindow(*Window);
+  EXPECT_EQ(First.Wait(60s).ExitCode, 0);
 }
 
 }  // namespace

@@ -126,3 +126,43 @@ void CloseWindow(unsigned long Target) {
   XSendEvent(D.get(), Target, False, NoEventMask, &Event);
   XFlush(D.get());
 }
+
+void ClearFocus() {
+  TDisplayPtr D(XOpenDisplay(nullptr));
+  if (!D) return;
+  XSetInputFocus(D.get(), None, RevertToNone, CurrentTime);
+  XSync(D.get(), False);
+}
+
+namespace {
+
+// The top-level window (a child of the root) that holds the keyboard focus, if any.
+std::optional<Window> FocusedTopLevel(Display* D) {
+  Window Focus = None;
+  int Revert = 0;
+  XGetInputFocus(D, &Focus, &Revert);
+  const Window RootWindow = DefaultRootWindow(D);
+  while (Focus != None && Focus != PointerRoot && Focus != RootWindow) {
+    Window Root, Parent, *Children = nullptr;
+    unsigned int Count = 0;
+    if (!XQueryTree(D, Focus, &Root, &Parent, &Children, &Count)) return std::nullopt;
+    if (Children) XFree(Children);
+    if (Parent == RootWindow) return Focus;
+    Focus = Parent;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool WaitForFocus(unsigned long Target, std::chrono::seconds Timeout) {
+  const TQuietXErrors Quiet;
+  TDisplayPtr D(XOpenDisplay(nullptr));
+  if (!D) return false;
+  const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+  while (FocusedTopLevel(D.get()) != Target) {
+    if (std::chrono::steady_clock::now() >= Deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}

@@ -16,3 +16,7 @@ std::optional<unsigned long> WaitForWindow(pid_t Pid, const std::string& Title,
 bool HasWindow(pid_t Pid, const std::string& Title);
 // The close box: asks the window to close (WM_DELETE_WINDOW).
 void CloseWindow(unsigned long Window);
+// Takes the keyboard focus from every window, as a click on an empty desktop would.
+void ClearFocus();
+// Whether Window, or a window inside it, has the keyboard focus now or gets it within Timeout.
+bool WaitForFocus(unsigned long Window, std::chrono::seconds Timeout);

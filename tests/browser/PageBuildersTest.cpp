@@ -5,10 +5,11 @@
 #include <stdexcept>
 
 #include "BrowserTestSupport.h"
+#include "base/ProgramDir.h"
 #include "browser/DateTimeText.h"
 #include "browser/PageBuilders.h"
 #include "browser/PageTemplate.h"
-#include "base/ProgramDir.h"
+#include "support/ForeignWrite.h"
 
 namespace {
 
@@ -119,6 +120,34 @@ TEST_F(PageBuildersTest, ItemsPageFiltersByType) {
   EXPECT_FALSE(Has(Bugs, Need) || Has(Bugs, Fixed) || Has(Bugs, Elsewhere));
   EXPECT_EQ(BuildItemsPage(Software, 999, itAll, FTemplates),
             "<li onclick=\"DisplayAddItems()\">Have No data. Click here to Add</li>\r\n");
+}
+
+// Times that another program stored outside the years 1 to 9999 are shown as empty text on
+// both pages; the first and the last day of that range keep their dates.
+TEST_F(PageBuildersTest, TimesOutsideTheCalendarAreEmpty) {
+  const std::int32_t Software = AddSoftware("Alpha");
+  const std::int32_t Version = AddVersion(Software, "1.0", "First");
+  AddItem(Software, Version, itBug, "bug");
+  Template("Versions.html", "{VersionList}");
+  Template("Items.html", "{ItemsList}");
+  const auto Titles = [&](const std::string& Stored) {
+    ExecOnFile(FFolder + "ordwell.db", "UPDATE versions SET StartTime = " + Stored +
+                                           ", EndTime = " + Stored +
+                                           "; UPDATE Items SET CreatedTime = " + Stored);
+    const auto Title = [](const std::string& Page) {
+      const std::size_t Start = Page.find("title=\"") + 7;
+      return Page.substr(Start, Page.find('"', Start) - Start);
+    };
+    return Title(BuildVersionsPage(Software, FTemplates)) + "|" +
+           Title(BuildItemsPage(Software, Version, itAll, FTemplates));
+  };
+  for (const char* Stored : TimesOutsideTheCalendar) {
+    EXPECT_EQ(Titles(Stored), "Start time: End time: |Created time: ") << Stored;
+  }
+  EXPECT_EQ(Titles("-693593.0"), "Start time: 01/01/01End time: 01/01/01|Created time: 01/01/01");
+  EXPECT_EQ(Titles("2958465.5"),
+            "Start time: 12/31/99 12:00:00End time: 12/31/99 12:00:00|"
+            "Created time: 12/31/99 12:00:00");
 }
 
 TEST_F(PageBuildersTest, TemplateTextIsReadAsUtf8) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "data/DataType.h"
 
@@ -68,7 +69,7 @@ TEST(DataTypeTest, OleDatesConvertBothWays) {
       {2958465.0, {9999, 12, 31, 0, 0, 0, 0}},
   };
   for (const TOleCase& Case : Cases) {
-    const TKTCalendarTime Time = OleDateToCalendar(Case.Value);
+    const TKTCalendarTime Time = OleDateToCalendar(Case.Value).value();
     EXPECT_EQ(Time.Year, Case.Time.Year) << Case.Value;
     EXPECT_EQ(Time.Month, Case.Time.Month) << Case.Value;
     EXPECT_EQ(Time.Day, Case.Time.Day) << Case.Value;
@@ -80,20 +81,46 @@ TEST(DataTypeTest, OleDatesConvertBothWays) {
 
 TEST(DataTypeTest, OleFractionsBeforeTheEpochCountForwardAndRoundToMilliseconds) {
   // -0.5 and 0.5 are both noon of day 0.
-  EXPECT_EQ(OleDateToCalendar(-0.5).Day, 30);
-  EXPECT_EQ(OleDateToCalendar(-0.5).Hour, 12);
+  EXPECT_EQ(OleDateToCalendar(-0.5)->Day, 30);
+  EXPECT_EQ(OleDateToCalendar(-0.5)->Hour, 12);
   const TKTCalendarTime Time =
-      OleDateToCalendar(OleDateFromCalendar({2024, 2, 29, 23, 59, 59, 999}));
+      OleDateToCalendar(OleDateFromCalendar({2024, 2, 29, 23, 59, 59, 999})).value();
   EXPECT_EQ(Time.Day, 29);
   EXPECT_EQ(Time.Millisecond, 999);
   // Just short of midnight rounds up into the next calendar day, on both sides of the epoch.
-  const TKTCalendarTime Late = OleDateToCalendar(3.0 - 1e-10);
+  const TKTCalendarTime Late = OleDateToCalendar(3.0 - 1e-10).value();
   EXPECT_EQ(Late.Day, 2);
   EXPECT_EQ(Late.Month, 1);
   EXPECT_EQ(Late.Hour, 0);
-  const TKTCalendarTime Early = OleDateToCalendar(-1.0 - (1.0 - 1e-10));
+  const TKTCalendarTime Early = OleDateToCalendar(-1.0 - (1.0 - 1e-10)).value();
   EXPECT_EQ(Early.Day, 30);
   EXPECT_EQ(Early.Hour, 0);
+}
+
+// Values that another program can store in a REAL column: only the years 1 to 9999 have a
+// calendar form, judged after rounding to the millisecond.
+TEST(DataTypeTest, OleDatesOutsideTheYears1To9999HaveNoCalendarForm) {
+  const double Outside[] = {std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(),
+                            -1e20,
+                            1e300,
+                            9.3e18,
+                            -693594.0,
+                            2958466.0,
+                            2958465.999999999};
+  for (const double Value : Outside) {
+    EXPECT_FALSE(OleDateToCalendar(Value).has_value()) << Value;
+    EXPECT_FALSE(OleDateToTm(Value).has_value()) << Value;
+  }
+  const TKTCalendarTime First = OleDateToCalendar(-693593.0).value();
+  EXPECT_EQ(First.Year, 1);
+  EXPECT_EQ(First.Month, 1);
+  EXPECT_EQ(First.Day, 1);
+  EXPECT_EQ(OleDateToTm(-693593.0)->tm_wday, 1);  // Monday
+  const TKTCalendarTime Last = OleDateToCalendar(2958465.9999).value();
+  EXPECT_EQ(Last.Year, 9999);
+  EXPECT_EQ(Last.Hour, 23);
 }
 
 TEST(DataTypeTest, OleDateNowIsTheLocalTime) {
@@ -108,14 +135,14 @@ TEST(DataTypeTest, OleDateNowIsTheLocalTime) {
 }
 
 TEST(DataTypeTest, BrokenDownTimeHasWeekdayAndDayOfYear) {
-  const std::tm Epoch = OleDateToTm(0.0);
+  const std::tm Epoch = OleDateToTm(0.0).value();
   EXPECT_EQ(Epoch.tm_wday, 6);  // Saturday
   EXPECT_EQ(Epoch.tm_yday, 363);
   EXPECT_EQ(Epoch.tm_year, -1);
-  const std::tm Before = OleDateToTm(-1.25);
+  const std::tm Before = OleDateToTm(-1.25).value();
   EXPECT_EQ(Before.tm_wday, 5);
   EXPECT_EQ(Before.tm_hour, 6);
-  const std::tm Leap = OleDateToTm(OleDateFromCalendar({2024, 12, 31, 0, 0, 0, 0}));
+  const std::tm Leap = OleDateToTm(OleDateFromCalendar({2024, 12, 31, 0, 0, 0, 0})).value();
   EXPECT_EQ(Leap.tm_wday, 2);  // Tuesday
   EXPECT_EQ(Leap.tm_yday, 365);
 }

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "data/ReportHtml.h"
+#include "support/ForeignWrite.h"
 
 namespace {
 
@@ -153,6 +154,26 @@ TEST_F(TReportTest, ItemsOfOneVersionInTheirGroups) {
             "</ol>\n\r<div class=\"BugItem\">Fixed bug</div>\n\r  <ol class=\"ItemList\">\n\r"
             "<li><div class=\"ItemShortDesc\">a bug</div><div class=\"ItemNotes\">Notes: a bug"
             "</div></li></ol>\n\r");
+}
+
+// An end time that another program stored outside the years 1 to 9999 is shown as empty
+// text; the first and the last day of that range still have their dates.
+TEST_F(TReportTest, EndTimeOutsideTheCalendarIsEmpty) {
+  Softwares().InsertSoftware(MakeSoftware("Product"));
+  Versions().InsertVersion(1, MakeVersion("1.0"));
+  const auto EndTimeShown = [this](const std::string& Stored) {
+    ExecOnFile(GetDataBaseFileName(), "UPDATE versions SET EndTime = " + Stored);
+    const std::string Report = Export(1);
+    std::filesystem::remove(Target());
+    const std::string Lead = "<div class=\"VersionEndTime\">";
+    const std::size_t Start = Report.find(Lead) + Lead.size();
+    return Report.substr(Start, Report.find("</div>", Start) - Start);
+  };
+  for (const char* Stored : TimesOutsideTheCalendar) {
+    EXPECT_EQ(EndTimeShown(Stored), "") << Stored;
+  }
+  EXPECT_EQ(EndTimeShown("-693593.0"), "Monday January 1 1 00:00:00");
+  EXPECT_EQ(EndTimeShown("2958465.5"), "Friday December 31 9999 12:00:00");
 }
 
 TEST(ReportTimeTest, LongDateAndLongTimeOfTheLocale) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "TestSupport.h"
 #include "data/SQLiteTable.h"
+#include "support/ForeignWrite.h"
 
 namespace {
 
@@ -100,6 +105,65 @@ TEST_F(TSQLiteLayerTest, ColumnIndexIgnoresCaseAndNamesWhatIsMissing) {
   EXPECT_EQ(MessageOf([&] { Table->ColumnIndex("Notes"); }), "Field not found in dataset: Notes");
   auto NoColumns = FDataBase->GetTable("CREATE TABLE u (x)");
   EXPECT_EQ(MessageOf([&] { NoColumns->ColumnIndex("x"); }), "Field x Not found. Empty dataset");
+}
+
+// The C library's case folding follows the locale: in a Turkish one "I" is not the capital
+// of "i". The locale is built from the system's sources into the test's folder.
+TEST_F(TSQLiteLayerTest, ColumnIndexFoldsAsciiCaseOnlyUnderATurkishLocale) {
+  const std::filesystem::path Locales = FTemp.Path() / "locales";
+  std::filesystem::create_directories(Locales);
+  const std::string Build =
+      "localedef -i tr_TR -f UTF-8 '" + (Locales / "tr_TR.UTF-8").string() + "' 2>/dev/null";
+  (void)std::system(Build.c_str());  // warnings give a non-zero status; setlocale tells
+  struct TLocaleGuard {
+    std::string Previous = std::setlocale(LC_ALL, nullptr);
+    ~TLocaleGuard() {
+      std::setlocale(LC_ALL, Previous.c_str());
+      unsetenv("LOCPATH");
+    }
+  } Guard;
+  setenv("LOCPATH", Locales.c_str(), 1);
+  if (std::setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) GTEST_SKIP() << "no tr_TR locale";
+  auto Table = FDataBase->GetTable("SELECT a AS ID, b AS Items, c AS \"\xC3\x89t\xC3\xA9\" FROM t");
+  EXPECT_EQ(Table->ColumnIndex("id"), 0);
+  EXPECT_EQ(Table->ColumnIndex("ITEMS"), 1);
+  // Letters beyond ASCII are compared as they are.
+  EXPECT_EQ(Table->ColumnIndex("\xC3\x89t\xC3\xA9"), 2);
+  EXPECT_THROW(Table->ColumnIndex("\xC3\xA9t\xC3\xA9"), ESQLiteException);
+}
+
+// Another program's write lock: a write waits for it (the busy timeout) and goes through once
+// the lock is gone; a lock held past the timeout ends in a message that says why.
+TEST_F(TSQLiteLayerTest, AWriteWaitsForAShortLockOfAnotherProgram) {
+  for (const char* Begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+    TForeignLock Lock(FileName(), Begin);
+    Lock.ReleaseAfter(std::chrono::milliseconds(200));
+    EXPECT_NO_THROW(FDataBase->ExecSQL("INSERT INTO t VALUES(1, 2, 3)")) << Begin;
+  }
+  EXPECT_EQ(FDataBase->GetTableString("SELECT count(*) FROM t"), "2");
+}
+
+TEST_F(TSQLiteLayerTest, ALockHeldPastTheTimeoutSaysAnotherProgramIsUsingTheDatabase) {
+  FDataBase->SetBusyTimeout(300);
+  for (const char* Begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+    TForeignLock Lock(FileName(), Begin);
+    const auto Start = std::chrono::steady_clock::now();
+    try {
+      FDataBase->ExecSQL("INSERT INTO t VALUES(1, 2, 3)");
+      ADD_FAILURE() << Begin << ": the write went through";
+    } catch (const ESQLiteException& Error) {
+      EXPECT_EQ(std::string(Error.what()),
+                "Another program is using the database \"" + FileName() +
+                    "\". Close that program or wait until it has finished, then try again.");
+      EXPECT_EQ(Error.ErrorCode(), SQLITE_BUSY);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(250)) << Begin;
+  }
+  // An exclusive lock keeps readers out too.
+  TForeignLock Lock(FileName(), "BEGIN EXCLUSIVE");
+  EXPECT_THROW(FDataBase->GetTable("SELECT * FROM t"), ESQLiteException);
+  Lock.Release();
+  EXPECT_EQ(FDataBase->GetTableString("SELECT count(*) FROM t"), "0");
 }
 
 TEST_F(TSQLiteLayerTest, FailureMessagesCarrySQLitesAccount) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "support/ForeignWrite.h"
 
 namespace {
 
@@ -68,6 +69,25 @@ TEST_F(TWriteFailureTest, ReadOnlyDatabaseRefusesEveryWriteAndKeepsItsBytes) {
   EXPECT_EQ(Versions().GetVersionName(1, 1), "Name 1.0");
   CloseDataBase();
   EXPECT_EQ(ReadFile(GetDataBaseFileName()), Before);
+}
+
+// Another program holds a write lock past the busy timeout: every write fails, and the
+// message the error box shows says why instead of showing the statement.
+TEST_F(TWriteFailureTest, LockedByAnotherProgramEveryWriteSaysSo) {
+  GlobalDataBase->SetBusyTimeout(50);
+  TForeignLock Lock(GetDataBaseFileName(), "BEGIN IMMEDIATE");
+  ExpectEveryWriteFails(SQLITE_BUSY, "Another program is using the database");
+  EXPECT_EQ(Items().LastErrorMessage().find("UPDATE"), std::string::npos);
+  try {
+    Softwares().InsertSoftware(MakeSoftware("Second"));
+    ADD_FAILURE() << "no error raised";
+  } catch (const ESQLiteException& Error) {
+    EXPECT_EQ(Error.ErrorCode(), SQLITE_BUSY);
+    EXPECT_NE(std::string(Error.what()).find("Another program is using the database"),
+              std::string::npos);
+  }
+  Lock.Release();
+  EXPECT_EQ(Items().SetItemStatus(1, stFinished), 0);
 }
 
 TEST_F(TWriteFailureTest, FileWithoutWritePermission) {

@@ -1,0 +1,26 @@
+#include "base/PathUtility.h"
+
+#include <glib.h>
+
+#include <filesystem>
+
+std::string GetSpecialFolder(int CSIDL) {
+  if (CSIDL == CSIDL_APPDATA) return g_get_user_data_dir();
+  return "";
+}
+
+std::string AbsoluteFolder(const std::string& Folder) {
+  namespace fs = std::filesystem;
+  if (!Folder.empty() && Folder.front() == '/') return Folder;
+  fs::path Full;
+  if (Folder == "~" || Folder.starts_with("~/"))
+    Full = fs::path(g_get_home_dir()) / Folder.substr(Folder.size() > 1 ? 2 : 1);
+  else
+    Full = fs::current_path() / Folder;
+  return Full.lexically_normal().string();
+}
+
+std::string IncludeTrailingPathDelimiter(const std::string& Path) {
+  if (Path.empty() || Path.back() == '/') return Path;
+  return Path + "/";
+}
