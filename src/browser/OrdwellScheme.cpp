@@ -8,23 +8,15 @@
 #include <stdexcept>
 
 #include "base/KeyValueUtility.h"
-#include "browser/PageBuilders.h"
 #include "base/ProgramDir.h"
+#include "browser/CommandUrls.h"
+#include "browser/PageBuilders.h"
 #include "browser/UrlParams.h"
 #include "browser/Utf8Text.h"
 #include "data/IDataAccess.h"
 #include "data/ReportHtml.h"
 
 namespace {
-
-std::string VersionsUrl(std::int32_t SoftwareID) {
-  return "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(SoftwareID);
-}
-
-std::string ItemsUrl(std::int32_t SoftwareID, std::int32_t VersionID) {
-  return "client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(SoftwareID) +
-         "&VersionID=" + std::to_string(VersionID);
-}
 
 // A confirmation that sends the browser on to Url.
 std::string RedirectAnswer(const char* Confirmation, const std::string& Url) {
@@ -44,12 +36,10 @@ TKTItemType LowByteItemType(std::int32_t Value) {
   return static_cast<TKTItemType>(static_cast<std::uint8_t>(Value));
 }
 
-// The item buttons' actions: 1 to 3 set the type, 4 to 6 the status; others do nothing.
+// An item button's action sets the type or the status; others do nothing.
 std::int32_t ApplyItemAction(IKIItems& Items, std::int32_t ItemID, std::int32_t Action) {
-  static constexpr TKTItemType Types[] = {itNeed, itBug, itFixed};
-  static constexpr TKTStatus Statuses[] = {stProcessing, stWaiting, stFinished};
-  if (Action >= 1 && Action <= 3) return Items.SetItemType(ItemID, Types[Action - 1]);
-  if (Action >= 4 && Action <= 6) return Items.SetItemStatus(ItemID, Statuses[Action - 4]);
+  if (const auto Type = ItemActionType(Action)) return Items.SetItemType(ItemID, *Type);
+  if (const auto Status = ItemActionStatus(Action)) return Items.SetItemStatus(ItemID, *Status);
   return 0;
 }
 
@@ -171,10 +161,10 @@ bool TKcOrdwellScheme::DoAddVersion(const ICefRequest& Request, const TKTParamLi
     if (SoftwareID < 0) throw std::runtime_error("Error Message");
     const std::int32_t Result = FRequestSchemeHandle->AddVersion(SoftwareID, Version);
     AnswerWrite(Result, Result != 0 ? DataAccess()->GetVersions()->LastErrorMessage() : "",
-                "Added Success;", VersionsUrl(SoftwareID));
+                "Added Success;", VersionsPageUrl(SoftwareID));
     return true;
   }
-  SetHtmlAnswer(RedirectAnswer("Added Success;", VersionsUrl(SoftwareID)));
+  SetHtmlAnswer(RedirectAnswer("Added Success;", VersionsPageUrl(SoftwareID)));
   return true;
 }
 
@@ -194,10 +184,10 @@ bool TKcOrdwellScheme::DoAddItem(const ICefRequest& Request, const TKTParamList&
     const auto Items = DataAccess()->GetItems();
     const std::int32_t Result = Items->InsertItem(SoftwareID, VersionID, Item);
     AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;",
-                ItemsUrl(SoftwareID, VersionID));
+                ItemsPageUrl(SoftwareID, VersionID));
     return true;
   }
-  SetHtmlAnswer(RedirectAnswer("Added Success;", ItemsUrl(SoftwareID, VersionID)));
+  SetHtmlAnswer(RedirectAnswer("Added Success;", ItemsPageUrl(SoftwareID, VersionID)));
   return true;
 }
 
@@ -219,7 +209,7 @@ bool TKcOrdwellScheme::DoDeleteVersion(const ICefRequest&, const TKTParamList& Q
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   const auto Versions = DataAccess()->GetVersions();
   const std::int32_t Result = Versions->DeleteVersion(Query.IntValue("VersionID", 0));
-  AnswerWrite(Result, Versions->LastErrorMessage(), "Added Success;", VersionsUrl(SoftwareID));
+  AnswerWrite(Result, Versions->LastErrorMessage(), "Added Success;", VersionsPageUrl(SoftwareID));
   return true;
 }
 
@@ -229,7 +219,8 @@ bool TKcOrdwellScheme::DoDeleteItem(const ICefRequest&, const TKTParamList& Quer
   const std::int32_t VersionID = Query.IntValue("VersionID", 0);
   const auto Items = DataAccess()->GetItems();
   const std::int32_t Result = Items->DeleteItem(Query.IntValue("ItemID", 0));
-  AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;", ItemsUrl(SoftwareID, VersionID));
+  AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;",
+              ItemsPageUrl(SoftwareID, VersionID));
   return true;
 }
 
@@ -274,7 +265,7 @@ bool TKcOrdwellScheme::DoUpdateItemStatus(const ICefRequest&, const TKTParamList
   const auto Items = DataAccess()->GetItems();
   const std::int32_t Result = ApplyItemAction(*Items, ItemID, Query.IntValue("action", 0));
   AnswerWrite(Result, Items->LastErrorMessage(), "Update Success;",
-              ItemsUrl(SoftwareID, VersionID));
+              ItemsPageUrl(SoftwareID, VersionID));
   return true;
 }
 

@@ -1,8 +1,9 @@
 // What the main window does for pages: record dialogs, add software, backup and export.
 #include <filesystem>
 
-#include "data/IDataAccess.h"
+#include "browser/CommandUrls.h"
 #include "data/BackUpExport.h"
+#include "data/IDataAccess.h"
 #include "ui/EditItem.h"
 #include "ui/EditVersion.h"
 #include "ui/ErrorDisplay.h"
@@ -32,8 +33,7 @@ std::int32_t TKwMainForm::EditVersion(std::int32_t SoftwareID, std::int32_t Vers
   if (Form.ShowModal() != mrOk) return 0;
   const std::int32_t Code = Versions->UpdateVersion(VersionID, Form.GetVersion());
   if (Code == 0)
-    chrmInterface.Load("client://Ordwell/GetSoftwareVersion?SoftwareID=" +
-                       std::to_string(SoftwareID));
+    chrmInterface.Load(VersionsPageUrl(SoftwareID));
   else
     ErrorHook(Code, StoreMessage(Versions->LastErrorMessage(), "The version was not saved", Code));
   return 0;
@@ -49,8 +49,7 @@ std::int32_t TKwMainForm::EditItem(std::int32_t SoftwareID, std::int32_t Version
   if (Form.ShowModal() != mrOk) return 0;
   const std::int32_t Code = Items->UpdateItem(ItemID, Form.GetItem());
   if (Code == 0)
-    chrmInterface.Load("client://Ordwell/GetSoftwareVersionItem?SoftwareID=" +
-                       std::to_string(SoftwareID) + "&VersionID=" + std::to_string(VersionID));
+    chrmInterface.Load(ItemsPageUrl(SoftwareID, VersionID));
   else
     ErrorHook(Code, StoreMessage(Items->LastErrorMessage(), "The item was not saved", Code));
   return 0;

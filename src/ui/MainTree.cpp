@@ -3,6 +3,7 @@
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cellrenderertext.h>
 
+#include "browser/CommandUrls.h"
 #include "data/IDataAccess.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
@@ -102,7 +103,7 @@ std::string TKwMainForm::SelectedSoftwareName() const {
 void TKwMainForm::tvStructClick() {
   const TKTSoftwareNode* Node = SelectedSoftwareNode();
   if (!Node) return;
-  chrmInterface.Load("client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(Node->ID));
+  chrmInterface.Load(VersionsPageUrl(Node->ID));
 }
 
 bool TKwMainForm::tvStructButtonPress(GdkEventButton* Event) {

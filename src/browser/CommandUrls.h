@@ -1,0 +1,71 @@
+// The addresses of the program's pages and commands, and the item buttons' actions: the one
+// place that spells them, for the command handler, the page builders, the window, the
+// benchmarks and the tests. The page script builds its own in one function (ordwell.js).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "data/DataType.h"
+
+// Every command address starts with this.
+inline constexpr const char* CommandUrlBase = "client://Ordwell/";
+
+// The address of the command Name ("GetSoftwareVersion", "AddItem", ...), with Query
+// ("SoftwareID=3") after a "?" when there is one.
+inline std::string CommandUrl(const std::string& Name, const std::string& Query = "") {
+  std::string Url = CommandUrlBase + Name;
+  if (!Query.empty()) Url += "?" + Query;
+  return Url;
+}
+
+// The versions page of a software.
+inline std::string VersionsPageUrl(std::int32_t SoftwareID) {
+  return CommandUrl("GetSoftwareVersion", "SoftwareID=" + std::to_string(SoftwareID));
+}
+
+// The items page of a version.
+inline std::string ItemsPageUrl(std::int32_t SoftwareID, std::int32_t VersionID) {
+  return CommandUrl("GetSoftwareVersionItem", "SoftwareID=" + std::to_string(SoftwareID) +
+                                                  "&VersionID=" + std::to_string(VersionID));
+}
+
+// The actions of an item's buttons (the "action" of SetItemAction): 1 to 3 set the type,
+// 4 to 6 the status.
+enum TKTItemAction : std::int32_t {
+  iaNeed = 1,
+  iaBug = 2,
+  iaFixed = 3,
+  iaProcessing = 4,
+  iaWaiting = 5,
+  iaFinished = 6,
+};
+
+// The type an action sets, if it sets one.
+inline std::optional<TKTItemType> ItemActionType(std::int32_t Action) {
+  switch (Action) {
+    case iaNeed:
+      return itNeed;
+    case iaBug:
+      return itBug;
+    case iaFixed:
+      return itFixed;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The status an action sets, if it sets one.
+inline std::optional<TKTStatus> ItemActionStatus(std::int32_t Action) {
+  switch (Action) {
+    case iaProcessing:
+      return stProcessing;
+    case iaWaiting:
+      return stWaiting;
+    case iaFinished:
+      return stFinished;
+    default:
+      return std::nullopt;
+  }
+}
