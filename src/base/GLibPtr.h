@@ -1,4 +1,5 @@
-// Shared ownership of GObject references, so GLib objects can travel in queued work.
+// The owners of GLib resources, one of each kind for the whole program: GObject references
+// (shared, so GLib objects can travel in queued work), GErrors and g_malloc'ed memory.
 #pragma once
 
 #include <glib-object.h>
@@ -33,4 +34,6 @@ using TGErrorPtr = std::unique_ptr<GError, TGErrorDeleter>;
 struct TGFreeDeleter {
   void operator()(void* P) const { g_free(P); }
 };
-using TGCharPtr = std::unique_ptr<char, TGFreeDeleter>;
+template <class T>
+using TGBufferPtr = std::unique_ptr<T, TGFreeDeleter>;
+using TGCharPtr = TGBufferPtr<char>;

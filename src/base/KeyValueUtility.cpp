@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/GLibPtr.h"
+
 std::string TKCRegistryKeyValue::RootKey;
 std::string TKCRegistryKeyValue::KeyPath = "Software\\Kalvoro\\KeyValue\\";
 
@@ -19,15 +21,7 @@ namespace {
 struct TKeyFileFree {
   void operator()(GKeyFile* File) const { g_key_file_free(File); }
 };
-struct TErrorFree {
-  void operator()(GError* Error) const { g_error_free(Error); }
-};
-struct TCharFree {
-  void operator()(gchar* Text) const { g_free(Text); }
-};
 using TKeyFilePtr = std::unique_ptr<GKeyFile, TKeyFileFree>;
-using TErrorPtr = std::unique_ptr<GError, TErrorFree>;
-using TCharPtr = std::unique_ptr<gchar, TCharFree>;
 
 // GLib caches g_get_user_config_dir() for the life of the process; the environment is read
 // on every call instead so that a changed XDG_CONFIG_HOME (tests) takes effect.
@@ -74,7 +68,7 @@ class TOpenKey {
             FFile.get(), FFileName.c_str(),
             static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
             &RawError)) {
-      TErrorPtr Error(RawError);
+      TGErrorPtr Error(RawError);
       if (!g_error_matches(Error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
         const char* What =
             Error->domain == G_KEY_FILE_ERROR ? "is not a valid settings file" : "cannot be read";
@@ -97,9 +91,9 @@ class TOpenKey {
 
   std::string Read(const std::string& Key) const {
     GError* RawError = nullptr;
-    TCharPtr Value(g_key_file_get_string(FFile.get(), FGroup.c_str(), Key.c_str(), &RawError));
+    TGCharPtr Value(g_key_file_get_string(FFile.get(), FGroup.c_str(), Key.c_str(), &RawError));
     if (!Value) {
-      TErrorPtr Error(RawError);
+      TGErrorPtr Error(RawError);
       throw std::runtime_error("The value \"" + Key + "\" in the settings file \"" + FFileName +
                                "\" is not text: " + (Error ? Error->message : "unknown error"));
     }
@@ -124,15 +118,15 @@ class TOpenKey {
 
  private:
   void Save() {
-    TCharPtr Folder(g_path_get_dirname(FFileName.c_str()));
+    TGCharPtr Folder(g_path_get_dirname(FFileName.c_str()));
     g_mkdir_with_parents(Folder.get(), 0700);
     gsize Length = 0;
-    TCharPtr Data(g_key_file_to_data(FFile.get(), &Length, nullptr));
+    TGCharPtr Data(g_key_file_to_data(FFile.get(), &Length, nullptr));
     GError* RawError = nullptr;
     // Written to a temporary file in the same folder and renamed over the old one.
     if (!g_file_set_contents(FFileName.c_str(), Data.get(), static_cast<gssize>(Length),
                              &RawError)) {
-      TErrorPtr Error(RawError);
+      TGErrorPtr Error(RawError);
       throw std::runtime_error("The settings file \"" + FFileName +
                                "\" cannot be written: " + Error->message);
     }

@@ -11,10 +11,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/GLibPtr.h"
+
 namespace {
 
 std::string FolderOf(const std::string& FileName) {
-  std::unique_ptr<gchar, decltype(&g_free)> Folder(g_path_get_dirname(FileName.c_str()), g_free);
+  const TGCharPtr Folder(g_path_get_dirname(FileName.c_str()));
   return Folder.get();
 }
 

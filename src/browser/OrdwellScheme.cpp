@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/AsciiText.h"
 #include "base/KeyValueUtility.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"

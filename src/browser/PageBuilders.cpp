@@ -4,9 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/ProgramDir.h"
 #include "browser/DateTimeText.h"
 #include "browser/PageTemplate.h"
-#include "base/ProgramDir.h"
 #include "browser/Utf8Text.h"
 #include "data/IDataAccess.h"
 #include "data/ReportHtml.h"

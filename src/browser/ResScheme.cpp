@@ -7,16 +7,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/AsciiText.h"
+#include "base/GLibPtr.h"
 #include "base/ProgramDir.h"
 #include "browser/Utf8Text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TGFree {
-  void operator()(char* Text) const { g_free(Text); }
-};
 
 bool HasParentSegment(const std::string& Path) {
   std::size_t Start = 0;
@@ -65,10 +63,9 @@ std::string ResourceMimeType(const std::string& FileName) {
   if (!Extension.empty()) {
     // Only the extension decides, as a name made of it alone shows.
     const std::string Probe = "file" + Extension;
-    const std::unique_ptr<char, TGFree> ContentType(
-        g_content_type_guess(Probe.c_str(), nullptr, 0, nullptr));
+    const TGCharPtr ContentType(g_content_type_guess(Probe.c_str(), nullptr, 0, nullptr));
     if (ContentType) {
-      const std::unique_ptr<char, TGFree> Mime(g_content_type_get_mime_type(ContentType.get()));
+      const TGCharPtr Mime(g_content_type_get_mime_type(ContentType.get()));
       if (Mime) MimeType = Mime.get();
     }
   }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/Engine.h"
+#include "base/AsciiText.h"
 #include "browser/Utf8Text.h"
+#include "engine/Engine.h"
 
 namespace {
 

@@ -11,6 +11,3 @@ std::string Utf8Sanitize(std::string_view Bytes);
 // Appends Text written into markup as text: & < > " ' escaped (as HtmlEscape of
 // data/ReportHtml.h, without a temporary string).
 void AppendHtmlEscaped(std::string& Out, std::string_view Text);
-
-// Equal when the texts differ at most in the letter case of ASCII letters.
-bool SameTextAscii(std::string_view A, std::string_view B);

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "base/GLibPtr.h"
+
 namespace {
 
 // Line feed followed by carriage return: the report's line separator.
@@ -82,8 +84,7 @@ std::string HtmlEscape(std::string_view Text) {
   // A stored text written by another program may hold bytes that are not UTF-8; the report
   // is UTF-8, so they are written as U+FFFD.
   if (!g_utf8_validate_len(Text.data(), Text.size(), nullptr)) {
-    const std::unique_ptr<gchar, decltype(&g_free)> Valid(
-        g_utf8_make_valid(Text.data(), static_cast<gssize>(Text.size())), g_free);
+    const TGCharPtr Valid(g_utf8_make_valid(Text.data(), static_cast<gssize>(Text.size())));
     return HtmlEscape(Valid.get());
   }
   std::string Result;

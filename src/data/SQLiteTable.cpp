@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/AsciiText.h"
+
 std::string SQLiteErrorCaption(int Code) {
   static const char* const Captions[] = {
       "Successful result",
@@ -40,17 +42,6 @@ std::string SQLiteErrorCaption(int Code) {
 }
 
 namespace {
-
-// Letter case folded for ASCII only: the C library's strcasecmp follows the locale, and
-// a Turkish one does not take "ID" and "id" for the same name.
-bool EqualsIgnoringAsciiCase(const std::string& Left, const std::string& Right) {
-  auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; };
-  if (Left.size() != Right.size()) return false;
-  for (std::size_t Index = 0; Index < Left.size(); ++Index) {
-    if (Lower(Left[Index]) != Lower(Right[Index])) return false;
-  }
-  return true;
-}
 
 // Text, followed by SQLite's own account of the failure when it has one. A lock that
 // another program still held when the busy timeout ran out is said in plain words: the
@@ -104,7 +95,7 @@ void TSQLiteTable::Next() {
 int TSQLiteTable::ColumnIndex(const std::string& Name) const {
   if (FColumns.empty()) throw ESQLiteException("Field " + Name + " Not found. Empty dataset");
   for (std::size_t Index = 0; Index < FColumns.size(); ++Index) {
-    if (EqualsIgnoringAsciiCase(FColumns[Index], Name)) return static_cast<int>(Index);
+    if (SameTextAscii(FColumns[Index], Name)) return static_cast<int>(Index);
   }
   throw ESQLiteException("Field not found in dataset: " + Name);
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "base/GLibPtr.h"
+
 TKValue TKValue::FromOrdinal(TKMemberKind Kind, std::int64_t Ordinal) {
   TKValue Result = OfKind(Kind);
   Result.FOrdinal = Ordinal;
@@ -50,24 +52,15 @@ const std::string& TKValue::AsString() const {
 
 namespace {
 
-struct TGFree {
-  void operator()(void* Memory) const { g_free(Memory); }
-};
-template <class T>
-using TGlibBuffer = std::unique_ptr<T, TGFree>;
-
 // One of GLib's converters (UTF-8, UTF-16, UCS-4), its output as a string of TResult.
 template <class TResult, class TIn, class TOut>
 TResult ConvertText(TOut* (*Converter)(const TIn*, glong, glong*, glong*, GError**),
                     const TIn* Data, std::size_t Size) {
-  GError* Error = nullptr;
+  GError* RawError = nullptr;
   glong Count = 0;
-  TGlibBuffer<TOut> Buffer(Converter(Data, static_cast<glong>(Size), nullptr, &Count, &Error));
-  if (!Buffer) {
-    const std::string Message = Error ? Error->message : "Invalid text";
-    if (Error) g_error_free(Error);
-    throw std::runtime_error(Message);
-  }
+  TGBufferPtr<TOut> Buffer(Converter(Data, static_cast<glong>(Size), nullptr, &Count, &RawError));
+  const TGErrorPtr Error(RawError);
+  if (!Buffer) throw std::runtime_error(Error ? Error->message : "Invalid text");
   return TResult(reinterpret_cast<const typename TResult::value_type*>(Buffer.get()),
                  static_cast<std::size_t>(Count));
 }

@@ -165,7 +165,7 @@ void OnJavaScriptFinished(GObject* View, GAsyncResult* Result, gpointer) {
   GError* Error = nullptr;
   JSCValue* Value =
       webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(View), Result, &Error);
-  if (Value != nullptr) g_object_unref(Value);
+  AdoptGObject(Value);
   if (Error != nullptr) {
     TGErrorPtr Owned(Error);
     g_log("Ordwell", G_LOG_LEVEL_DEBUG, "script failed: %s", Owned->message);

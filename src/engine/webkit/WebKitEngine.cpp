@@ -42,7 +42,7 @@ bool ScriptSyntaxIsValid(const std::string& Script) {
   JSCCheckSyntaxResult Result =
       jsc_context_check_syntax(Context.get(), Script.c_str(), static_cast<gssize>(Script.size()),
                                JSC_CHECK_SYNTAX_MODE_SCRIPT, nullptr, 1, &Exception);
-  if (Exception != nullptr) g_object_unref(Exception);
+  AdoptGObject(Exception);
   return Result == JSC_CHECK_SYNTAX_RESULT_SUCCESS;
 }
 
