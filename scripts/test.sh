@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set up, build and run every test; exits non-zero on any failure.
+# Set up, check, build and run every test; exits non-zero on any failure.
+#   0. scripts/check.sh: the layering of src/ and the formatting;
 #   1. the Release build into build/ with every test, GUI tests under one virtual X server;
 #   2. a sanitizer build into build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer,
 #      LeakSanitizer) of the GTK/WebKit-free libraries and their unit tests;
@@ -8,6 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh
+bash scripts/check.sh
 jobs="$(nproc)"
 start=$SECONDS
 stage() { echo "test.sh: $1 ($((SECONDS - start)) s so far)"; }
