@@ -249,7 +249,7 @@ bool TKcOrdwellScheme::DoBackUp(const ICefRequest&, const TKTParamList&) {
 }
 
 bool TKcOrdwellScheme::DoGetHelp(const ICefRequest&, const TKTParamList&) {
-  OpenHelpUrl(HelpUrl());
+  OpenHelp();
   return true;
 }
 
@@ -272,6 +272,10 @@ bool TKcOrdwellScheme::DoUpdateItemStatus(const ICefRequest&, const TKTParamList
 bool TKcOrdwellScheme::DoExport(const ICefRequest&, const TKTParamList& Query) {
   FRequestSchemeHandle->Export(Query.IntValue("SoftwareID", 0));
   return false;
+}
+
+bool OpenHelp() {
+  return OpenHelpUrl(HelpUrl());
 }
 
 std::string HelpUrl() {
