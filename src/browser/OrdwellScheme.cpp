@@ -250,7 +250,7 @@ bool TKcOrdwellScheme::DoBackUp(const ICefRequest&, const TKTParamList&) {
 }
 
 bool TKcOrdwellScheme::DoGetHelp(const ICefRequest&, const TKTParamList&) {
-  OpenHelpUrl(HelpUrl());
+  OpenHelp();
   return true;
 }
 
@@ -273,6 +273,10 @@ bool TKcOrdwellScheme::DoUpdateItemStatus(const ICefRequest&, const TKTParamList
 bool TKcOrdwellScheme::DoExport(const ICefRequest&, const TKTParamList& Query) {
   FRequestSchemeHandle->Export(Query.IntValue("SoftwareID", 0));
   return false;
+}
+
+bool OpenHelp() {
+  return OpenHelpUrl(HelpUrl());
 }
 
 std::string HelpUrl() {

@@ -74,8 +74,11 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
   std::unique_ptr<TKCMemoryStream> FStream;
 };
 
-// The address GetHelp opens: the setting "OrdwellHelpUrl", else help.htm beside the program
-// as a file URI.
+// Opens the help at HelpUrl(), for the F1 key and for a page's Help alike; when it cannot be
+// opened, the error box says why and the result is false.
+bool OpenHelp();
+// The address the help is opened at: the setting "OrdwellHelpUrl", else help.htm beside the
+// program as a file URI.
 std::string HelpUrl();
 // help.htm beside the program as a file URI.
 std::string HelpFileUrl();

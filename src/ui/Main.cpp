@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "browser/OrdwellScheme.h"
 #include "base/ProgramDir.h"
+#include "browser/OrdwellScheme.h"
 #include "browser/ResScheme.h"
 #include "engine/SchemeRegistration.h"
 #include "ui/ErrorDisplay.h"
@@ -72,8 +72,9 @@ TKwMainForm::TKwMainForm()
       pnlLeft(Gtk::ORIENTATION_VERTICAL),
       pnlMain(Gtk::ORIENTATION_VERTICAL),
       JsExtInterface(std::make_unique<TKCJsExtended>()),
-      FTreeStore(Gtk::ListStore::create(FColumns)),
-      FAccelGroup(Gtk::AccelGroup::create()) {
+      FTreeStore(TKCSoftwareTreeStore::create()),
+      FAccelGroup(Gtk::AccelGroup::create()),
+      FPageServices(chrmInterface, *this, [this] { RefreshSoftwareTree(); }) {
   InstallErrorDisplay();
   InstallFormStyle();
   auto Provider = Gtk::CssProvider::create();
@@ -192,7 +193,7 @@ void TKwMainForm::FormCreate() {
 }
 
 std::shared_ptr<ICefSchemeHandler> TKwMainForm::CreateOrdwellScheme(bool SyncMainThread) {
-  return std::make_shared<TKcOrdwellScheme>(this, SyncMainThread);
+  return std::make_shared<TKcOrdwellScheme>(&FPageServices, SyncMainThread);
 }
 
 void TKwMainForm::on_show() {
@@ -227,6 +228,5 @@ void TKwMainForm::FormClose() {
   if (FClosed) return;
   FClosed = true;
   FreeTreeNodeData();
-  FTreeStore->clear();
   JsExtInterface.reset();
 }

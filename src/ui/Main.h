@@ -1,11 +1,11 @@
 // The main window: the software tree on the left, the browser with every page of the
-// program on the right, the menus and actions, and the services that pages ask for.
+// program on the right, and the menus and actions. It composes the tree's model and the
+// services that pages ask for; their names stay reachable here as forwards.
 #pragma once
 
 #include <gtkmm/accelgroup.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
-#include <gtkmm/liststore.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubar.h>
 #include <gtkmm/scrolledwindow.h>
@@ -14,21 +14,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/webkit/Chromium.h"
-#include "engine/Engine.h"
-#include "browser/IOrdwellSchemeHandle.h"
 #include "data/DataType.h"
+#include "engine/Engine.h"
+#include "engine/webkit/Chromium.h"
 #include "script/JsExtended.h"
-
-// The data each tree node holds; only ID is read back.
-struct TKTSoftwareNode {
-  std::int32_t ID = 0;
-  TDateTime CreatedTime = 0.0;
-  TKTStatus Status = stWaiting;
-};
+#include "ui/PageServices.h"
+#include "ui/SoftwareTree.h"
 
 class TKwMainForm;
 
@@ -43,22 +38,27 @@ struct TKTFormAction {
   void (TKwMainForm::*Execute)();
 };
 
-class TKwMainForm : public Gtk::ApplicationWindow, public IKIOrdwellSchemeHandle {
+class TKwMainForm : public Gtk::ApplicationWindow {
  public:
   TKwMainForm();
   ~TKwMainForm() override;
 
-  // Services for pages.
-  std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) override;
-  std::int32_t EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) override;
-  std::int32_t EditItem(std::int32_t SoftwareID, std::int32_t VersionID,
-                        std::int32_t ItemID) override;
-  std::int32_t AddSoftware() override;
-  std::int32_t BackUp() override;
-  std::int32_t SynchronizeData() override;
-  void Export(std::int32_t SoftwareID) override;
+  // Services for pages, carried out by FPageServices.
+  std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
+    return FPageServices.AddVersion(SoftwareID, Version);
+  }
+  std::int32_t EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) {
+    return FPageServices.EditVersion(SoftwareID, VersionID);
+  }
+  std::int32_t EditItem(std::int32_t SoftwareID, std::int32_t VersionID, std::int32_t ItemID) {
+    return FPageServices.EditItem(SoftwareID, VersionID, ItemID);
+  }
+  std::int32_t AddSoftware() { return FPageServices.AddSoftware(); }
+  std::int32_t BackUp() { return FPageServices.BackUp(); }
+  std::int32_t SynchronizeData() { return FPageServices.SynchronizeData(); }
+  void Export(std::int32_t SoftwareID) { FPageServices.Export(SoftwareID); }
 
-  // The handler of one "client" request, with this window as its services.
+  // The handler of one "client" request, with this window's page services.
   std::shared_ptr<ICefSchemeHandler> CreateOrdwellScheme(bool SyncMainThread);
 
   // Resize is true exactly when the new size is at least 800 x 600.
@@ -71,16 +71,19 @@ class TKwMainForm : public Gtk::ApplicationWindow, public IKIOrdwellSchemeHandle
   void LoadStartPage();
   void RefreshSoftwareTree();
   void LoadSoftwareTree(const TKTSoftwares& Softwares);
-  void FreeTreeNodeData();
-  static std::unique_ptr<TKTSoftwareNode> NewSoftwareNode(const TKTSoftware& Software);
+  // The rows own their nodes: removing them releases the nodes.
+  void FreeTreeNodeData() { FTreeStore->clear(); }
+  static TKTSoftwareNode NewSoftwareNode(const TKTSoftware& Software) {
+    return TKCSoftwareTreeStore::NewSoftwareNode(Software);
+  }
 
   // Handlers.
   void FormCreate();
   void FormShow();
   void FormClose();
   void tvStructClick();
-  void actNewSoftwareExecute();
-  void actBackUpExecute();
+  void actNewSoftwareExecute() { FPageServices.AddSoftware(); }
+  void actBackUpExecute() { FPageServices.BackUp(); }
   void actExportExecute();
   void actExitExecute();
   void actStartPageExecute();
@@ -94,8 +97,8 @@ class TKwMainForm : public Gtk::ApplicationWindow, public IKIOrdwellSchemeHandle
   TCefRetval chrmInterfaceConsoleMessage(const std::string& Message, const std::string& Source,
                                          int Line);
 
-  // The selected node when there is one (the tree has no child nodes), else null.
-  const TKTSoftwareNode* SelectedSoftwareNode() const;
+  // The selected node when there is one (the tree has no child nodes).
+  std::optional<TKTSoftwareNode> SelectedSoftwareNode() const;
   // The text of the selected node, empty without one.
   std::string SelectedSoftwareName() const;
   // The action list, in design order.
@@ -114,19 +117,8 @@ class TKwMainForm : public Gtk::ApplicationWindow, public IKIOrdwellSchemeHandle
   Gtk::Menu pm1;
   Glib::RefPtr<Gdk::Pixbuf> il1;
   std::unique_ptr<TKCJsExtended> JsExtInterface;
-
-  struct TKTTreeColumns : Gtk::TreeModelColumnRecord {
-    TKTTreeColumns() {
-      add(Picture);
-      add(Text);
-      add(Data);
-    }
-    Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> Picture;
-    Gtk::TreeModelColumn<Glib::ustring> Text;
-    Gtk::TreeModelColumn<void*> Data;
-  };
-  const TKTTreeColumns FColumns;
-  Glib::RefPtr<Gtk::ListStore> FTreeStore;
+  // The rows of tvStruct.
+  const Glib::RefPtr<TKCSoftwareTreeStore> FTreeStore;
 
  protected:
   void on_show() override;
@@ -140,12 +132,12 @@ class TKwMainForm : public Gtk::ApplicationWindow, public IKIOrdwellSchemeHandle
   bool tvStructButtonPress(GdkEventButton* Event);
   bool tvStructButtonRelease(GdkEventButton* Event);
   bool tvStructKeyPress(GdkEventKey* Event);
-  // Write one file through Transfer; a failure is shown with its reason.
-  void ReportFailure(const std::string& What, const std::exception& Error);
+  // The selected row, empty without one.
+  Gtk::TreeModel::const_iterator SelectedRow() const;
 
   Glib::RefPtr<Gtk::AccelGroup> FAccelGroup;
-  // The nodes' data, one per node in node order.
-  std::vector<std::unique_ptr<TKTSoftwareNode>> FNodeData;
+  // After chrmInterface, which it drives.
+  TKCPageServices FPageServices;
   bool FShown = false;
   bool FClosed = false;
 };

@@ -22,17 +22,8 @@ bool IsPageOfSoftware(const std::string& Url, std::int32_t ID) {
 
 }  // namespace
 
-void TKwMainForm::actNewSoftwareExecute() {
-  TKTSoftware Software;
-  TfrmSoftwareAction Form(Software, acAdd);
-  Form.CenterOn(*this);
-  if (Form.ShowModal() != mrOk) return;
-  GlobalDataAccess->GetSoftwares()->InsertSoftware(Form.ToGetSoftware());
-  RefreshSoftwareTree();
-}
-
 void TKwMainForm::actEditSoftwareExecute() {
-  const TKTSoftwareNode* Node = SelectedSoftwareNode();
+  const std::optional<TKTSoftwareNode> Node = SelectedSoftwareNode();
   if (!Node) return;
   const std::int32_t ID = Node->ID;
   auto Softwares = GlobalDataAccess->GetSoftwares();
@@ -46,7 +37,7 @@ void TKwMainForm::actEditSoftwareExecute() {
 }
 
 void TKwMainForm::actDeleteSoftwareExecute() {
-  const TKTSoftwareNode* Node = SelectedSoftwareNode();
+  const std::optional<TKTSoftwareNode> Node = SelectedSoftwareNode();
   if (!Node) return;
   const std::int32_t ID = Node->ID;
   if (!Confirm("To delete selected software:" + SelectedSoftwareName() + "?", "Delete Software"))
@@ -59,7 +50,7 @@ void TKwMainForm::actDeleteSoftwareExecute() {
 }
 
 void TKwMainForm::actExportExecute() {
-  const TKTSoftwareNode* Node = SelectedSoftwareNode();
+  const std::optional<TKTSoftwareNode> Node = SelectedSoftwareNode();
   if (!Node) return;
   Export(Node->ID);
 }
@@ -69,8 +60,7 @@ void TKwMainForm::actStartPageExecute() {
 }
 
 void TKwMainForm::actContentExecute() {
-  // Opened with the desktop's handler for the file; a failure is shown with its reason.
-  OpenHelpUrl(HelpFileUrl());
+  OpenHelp();
 }
 
 void TKwMainForm::actAboutExecute() {

@@ -1,4 +1,4 @@
-// The software tree: one node per software, in list order.
+// The software tree's view: one node per software, in list order, opened by a click.
 #include <glibmm/main.h>
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cellrenderertext.h>
@@ -22,12 +22,12 @@ void TKwMainForm::BuildTree() {
   auto* Picture = Gtk::manage(new Gtk::CellRendererPixbuf());
   Picture->set_padding(4, 3);
   Column->pack_start(*Picture, false);
-  Column->add_attribute(Picture->property_pixbuf(), FColumns.Picture);
+  Column->add_attribute(Picture->property_pixbuf(), FTreeStore->Columns.Picture);
   auto* Text = Gtk::manage(new Gtk::CellRendererText());
   Text->property_editable() = false;
   Text->property_ellipsize() = Pango::ELLIPSIZE_END;
   Column->pack_start(*Text, true);
-  Column->add_attribute(Text->property_text(), FColumns.Text);
+  Column->add_attribute(Text->property_text(), FTreeStore->Columns.Text);
   tvStruct.append_column(*Column);
 
   // Before the tree's own handling: a right click must not move the selection.
@@ -50,14 +50,6 @@ void TKwMainForm::BuildTree() {
   pnlLeft.pack_start(scrStruct, Gtk::PACK_EXPAND_WIDGET);
 }
 
-std::unique_ptr<TKTSoftwareNode> TKwMainForm::NewSoftwareNode(const TKTSoftware& Software) {
-  auto Node = std::make_unique<TKTSoftwareNode>();
-  Node->ID = Software.ID;
-  Node->CreatedTime = Software.CreatedTime;
-  Node->Status = Software.Status;
-  return Node;
-}
-
 void TKwMainForm::RefreshSoftwareTree() {
   TKTSoftwares Softwares;
   const std::int32_t Code = GlobalDataAccess->GetSoftwares()->GetSoftwareList(Softwares);
@@ -68,40 +60,28 @@ void TKwMainForm::RefreshSoftwareTree() {
 }
 
 void TKwMainForm::LoadSoftwareTree(const TKTSoftwares& Softwares) {
-  FreeTreeNodeData();
-  FTreeStore->clear();
   // Detached while filling, so the view redraws once.
   tvStruct.unset_model();
-  for (const TKTSoftware& Software : Softwares) {
-    FNodeData.push_back(NewSoftwareNode(Software));
-    Gtk::TreeModel::Row Row = *FTreeStore->append();
-    Row[FColumns.Picture] = il1;
-    Row[FColumns.Text] = Software.SoftwareName;
-    Row[FColumns.Data] = FNodeData.back().get();
-  }
+  FTreeStore->Load(Softwares, il1);
   tvStruct.set_model(FTreeStore);
   tvStruct.get_selection()->unselect_all();
 }
 
-void TKwMainForm::FreeTreeNodeData() {
-  for (auto& Node : FNodeData) Node.reset();
-  FNodeData.clear();
+Gtk::TreeModel::const_iterator TKwMainForm::SelectedRow() const {
+  // The selection has no const reading.
+  return const_cast<Gtk::TreeView&>(tvStruct).get_selection()->get_selected();
 }
 
-const TKTSoftwareNode* TKwMainForm::SelectedSoftwareNode() const {
-  auto Selected = const_cast<Gtk::TreeView&>(tvStruct).get_selection()->get_selected();
-  if (!Selected) return nullptr;
-  return static_cast<const TKTSoftwareNode*>(static_cast<void*>((*Selected)[FColumns.Data]));
+std::optional<TKTSoftwareNode> TKwMainForm::SelectedSoftwareNode() const {
+  return FTreeStore->NodeAt(SelectedRow());
 }
 
 std::string TKwMainForm::SelectedSoftwareName() const {
-  auto Selected = const_cast<Gtk::TreeView&>(tvStruct).get_selection()->get_selected();
-  if (!Selected) return std::string();
-  return Glib::ustring((*Selected)[FColumns.Text]);
+  return FTreeStore->TextAt(SelectedRow());
 }
 
 void TKwMainForm::tvStructClick() {
-  const TKTSoftwareNode* Node = SelectedSoftwareNode();
+  const std::optional<TKTSoftwareNode> Node = SelectedSoftwareNode();
   if (!Node) return;
   chrmInterface.Load(VersionsPageUrl(Node->ID));
 }

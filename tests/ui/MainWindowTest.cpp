@@ -63,11 +63,10 @@ class MainWindowTest : public UiTest {
 
   int RowCount() { return static_cast<int>(Form->FTreeStore->children().size()); }
   std::string RowText(int Row) {
-    return Glib::ustring((*Form->FTreeStore->children()[Row])[Form->FColumns.Text]);
+    return Form->FTreeStore->TextAt(Form->FTreeStore->children()[Row]);
   }
   std::int32_t RowID(int Row) {
-    void* Data = (*Form->FTreeStore->children()[Row])[Form->FColumns.Data];
-    return static_cast<TKTSoftwareNode*>(Data)->ID;
+    return Form->FTreeStore->NodeAt(Form->FTreeStore->children()[Row]).value().ID;
   }
   void Select(int Row) {
     Form->tvStruct.get_selection()->select(Gtk::TreePath(std::to_string(Row)));
@@ -149,7 +148,8 @@ TEST_F(MainWindowTest, TheTreeListsTheSoftwareInIdOrderWithNothingSelected) {
   EXPECT_EQ(B, RowID(1));
   EXPECT_EQ(C, RowID(2));
   EXPECT_EQ(-1, SelectedRow());
-  Glib::RefPtr<Gdk::Pixbuf> Picture = (*Form->FTreeStore->children()[1])[Form->FColumns.Picture];
+  Glib::RefPtr<Gdk::Pixbuf> Picture =
+      (*Form->FTreeStore->children()[1])[Form->FTreeStore->Columns.Picture];
   ASSERT_TRUE(Picture);
   EXPECT_EQ(32, Picture->get_width());
   EXPECT_EQ(32, Picture->get_height());
@@ -257,6 +257,28 @@ TEST_F(MainWindowTest, DeleteAsksFirstAndDeletesOnlyWhenConfirmed) {
   TKTVersions Versions;
   GlobalDataAccess->GetVersions()->GetVersionList(Doomed, Versions);
   EXPECT_EQ(1u, Versions.size());
+}
+
+// The rows hold their own nodes: after a row above is deleted, each remaining row still
+// names, and opens, its own software.
+TEST_F(MainWindowTest, AfterADeleteEachRowStillOpensItsOwnSoftware) {
+  const std::int32_t A = AddSoftware("A");
+  AddSoftware("B");
+  const std::int32_t C = AddSoftware("C");
+  Form->RefreshSoftwareTree();
+  Navigate("files://Res/Index.html");
+  Select(1);
+  FBoxAnswers = {Gtk::RESPONSE_YES};
+  Form->actDeleteSoftwareExecute();
+  ASSERT_EQ(2, RowCount());
+  EXPECT_EQ("A", RowText(0));
+  EXPECT_EQ(A, RowID(0));
+  EXPECT_EQ("C", RowText(1));
+  EXPECT_EQ(C, RowID(1));
+  PumpFor(0.3);  // the view lays out its new rows
+  ClickRow(1, 1);
+  EXPECT_EQ(1, SelectedRow());
+  EXPECT_TRUE(WaitForPage(VersionsUrl(C)));
 }
 
 // The real Yes/No boxes, closed with Escape or the close box: the question was not answered
@@ -634,22 +656,28 @@ TEST_F(MainWindowTest, PageScriptDialogsAreTitledOrdwellAndAnswerThePage) {
 }
 
 TEST_F(MainWindowTest, HelpThatCannotBeOpenedSaysWhy) {
-  // F1 opens help.htm beside the program, which the test program does not have.
+  // Without the setting, F1 opens help.htm beside the program, which the test program does
+  // not have.
   ASSERT_FALSE(fs::exists(ProgramDir() + "help.htm"));
   Form->actContentExecute();
   ASSERT_EQ(1u, FBoxes.size());
   EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
   EXPECT_NE(std::string::npos, FBoxes[0].Text.find(HelpFileUrl())) << FBoxes[0].Text;
 
-  // A page's Help: a refused address, and a file that is not there.
+  // F1 and a page's Help both open the set address: a refused one, and a missing file.
   for (const std::string& Address :
        {std::string("ftp://help.invalid/"), "file://" + FFolder + "missing.htm"}) {
-    FBoxes.clear();
     TKCRegistryKeyValue::SetKeyValue("OrdwellHelpUrl", Address, true);
-    Form->chrmInterface.Load("client://Ordwell/GetHelp");
-    ASSERT_TRUE(PumpUntil([&] { return !FBoxes.empty(); }, 5.0)) << Address;
-    EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
-    EXPECT_NE(std::string::npos, FBoxes[0].Text.find(Address)) << FBoxes[0].Text;
+    for (const bool FromPage : {false, true}) {
+      FBoxes.clear();
+      if (FromPage)
+        Form->chrmInterface.Load("client://Ordwell/GetHelp");
+      else
+        Form->actContentExecute();
+      ASSERT_TRUE(PumpUntil([&] { return !FBoxes.empty(); }, 5.0)) << Address;
+      EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+      EXPECT_NE(std::string::npos, FBoxes[0].Text.find(Address)) << FBoxes[0].Text;
+    }
   }
 }
 

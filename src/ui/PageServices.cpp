@@ -1,13 +1,15 @@
-// What the main window does for pages: record dialogs, add software, backup and export.
+#include "ui/PageServices.h"
+
 #include <filesystem>
+#include <utility>
 
 #include "browser/CommandUrls.h"
 #include "data/BackUpExport.h"
 #include "data/IDataAccess.h"
+#include "ui/AddSoftware.h"
 #include "ui/EditItem.h"
 #include "ui/EditVersion.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/Main.h"
 #include "ui/Prompts.h"
 
 namespace {
@@ -18,82 +20,88 @@ std::string StoreMessage(const std::string& Reason, const std::string& What, std
   return What + ": " + Reason;
 }
 
+// A file that could not be written is shown with its reason.
+void ReportFailure(const std::string& What, const std::exception& Error) {
+  ShowErrorMessage(What + ": " + Error.what());
+}
+
 }  // namespace
 
-std::int32_t TKwMainForm::AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
+TKCPageServices::TKCPageServices(TChromium& Browser, Gtk::Window& Parent,
+                                 std::function<void()> SoftwareAdded)
+    : FBrowser(Browser), FParent(Parent), FSoftwareAdded(std::move(SoftwareAdded)) {}
+
+std::int32_t TKCPageServices::AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
   return GlobalDataAccess->GetVersions()->InsertVersion(SoftwareID, Version);
 }
 
-std::int32_t TKwMainForm::EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) {
+std::int32_t TKCPageServices::EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) {
   auto Versions = GlobalDataAccess->GetVersions();
   TKTVersion Version;
   Versions->GetVersion(VersionID, Version);
   TFrmEditVersion Form(Version);
-  Form.CenterOn(*this);
+  Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
   const std::int32_t Code = Versions->UpdateVersion(VersionID, Form.GetVersion());
   if (Code == 0)
-    chrmInterface.Load(VersionsPageUrl(SoftwareID));
+    FBrowser.Load(VersionsPageUrl(SoftwareID));
   else
     ErrorHook(Code, StoreMessage(Versions->LastErrorMessage(), "The version was not saved", Code));
   return 0;
 }
 
-std::int32_t TKwMainForm::EditItem(std::int32_t SoftwareID, std::int32_t VersionID,
-                                   std::int32_t ItemID) {
+std::int32_t TKCPageServices::EditItem(std::int32_t SoftwareID, std::int32_t VersionID,
+                                       std::int32_t ItemID) {
   auto Items = GlobalDataAccess->GetItems();
   TKTItem Item;
   Items->GetItem(ItemID, Item);
   TFrmEditItem Form(Item);
-  Form.CenterOn(*this);
+  Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
   const std::int32_t Code = Items->UpdateItem(ItemID, Form.GetItem());
   if (Code == 0)
-    chrmInterface.Load(ItemsPageUrl(SoftwareID, VersionID));
+    FBrowser.Load(ItemsPageUrl(SoftwareID, VersionID));
   else
     ErrorHook(Code, StoreMessage(Items->LastErrorMessage(), "The item was not saved", Code));
   return 0;
 }
 
-std::int32_t TKwMainForm::AddSoftware() {
-  actNewSoftwareExecute();
+std::int32_t TKCPageServices::AddSoftware() {
+  TKTSoftware Software;
+  TfrmSoftwareAction Form(Software, acAdd);
+  Form.CenterOn(FParent);
+  if (Form.ShowModal() != mrOk) return 0;
+  GlobalDataAccess->GetSoftwares()->InsertSoftware(Form.ToGetSoftware());
+  FSoftwareAdded();
   return 0;
 }
 
-std::int32_t TKwMainForm::BackUp() {
-  actBackUpExecute();
-  return 0;
-}
-
-std::int32_t TKwMainForm::SynchronizeData() {
-  return 0;
-}
-
-void TKwMainForm::ReportFailure(const std::string& What, const std::exception& Error) {
-  ShowErrorMessage(What + ": " + Error.what());
-}
-
-void TKwMainForm::actBackUpExecute() {
+std::int32_t TKCPageServices::BackUp() {
   const auto FileName = ShowSaveDialog(
       {"Select a Path to Back up", "OrdwellDataBackup.obk", "Ordwell Backup file", "*.obk", "obk"});
-  if (!FileName) return;
+  if (!FileName) return 0;
   std::error_code Ec;
   const bool Exists = std::filesystem::exists(std::filesystem::symlink_status(*FileName, Ec));
   if (Exists) {
     if (!Confirm("The file \"" + *FileName + "\" already exists. Do you want to replace it?",
                  ApplicationTitle))
-      return;
+      return 0;
   }
   try {
     BackUpDataBase(*FileName, Exists);
   } catch (const std::exception& Error) {
     ReportFailure("The backup was not saved", Error);
-    return;
+    return 0;
   }
   ShowMessage("Save Successfully!");
+  return 0;
 }
 
-void TKwMainForm::Export(std::int32_t SoftwareID) {
+std::int32_t TKCPageServices::SynchronizeData() {
+  return 0;
+}
+
+void TKCPageServices::Export(std::int32_t SoftwareID) {
   const auto FileName =
       ShowSaveDialog({"Save File", "export.html", "HMTL file", "*.html", ".html"});
   if (!FileName) return;

@@ -1,0 +1,35 @@
+// What pages ask of the window through the command handler: the record dialogs, a new
+// software, the backup and the export. Each dialog is made for one call and gone after it.
+#pragma once
+
+#include <gtkmm/window.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "browser/IOrdwellSchemeHandle.h"
+#include "engine/webkit/Chromium.h"
+
+class TKCPageServices final : public IKIOrdwellSchemeHandle {
+ public:
+  // Browser is sent on to the changed list after an edit; dialogs are centred on Parent;
+  // SoftwareAdded runs once a new software is stored. Browser and Parent must outlive this.
+  TKCPageServices(TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded);
+
+  std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) override;
+  std::int32_t EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) override;
+  std::int32_t EditItem(std::int32_t SoftwareID, std::int32_t VersionID,
+                        std::int32_t ItemID) override;
+  // The add dialog; on OK the software is stored and SoftwareAdded runs.
+  std::int32_t AddSoftware() override;
+  // Asks for a file and copies the database to it, asking before it replaces one.
+  std::int32_t BackUp() override;
+  std::int32_t SynchronizeData() override;
+  // Asks for a file and writes the report of SoftwareID to it, replacing an old one.
+  void Export(std::int32_t SoftwareID) override;
+
+ private:
+  TChromium& FBrowser;
+  Gtk::Window& FParent;
+  std::function<void()> FSoftwareAdded;
+};
