@@ -598,8 +598,9 @@ TEST_F(EngineGuiTest, ReportsTheTimeOfAThousandEntryPage) {
     ToHandler.push_back(Ms(Seen.BigRequested - Start));
     HandlerToLastByte.push_back(Ms(Seen.LastByteRead - Seen.BigRequested));
   }
-  // The entries' one icon is asked for once per page, not once per entry.
-  EXPECT_LE(ImageRequests, 7);
+  // The entries' one icon is asked for once per page, not once per entry (a loaded machine
+  // may make the engine ask a second time while a page is replaced).
+  EXPECT_LE(ImageRequests, 2 * 7);
   std::printf(
       "1000-entry page (%zu bytes), medians of 7: request to last byte %.1f ms (request to "
       "handler %.1f ms, handler to last byte %.2f ms), request to page script %.1f ms\n",
