@@ -8,6 +8,7 @@
 #include "data/IDataAccess.h"
 #include "engine/webkit/Chromium.h"
 #include "ui/Main.h"
+#include "ui/ModalResult.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
   int Dialogs = 0;
   FModal = [&](Gtk::Dialog&) {
     ++Dialogs;
-    return 2;
+    return mrCancel;
   };
   Eval("EditVersion()");
   ASSERT_TRUE(PumpUntil([&] { return Dialogs == 1; }));
