@@ -1,19 +1,28 @@
-// Page script of the Ordwell pages. Every command is a "client://Ordwell/" address: list and
-// change commands navigate (their answer sends the page on), commands that open a window
-// of the program are called in the background so the page stays as it is.
+// Page script of the Ordwell pages. Every command is a "client://Ordwell/" address, built by
+// Ordwell.Url only: list and change commands navigate (their answer sends the page on),
+// commands that open a window of the program are called in the background so the page stays
+// as it is.
 "use strict";
 
 var Ordwell = {
   Base: "client://Ordwell/",
   Selected: 0,
 
-  Go: function (command) {
-    location.href = Ordwell.Base + command;
+  // The address of a command, with params ({ name: value }, in their order) as its query.
+  Url: function (command, params) {
+    var query = Object.keys(params || {}).map(function (name) {
+      return name + "=" + encodeURIComponent(params[name]);
+    }).join("&");
+    return Ordwell.Base + command + (query ? "?" + query : "");
   },
 
-  Call: function (command) {
+  Go: function (command, params) {
+    location.href = Ordwell.Url(command, params);
+  },
+
+  Call: function (command, params) {
     // Export answers "not handled" by design; nothing else to report here.
-    fetch(Ordwell.Base + command).catch(function () {});
+    fetch(Ordwell.Url(command, params)).catch(function () {});
   },
 
   Field: function (id) {
@@ -23,6 +32,17 @@ var Ordwell = {
 
   SoftwareID: function () { return Ordwell.Field("SoftwareID"); },
   VersionID: function () { return Ordwell.Field("VersionID"); },
+
+  // The queries naming this page's software, its version (the items page's own unless
+  // given) and an item of it.
+  OfSoftware: function () { return { SoftwareID: Ordwell.SoftwareID() }; },
+  OfVersion: function (versionId) {
+    return { SoftwareID: Ordwell.SoftwareID(),
+             VersionID: versionId === undefined ? Ordwell.VersionID() : versionId };
+  },
+  OfItem: function (itemId) {
+    return Object.assign(Ordwell.OfVersion(), { ItemID: itemId });
+  },
 
   Entries: function () {
     return Array.prototype.slice.call(document.querySelectorAll("ul.List > li"));
@@ -164,13 +184,13 @@ var Ordwell = {
 function AddSoftware() { Ordwell.Call("AddSoftware"); }
 function BackUp() { Ordwell.Call("BackUp"); }
 function GetHelp() { Ordwell.Call("GetHelp"); }
-function Export() { Ordwell.Call("Export?SoftwareID=" + Ordwell.SoftwareID()); }
-function ListVersions() { Ordwell.Go("GetSoftwareVersion?SoftwareID=" + Ordwell.SoftwareID()); }
+function Export() { Ordwell.Call("Export", Ordwell.OfSoftware()); }
+function ListVersions() { Ordwell.Go("GetSoftwareVersion", Ordwell.OfSoftware()); }
 
 /* The versions page. */
 
 function ListItems(versionId) {
-  Ordwell.Go("GetSoftwareVersionItem?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + versionId);
+  Ordwell.Go("GetSoftwareVersionItem", Ordwell.OfVersion(versionId));
 }
 
 function SelectedVersion(versionId) { Ordwell.Select("Version", versionId); }
@@ -179,14 +199,14 @@ function DisplayAddVersion() { Ordwell.ShowPanel("AddVersionPanel", "edtVersionS
 
 function EditVersion() {
   if (!Ordwell.Selected) return;
-  Ordwell.Call("EditVersion?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.Selected);
+  Ordwell.Call("EditVersion", Ordwell.OfVersion(Ordwell.Selected));
 }
 
 function DeleteVersion() {
   if (!Ordwell.Selected) return;
   if (!confirm('Delete the version "' + Ordwell.SelectedText("Version", ["VersionString", "VersionName"]) + '"?'))
     return;
-  Ordwell.Go("DeleteVersion?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.Selected);
+  Ordwell.Go("DeleteVersion", Ordwell.OfVersion(Ordwell.Selected));
 }
 
 /* The items page. */
@@ -205,26 +225,24 @@ function MarkItemTypeFilter() {
 }
 
 function ShowItemType(itemType) {
-  var command = "GetSoftwareVersionItem?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.VersionID();
-  Ordwell.Go(itemType === undefined ? command : command + "&ItemType=" + itemType);
+  var params = Ordwell.OfVersion();
+  Ordwell.Go("GetSoftwareVersionItem",
+             itemType === undefined ? params : Object.assign(params, { ItemType: itemType }));
 }
 
 function EditItem() {
   if (!Ordwell.Selected) return;
-  Ordwell.Call("EditItem?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.VersionID() +
-               "&ItemID=" + Ordwell.Selected);
+  Ordwell.Call("EditItem", Ordwell.OfItem(Ordwell.Selected));
 }
 
 function DeleteItem() {
   if (!Ordwell.Selected) return;
   if (!confirm('Delete the item "' + Ordwell.SelectedText("Items", ["SortDescription"]) + '"?')) return;
-  Ordwell.Go("DeleteItem?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.VersionID() +
-             "&ItemID=" + Ordwell.Selected);
+  Ordwell.Go("DeleteItem", Ordwell.OfItem(Ordwell.Selected));
 }
 
 function UpdateItemStatus(itemId, action) {
-  Ordwell.Go("UpdateItemStatus?SoftwareID=" + Ordwell.SoftwareID() + "&VersionID=" + Ordwell.VersionID() +
-             "&ItemID=" + itemId + "&action=" + action);
+  Ordwell.Go("UpdateItemStatus", Object.assign(Ordwell.OfItem(itemId), { action: action }));
 }
 
 function MakeNeed(itemId) { UpdateItemStatus(itemId, 1); }

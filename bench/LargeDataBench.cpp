@@ -65,7 +65,7 @@ void BM_Export100x1000(benchmark::State& State) {
     std::filesystem::remove(Report);
     State.ResumeTiming();
     if (GlobalDataAccess->GetSoftwares()->ExportSoftware(LargeExportSoftware, Report.string()) !=
-        0) {
+        erDone) {
       State.SkipWithError("export failed");
     }
   }

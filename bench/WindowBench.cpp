@@ -22,10 +22,11 @@
 
 #include "BenchDataBase.h"
 #include "LargeDataBase.h"
-#include "engine/PumpHook.h"
-#include "engine/webkit/WebKitEngine.h"
+#include "browser/CommandUrls.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
+#include "engine/PumpHook.h"
+#include "engine/webkit/WebKitEngine.h"
 #include "ui/Main.h"
 #include "ui/Prompts.h"
 
@@ -162,11 +163,8 @@ int main(int argc, char** argv) {
       "process started; tree: %u products\n",
       FirstPage, FirstPage + AgeAtMain * 1000.0, Form->FTreeStore->children().size());
 
-  const std::string Versions =
-      "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(LargePageSoftware);
-  const std::string Items =
-      "client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(LargePageSoftware) +
-      "&VersionID=" + std::to_string(LargePageVersion);
+  const std::string Versions = VersionsPageUrl(LargePageSoftware);
+  const std::string Items = ItemsPageUrl(LargePageSoftware, LargePageVersion);
   std::vector<double> VersionTimes, ItemTimes;
   for (int I = 0; I < Runs; ++I) {
     VersionTimes.push_back(TimeLoad(*Form, Watch, Versions));

@@ -6,11 +6,27 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "data/DataType.h"
 
+// The scheme and host of the command addresses: what the window registers and what taking
+// an address apart looks for.
+inline constexpr std::string_view CommandScheme = "client";
+inline constexpr std::string_view CommandHost = "Ordwell";
+
 // Every command address starts with this.
 inline constexpr const char* CommandUrlBase = "client://Ordwell/";
+static_assert(
+    [] {
+      constexpr std::string_view Base = CommandUrlBase;
+      constexpr std::size_t HostStart = CommandScheme.size() + 3;
+      return Base.substr(0, CommandScheme.size()) == CommandScheme &&
+             Base.substr(CommandScheme.size(), 3) == "://" &&
+             Base.substr(HostStart, CommandHost.size()) == CommandHost &&
+             Base.substr(HostStart + CommandHost.size()) == "/";
+    }(),
+    "CommandUrlBase is \"<CommandScheme>://<CommandHost>/\"");
 
 // The address of the command Name ("GetSoftwareVersion", "AddItem", ...), with Query
 // ("SoftwareID=3") after a "?" when there is one.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/ProgramDir.h"
+#include "browser/CommandUrls.h"
 #include "browser/DateTimeText.h"
 #include "browser/PageTemplate.h"
 #include "browser/Utf8Text.h"
@@ -52,8 +53,8 @@ void AppendVersionEntry(std::string& Out, const TKTVersion& Version) {
   Out.append(EntrySeparator);
 }
 
-// The six type and status buttons; each page function asks for UpdateItemStatus with the
-// action of its position (1 to 6).
+// The six type and status buttons, in the order of TKTItemAction; each page function asks
+// for UpdateItemStatus with the action of its position.
 void AppendItemButtons(std::string& Out, std::int32_t ID) {
   static constexpr std::string_view Pieces[][2] = {
       {"<button onclick=\"MakeNeed(", ")\" title=\"make this item as a need\">N</button>"},
@@ -157,17 +158,11 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
   TKTItems Items;
   Data->GetItems()->GetItemList(SoftwareID, VersionID, ItemType, Items);
 
-  std::string SoftwareLink = "<a href=\"client://Ordwell/GetSoftwareVersion?SoftwareID=";
-  AppendNumber(SoftwareLink, SoftwareID);
-  SoftwareLink.append("\">");
+  std::string SoftwareLink = "<a href=\"" + VersionsPageUrl(SoftwareID) + "\">";
   AppendHtmlEscaped(SoftwareLink, Data->GetSoftwares()->GetSoftwareName(SoftwareID));
   SoftwareLink.append("</a>");
 
-  std::string VersionLink = "<a href=\"client://Ordwell/GetSoftwareVersionItem?SoftwareID=";
-  AppendNumber(VersionLink, SoftwareID);
-  VersionLink.append("&VersionID=");
-  AppendNumber(VersionLink, VersionID);
-  VersionLink.append("\">");
+  std::string VersionLink = "<a href=\"" + ItemsPageUrl(SoftwareID, VersionID) + "\">";
   AppendHtmlEscaped(VersionLink, Data->GetVersions()->GetVersionName(SoftwareID, VersionID));
   VersionLink.append("</a>");
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/AsciiText.h"
+#include "browser/CommandUrls.h"
 #include "browser/Utf8Text.h"
 #include "engine/Engine.h"
 
@@ -63,8 +64,7 @@ std::int32_t TKTParamList::IntValue(std::string_view Name, std::int32_t Default)
 }
 
 std::string ParseCommandUrl(const std::string& Url, TKTParamList& Params) {
-  static constexpr std::string_view Scheme = "client://";
-  static constexpr std::string_view Host = "Ordwell";
+  static const std::string Scheme = std::string(CommandScheme) + "://";
   // Without the scheme marker the text is cut as if the marker had begun one character
   // before the URL (the ninth character on).
   const std::size_t SchemePos = Url.find(Scheme);
@@ -73,9 +73,9 @@ std::string ParseCommandUrl(const std::string& Url, TKTParamList& Params) {
   const std::string Rest = RestStart < Url.size() ? Url.substr(RestStart) : std::string();
 
   std::string Command;
-  const std::size_t HostPos = Rest.find(Host);
+  const std::size_t HostPos = Rest.find(CommandHost);
   if (HostPos != std::string::npos) {
-    const std::size_t CommandStart = HostPos + Host.size() + 1;
+    const std::size_t CommandStart = HostPos + CommandHost.size() + 1;
     if (CommandStart < Rest.size()) Command = Rest.substr(CommandStart);
   }
   for (char& C : Command) {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ReplaceFile.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
-#include "base/ReplaceFile.h"
 
 namespace fs = std::filesystem;
 
@@ -127,8 +127,8 @@ void ExportSoftwareReport(std::int32_t SoftwareID, const std::string& Target, bo
   const fs::path Report = fs::path(Template) / TargetPath.filename();
 
   std::int32_t Code = GlobalDataAccess->GetSoftwares()->ExportSoftware(SoftwareID, Report);
-  if (Code == 1) throw EKFileTransfer("The software ID must not be negative");
-  if (Code != 0)
+  if (Code == erNegativeID) throw EKFileTransfer("The software ID must not be negative");
+  if (Code != erDone)
     throw EKFileTransfer("The report " + Quoted(TargetPath) + " could not be written (code " +
                          std::to_string(Code) + ")");
   try {

@@ -9,6 +9,16 @@
 #include "data/DataType.h"
 #include "data/ReportStream.h"
 
+// The results of the report's export operations (ExportSoftware, ExportVersions,
+// ExportItems). Their values are fixed; ExportSoftware also passes on any other non-zero
+// result of ExportVersions.
+enum TKTExportResult : std::int32_t {
+  erDone = 0,
+  erNegativeID = 1,  // ExportSoftware: nothing happens for a negative product ID
+  erFileExists = 3,  // ExportSoftware: a file of that name exists and is left as it is
+  erNoStream = 4,    // ExportVersions, ExportItems: no stream to write to
+};
+
 class IKIItems {
  public:
   virtual ~IKIItems() = default;

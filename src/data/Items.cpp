@@ -120,7 +120,8 @@ void TKCItems::GetItem(std::int32_t ID, TKTItem& Item) {
 
 std::int32_t TKCItems::ExportItems(std::int32_t SoftwareID, std::int32_t VersionID,
                                    TKCReportStream* Stream) {
-  if (Stream == nullptr) return 4;  // as ExportVersions does, rather than fail on no stream
+  // As ExportVersions does, rather than fail on no stream.
+  if (Stream == nullptr) return erNoStream;
   TKTItems Items;
   for (TKTItemType Group : {itNeed, itFixed, itBug}) {
     Stream->WriteTextToStream(ItemGroupOpening(Group));
@@ -129,5 +130,5 @@ std::int32_t TKCItems::ExportItems(std::int32_t SoftwareID, std::int32_t Version
     for (const TKTItem& Item : Items) Stream->WriteTextToStream(ItemToHtml(Item));
     Stream->WriteTextToStream(ItemGroupClosing);
   }
-  return 0;
+  return erDone;
 }

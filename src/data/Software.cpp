@@ -90,11 +90,11 @@ void TKCSoftware::GetSoftware(std::int32_t ID, TKTSoftware& Software) {
 }
 
 std::int32_t TKCSoftware::ExportSoftware(std::int32_t ID, const std::string& FileName) {
-  if (ID < 0) return 1;
+  if (ID < 0) return erNegativeID;
   std::error_code Ignored;
   const std::filesystem::path Target(FileName);
   if (std::filesystem::exists(Target, Ignored) && !std::filesystem::is_directory(Target, Ignored)) {
-    return 3;
+    return erFileExists;
   }
   TKTSoftware Software;
   GetSoftware(ID, Software);

@@ -16,8 +16,8 @@ class TKCSoftware : public IKISoftwares {
   std::int32_t InsertSoftware(const TKTSoftware& Software) override;
   std::string GetSoftwareName(std::int32_t ID) override;
   void GetSoftware(std::int32_t ID, TKTSoftware& Software) override;
-  // 0 written, 1 negative ID, 3 a file of that name exists (left as it is); any other
-  // failure raises and leaves no file behind.
+  // erDone, erNegativeID, erFileExists (TKTExportResult) or the non-zero result of
+  // ExportVersions; any other failure raises and leaves no file behind.
   std::int32_t ExportSoftware(std::int32_t ID, const std::string& FileName) override;
 
  private:

@@ -100,7 +100,7 @@ void TKCVersions::GetVersion(std::int32_t ID, TKTVersion& Version) {
 }
 
 std::int32_t TKCVersions::ExportVersions(std::int32_t SoftwareID, TKCReportStream* Stream) {
-  if (Stream == nullptr) return 4;
+  if (Stream == nullptr) return erNoStream;
   TKTVersions Versions;
   const std::int32_t Result = GetVersionList(SoftwareID, Versions);
   if (Result != 0) return Result;
@@ -108,5 +108,5 @@ std::int32_t TKCVersions::ExportVersions(std::int32_t SoftwareID, TKCReportStrea
     Stream->WriteTextToStream(VersionToHtml(Version));
     FItems->ExportItems(SoftwareID, Version.ID, Stream);
   }
-  return 0;
+  return erDone;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/ProgramDir.h"
+#include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
 #include "browser/ResScheme.h"
 #include "engine/SchemeRegistration.h"
@@ -182,9 +183,9 @@ void TKwMainForm::FormCanResize(int NewWidth, int NewHeight, bool& Resize) {
 
 void TKwMainForm::FormCreate() {
   try {
-    RegisterSchemeCallback("client", "Ordwell", false, false, [this](bool SyncMainThread) {
-      return CreateOrdwellScheme(SyncMainThread);
-    });
+    RegisterSchemeCallback(
+        std::string(CommandScheme), std::string(CommandHost), false, false,
+        [this](bool SyncMainThread) { return CreateOrdwellScheme(SyncMainThread); });
     RegisterSchemeClass<TKCResScheme>("files", "Res", false, false);
   } catch (const std::exception& Error) {
     // The window opens all the same; its pages just cannot load.

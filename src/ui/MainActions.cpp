@@ -1,6 +1,7 @@
 // The window's own actions and the browser component's event handlers.
 #include <glib.h>
 
+#include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
 #include "browser/UrlParams.h"
 #include "data/IDataAccess.h"
@@ -14,7 +15,8 @@ namespace {
 
 // Url is a command page of the "client" scheme about software ID (its versions, its items).
 bool IsPageOfSoftware(const std::string& Url, std::int32_t ID) {
-  if (g_ascii_strncasecmp(Url.c_str(), "client://", 9) != 0) return false;
+  const std::string Prefix = std::string(CommandScheme) + "://";
+  if (g_ascii_strncasecmp(Url.c_str(), Prefix.c_str(), Prefix.size()) != 0) return false;
   TKTParamList Params;
   ParseCommandUrl(Url, Params);
   return Params.Has("SoftwareID") && Params.IntValue("SoftwareID", 0) == ID;

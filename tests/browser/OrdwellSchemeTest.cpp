@@ -6,8 +6,9 @@
 
 #include "BrowserTestSupport.h"
 #include "base/KeyValueUtility.h"
-#include "browser/OrdwellScheme.h"
 #include "base/ProgramDir.h"
+#include "browser/CommandUrls.h"
+#include "browser/OrdwellScheme.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "data/ReportHtml.h"
@@ -73,21 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, CommandTableTest,
     ::testing::Values(
         TCommandCase{"AddVersion",
-                     "client://Ordwell/AddVersion",
+                     CommandUrl("AddVersion"),
                      "edtVersionString=2.0&edtVersionName=Second&rgStatus=1&SoftwareID=1",
                      true,
                      TBody::Exact,
                      "Added Success;" + VersionsRedirect + "1\"</script>",
                      {"AddVersion(1)"}},
         TCommandCase{"AddVersionWithoutPost",
-                     "client://Ordwell/AddVersion",
+                     CommandUrl("AddVersion"),
                      std::nullopt,
                      true,
                      TBody::Exact,
                      "Added Success;" + VersionsRedirect + "-1\"</script>",
                      {}},
         TCommandCase{"AddItem",
-                     "client://Ordwell/AddItem",
+                     CommandUrl("AddItem"),
                      "ItemType=1&edtNotes=n&edtSortDescription=d&rgStatus=2&SoftwareID=1&"
                      "VersionID=1",
                      true,
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Added Success;" + ItemsRedirect + "1&VersionID=1\"</script>",
                      {}},
         TCommandCase{"GetSoftwareVersion",
-                     "client://Ordwell/GetSoftwareVersion?SoftwareID=1",
+                     VersionsPageUrl(1),
                      std::nullopt,
                      true,
                      TBody::Page,
@@ -109,70 +110,70 @@ INSTANTIATE_TEST_SUITE_P(
                      "id=\"Version1\"",
                      {}},
         TCommandCase{"GetSoftwareVersionItem",
-                     "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&VersionID=1",
+                     ItemsPageUrl(1, 1),
                      std::nullopt,
                      true,
                      TBody::Page,
                      "id=\"Items1\" >",
                      {}},
         TCommandCase{"DeleteVersionWithoutVersionID",
-                     "client://Ordwell/DeleteVersion?SoftwareID=1",
+                     CommandUrl("DeleteVersion", "SoftwareID=1"),
                      std::nullopt,
                      true,
                      TBody::None,
                      "",
                      {}},
         TCommandCase{"DeleteVersionUnreadableID",
-                     "client://Ordwell/DeleteVersion?SoftwareID=1&VersionID=x",
+                     CommandUrl("DeleteVersion", "SoftwareID=1&VersionID=x"),
                      std::nullopt,
                      true,
                      TBody::Exact,
                      "Added Success;" + VersionsRedirect + "1\"</script>",
                      {}},
         TCommandCase{"DeleteItem",
-                     "client://Ordwell/DeleteItem?SoftwareID=1&VersionID=1&ItemID=9",
+                     CommandUrl("DeleteItem", "SoftwareID=1&VersionID=1&ItemID=9"),
                      std::nullopt,
                      true,
                      TBody::Exact,
                      "Added Success;" + ItemsRedirect + "1&VersionID=1\"</script>",
                      {}},
         TCommandCase{"DeleteItemWithoutItemID",
-                     "client://Ordwell/DeleteItem?SoftwareID=1&VersionID=1",
+                     CommandUrl("DeleteItem", "SoftwareID=1&VersionID=1"),
                      std::nullopt,
                      true,
                      TBody::None,
                      "",
                      {}},
         TCommandCase{"EditVersion",
-                     "client://Ordwell/EditVersion?SoftwareID=1&VersionID=2",
+                     CommandUrl("EditVersion", "SoftwareID=1&VersionID=2"),
                      std::nullopt,
                      true,
                      TBody::None,
                      "",
                      {"EditVersion(1,2)"}},
         TCommandCase{"EditVersionWithoutSoftwareID",
-                     "client://Ordwell/EditVersion?VersionID=2",
+                     CommandUrl("EditVersion", "VersionID=2"),
                      std::nullopt,
                      true,
                      TBody::None,
                      "",
                      {}},
         TCommandCase{"EditItem",
-                     "client://Ordwell/EditItem?SoftwareID=1&VersionID=$10&ItemID=x",
+                     CommandUrl("EditItem", "SoftwareID=1&VersionID=$10&ItemID=x"),
                      std::nullopt,
                      true,
                      TBody::None,
                      "",
                      {"EditItem(1,16,0)"}},
         TCommandCase{"EditItemWithoutVersionID",
-                     "client://Ordwell/EditItem?SoftwareID=1&ItemID=3",
+                     CommandUrl("EditItem", "SoftwareID=1&ItemID=3"),
                      std::nullopt,
                      true,
                      TBody::None,
                      "",
                      {}},
         TCommandCase{"AddSoftware",
-                     "client://Ordwell/AddSoftware",
+                     CommandUrl("AddSoftware"),
                      std::nullopt,
                      true,
                      TBody::None,
@@ -181,29 +182,28 @@ INSTANTIATE_TEST_SUITE_P(
         TCommandCase{
             "BackUp", "client://Ordwell/backup", std::nullopt, true, TBody::None, "", {"BackUp()"}},
         TCommandCase{"SynchronizeData",
-                     "client://Ordwell/SynchronizeData",
+                     CommandUrl("SynchronizeData"),
                      std::nullopt,
                      true,
                      TBody::None,
                      "",
                      {"SynchronizeData()"}},
         TCommandCase{"UpdateItemStatusUnknownAction",
-                     "client://Ordwell/UpdateItemStatus?SoftwareID=1&VersionID=1&ItemID=1&"
-                     "action=7",
+                     CommandUrl("UpdateItemStatus", "SoftwareID=1&VersionID=1&ItemID=1&action=7"),
                      std::nullopt,
                      true,
                      TBody::Exact,
                      "Update Success;" + ItemsRedirect + "1&VersionID=1\"</script>",
                      {}},
         TCommandCase{"UpdateItemStatusDefaults",
-                     "client://Ordwell/UpdateItemStatus",
+                     CommandUrl("UpdateItemStatus"),
                      std::nullopt,
                      true,
                      TBody::Exact,
                      "Update Success;" + ItemsRedirect + "0&VersionID=0\"</script>",
                      {}},
         TCommandCase{"ExportIsNotHandled",
-                     "client://Ordwell/Export?SoftwareID=4",
+                     CommandUrl("Export", "SoftwareID=4"),
                      std::nullopt,
                      false,
                      TBody::None,
@@ -217,13 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      {"Export(0)"}},
         TCommandCase{"UnknownCommand",
-                     "client://Ordwell/Nothing?SoftwareID=1",
+                     CommandUrl("Nothing", "SoftwareID=1"),
                      std::nullopt,
                      false,
                      TBody::None,
                      "",
                      {}},
-        TCommandCase{"EmptyCommand", "client://Ordwell/", std::nullopt, false, TBody::None, "", {}},
+        TCommandCase{"EmptyCommand", CommandUrlBase, std::nullopt, false, TBody::None, "", {}},
         TCommandCase{"SlashAfterCommand",
                      "client://Ordwell/AddSoftware/",
                      std::nullopt,
@@ -241,7 +241,7 @@ TEST_F(OrdwellSchemeTest, AddVersionStoresDecodedFields) {
   const std::int32_t Software = AddSoftware("Alpha");
   const double Before = OleDateNow();
   const TFakeAnswer Answer = FEngine->Issue(
-      "client://Ordwell/AddVersion",
+      CommandUrl("AddVersion"),
       "edtVersionString=1.0+beta%2B1&edtVersionName=%E4%B8%AD+%3Cb%3E&rgStatus=258&SoftwareID=" +
           std::to_string(Software) + "&SoftwareID=99");
   const double After = OleDateNow();
@@ -260,7 +260,7 @@ TEST_F(OrdwellSchemeTest, AddVersionWithoutUsableSoftwareIDRaisesAndStoresNothin
   for (const std::string Body : {"edtVersionString=1.0", "edtVersionString=1.0&SoftwareID=-1",
                                  "edtVersionString=1.0&SoftwareID=abc"}) {
     try {
-      FEngine->Issue("client://Ordwell/AddVersion", Body);
+      FEngine->Issue(CommandUrl("AddVersion"), Body);
       ADD_FAILURE() << "no error for " << Body;
     } catch (const std::exception& Error) {
       EXPECT_STREQ(Error.what(), "Error Message");
@@ -272,7 +272,7 @@ TEST_F(OrdwellSchemeTest, AddVersionWithoutUsableSoftwareIDRaisesAndStoresNothin
 TEST_F(OrdwellSchemeTest, AddItemStoresLowBytesAndDecodedTexts) {
   const std::int32_t Software = AddSoftware("Alpha");
   const std::int32_t Version = AddVersion(Software, "1", "v");
-  FEngine->Issue("client://Ordwell/AddItem",
+  FEngine->Issue(CommandUrl("AddItem"),
                  "ItemType=257&rgStatus=1&edtNotes=line1%0D%0Aline2&edtSortDescription=a%26b&"
                  "SoftwareID=" +
                      std::to_string(Software) + "&VersionID=" + std::to_string(Version));
@@ -286,15 +286,14 @@ TEST_F(OrdwellSchemeTest, AddItemStoresLowBytesAndDecodedTexts) {
 }
 
 TEST_F(OrdwellSchemeTest, UndecodableEscapeRaisesAndStoresNothing) {
-  EXPECT_THROW(
-      FEngine->Issue("client://Ordwell/AddItem", "edtNotes=50%zz&SoftwareID=1&VersionID=1"),
-      std::runtime_error);
+  EXPECT_THROW(FEngine->Issue(CommandUrl("AddItem"), "edtNotes=50%zz&SoftwareID=1&VersionID=1"),
+               std::runtime_error);
   EXPECT_TRUE(ItemsOf(1, 1).empty());
 }
 
 TEST_F(OrdwellSchemeTest, OnlyTheFirstPostElementIsRead) {
   const std::int32_t Software = AddSoftware("Alpha");
-  auto Request = std::make_shared<TFakeRequest>("client://Ordwell/AddVersion", std::nullopt);
+  auto Request = std::make_shared<TFakeRequest>(CommandUrl("AddVersion"), std::nullopt);
   Request->SetPostData(MakeFakePostData(
       {"edtVersionName=one&SoftwareID=" + std::to_string(Software), "edtVersionName=two"}));
   FEngine->Issue(Request);
@@ -311,19 +310,19 @@ TEST_F(OrdwellSchemeTest, DeleteCommandsDelete) {
   AddItem(Software, Keep, itNeed, "b");
   const std::string Ids = "SoftwareID=" + std::to_string(Software) + "&VersionID=";
 
-  FEngine->Issue("client://Ordwell/DeleteVersion?" + Ids + std::to_string(Gone));
+  FEngine->Issue(CommandUrl("DeleteVersion", Ids + std::to_string(Gone)));
   ASSERT_EQ(VersionsOf(Software).size(), 1u);
   EXPECT_EQ(VersionsOf(Software)[0].ID, Keep);
 
-  FEngine->Issue("client://Ordwell/DeleteItem?" + Ids + std::to_string(Keep) +
-                 "&ItemID=" + std::to_string(Item));
+  FEngine->Issue(
+      CommandUrl("DeleteItem", Ids + std::to_string(Keep) + "&ItemID=" + std::to_string(Item)));
   const TKTItems Items = ItemsOf(Software, Keep);
   ASSERT_EQ(Items.size(), 1u);
   EXPECT_EQ(Items[0].SortDescription, "b");
 }
 
 struct TActionCase {
-  int Action;
+  std::int32_t Action;
   TKTItemType ItemType;
   TKTStatus Status;
 };
@@ -336,10 +335,10 @@ TEST_P(UpdateItemStatusTest, ChangesTypeOrStatus) {
   const std::int32_t Version = AddVersion(Software, "1", "v");
   const std::int32_t Item = AddItem(Software, Version, itFixed, "x", "", stFinished);
   const std::int32_t Other = AddItem(Software, Version, itFixed, "y", "", stFinished);
-  const TFakeAnswer Answer =
-      FEngine->Issue("client://Ordwell/UpdateItemStatus?SoftwareID=" + std::to_string(Software) +
-                     "&VersionID=" + std::to_string(Version) + "&ItemID=" + std::to_string(Item) +
-                     "&action=" + std::to_string(GetParam().Action));
+  const TFakeAnswer Answer = FEngine->Issue(CommandUrl(
+      "UpdateItemStatus",
+      "SoftwareID=" + std::to_string(Software) + "&VersionID=" + std::to_string(Version) +
+          "&ItemID=" + std::to_string(Item) + "&action=" + std::to_string(GetParam().Action)));
   EXPECT_EQ(Answer.Body, "Update Success;" + ItemsRedirect + std::to_string(Software) +
                              "&VersionID=" + std::to_string(Version) + "\"</script>");
   const TKTItems Items = ItemsOf(Software, Version);
@@ -351,16 +350,20 @@ TEST_P(UpdateItemStatusTest, ChangesTypeOrStatus) {
   EXPECT_EQ(Items[1].Status, stFinished);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Actions, UpdateItemStatusTest,
-    ::testing::Values(TActionCase{1, itNeed, stFinished}, TActionCase{2, itBug, stFinished},
-                      TActionCase{3, itFixed, stFinished}, TActionCase{4, itFixed, stProcessing},
-                      TActionCase{5, itFixed, stWaiting}, TActionCase{6, itFixed, stFinished},
-                      TActionCase{0, itFixed, stFinished}, TActionCase{7, itFixed, stFinished}));
+INSTANTIATE_TEST_SUITE_P(Actions, UpdateItemStatusTest,
+                         ::testing::Values(TActionCase{iaNeed, itNeed, stFinished},
+                                           TActionCase{iaBug, itBug, stFinished},
+                                           TActionCase{iaFixed, itFixed, stFinished},
+                                           TActionCase{iaProcessing, itFixed, stProcessing},
+                                           TActionCase{iaWaiting, itFixed, stWaiting},
+                                           TActionCase{iaFinished, itFixed, stFinished},
+                                           // Numbers that are no action change nothing.
+                                           TActionCase{0, itFixed, stFinished},
+                                           TActionCase{7, itFixed, stFinished}));
 
 struct TFailureCase {
   const char* Name;
-  const char* Url;
+  std::string Url;
   std::optional<std::string> Post;
   const char* BackUrl;
 };
@@ -395,19 +398,19 @@ TEST_P(FailedWriteTest, AnswersFailurePageAndShowsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Writes, FailedWriteTest,
     ::testing::Values(
-        TFailureCase{"AddVersion", "client://Ordwell/AddVersion", "edtVersionString=2&SoftwareID=1",
+        TFailureCase{"AddVersion", CommandUrl("AddVersion"), "edtVersionString=2&SoftwareID=1",
                      "client://Ordwell/GetSoftwareVersion?SoftwareID=1"},
-        TFailureCase{"AddItem", "client://Ordwell/AddItem",
+        TFailureCase{"AddItem", CommandUrl("AddItem"),
                      "edtSortDescription=x&SoftwareID=1&VersionID=1",
                      "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&amp;VersionID=1"},
-        TFailureCase{"DeleteVersion", "client://Ordwell/DeleteVersion?SoftwareID=1&VersionID=1",
+        TFailureCase{"DeleteVersion", CommandUrl("DeleteVersion", "SoftwareID=1&VersionID=1"),
                      std::nullopt, "client://Ordwell/GetSoftwareVersion?SoftwareID=1"},
-        TFailureCase{"DeleteItem", "client://Ordwell/DeleteItem?SoftwareID=1&VersionID=1&ItemID=1",
+        TFailureCase{"DeleteItem", CommandUrl("DeleteItem", "SoftwareID=1&VersionID=1&ItemID=1"),
                      std::nullopt,
                      "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&amp;VersionID=1"},
         TFailureCase{"UpdateItemStatus",
-                     "client://Ordwell/UpdateItemStatus?SoftwareID=1&VersionID=1&ItemID=1&"
-                     "action=4",
+                     CommandUrl("UpdateItemStatus", "SoftwareID=1&VersionID=1&ItemID=1&action=" +
+                                                        std::to_string(iaProcessing)),
                      std::nullopt,
                      "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&amp;VersionID=1"}),
     [](const ::testing::TestParamInfo<TFailureCase>& Info) { return Info.param.Name; });
@@ -441,8 +444,8 @@ TEST_P(MissingOwnerTest, AnswersFailurePageAndStoresNothing) {
   const std::string Versions = Count("Versions");
   const std::string Items = Count("Items");
   const std::string Command = GetParam().Name;
-  const TFakeAnswer Answer = FEngine->Issue(
-      "client://Ordwell/" + Command.substr(0, Command.find('_')), std::string(GetParam().Post));
+  const TFakeAnswer Answer = FEngine->Issue(CommandUrl(Command.substr(0, Command.find('_'))),
+                                            std::string(GetParam().Post));
   EXPECT_TRUE(Answer.Handled);
   EXPECT_EQ(Answer.Body.find("Success;"), std::string::npos) << Answer.Body;
   EXPECT_NE(Answer.Body.find(std::string("<a href=\"") + GetParam().BackUrl + "\">"),
@@ -490,8 +493,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OrdwellSchemeTest, BodyLargerThanReadBufferArrivesWhole) {
   const std::int32_t Software = AddSoftware("Alpha");
   for (int I = 0; I < 50; ++I) AddVersion(Software, "v" + std::to_string(I), "name");
-  const TFakeAnswer Answer =
-      FEngine->Issue("client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(Software));
+  const TFakeAnswer Answer = FEngine->Issue(VersionsPageUrl(Software));
   ASSERT_GT(Answer.ResponseLength, 100 * TFakeEngine::ReadBufferSize);
   EXPECT_EQ(Answer.Body.size(), static_cast<std::size_t>(Answer.ResponseLength));
   EXPECT_GT(Answer.ReadCalls, 100);
@@ -501,10 +503,10 @@ TEST_F(OrdwellSchemeTest, BodyLargerThanReadBufferArrivesWhole) {
 TEST_F(OrdwellSchemeTest, TwoRequestsInFlightHaveTwoHandlers) {
   const std::int32_t First = AddSoftware("First product");
   const std::int32_t Second = AddSoftware("Second product");
-  TFakeInFlight A = FEngine->Start(std::make_shared<TFakeRequest>(
-      "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(First), std::nullopt));
-  TFakeInFlight B = FEngine->Start(std::make_shared<TFakeRequest>(
-      "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(Second), std::nullopt));
+  TFakeInFlight A =
+      FEngine->Start(std::make_shared<TFakeRequest>(VersionsPageUrl(First), std::nullopt));
+  TFakeInFlight B =
+      FEngine->Start(std::make_shared<TFakeRequest>(VersionsPageUrl(Second), std::nullopt));
   ASSERT_NE(A.Handler, B.Handler);
   FEngine->ReadAll(B);
   FEngine->ReadAll(A);
@@ -538,7 +540,7 @@ TEST_F(OrdwellSchemeTest, ReadResponseWithoutBodyLeavesCountAlone) {
 // The setting is refused before the desktop sees it; the error box says so and names it.
 TEST_F(SeededTest, GetHelpWithARefusedAddressSaysWhy) {
   TKCRegistryKeyValue::SetKeyValue("OrdwellHelpUrl", "ftp://help.invalid/", true);
-  const TFakeAnswer Answer = FEngine->Issue("client://Ordwell/GetHelp", std::nullopt);
+  const TFakeAnswer Answer = FEngine->Issue(CommandUrl("GetHelp"), std::nullopt);
   EXPECT_TRUE(Answer.Handled);
   EXPECT_EQ(Answer.Body, "");
   EXPECT_TRUE(FHandle.Calls.empty());

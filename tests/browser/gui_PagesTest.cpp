@@ -4,20 +4,13 @@
 #include <gtk/gtk.h>
 
 #include "UiTestSupport.h"
-#include "engine/webkit/Chromium.h"
+#include "browser/CommandUrls.h"
 #include "data/IDataAccess.h"
+#include "engine/webkit/Chromium.h"
 #include "ui/Main.h"
+#include "ui/ModalResult.h"
 
 namespace {
-
-std::string VersionsUrl(std::int32_t SoftwareID) {
-  return "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(SoftwareID);
-}
-
-std::string ItemsUrl(std::int32_t SoftwareID, std::int32_t VersionID) {
-  return "client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(SoftwareID) +
-         "&VersionID=" + std::to_string(VersionID);
-}
 
 class PagesGuiTest : public UiTest {
  protected:
@@ -98,29 +91,51 @@ TEST_F(PagesGuiTest, ItemButtonsAndTypeFilter) {
   const std::int32_t Version = AddVersion(ID, "1.0", "One");
   const std::int32_t Item = AddItem(ID, Version, "Crash", itNeed);
   const std::string Entry = "#Items" + std::to_string(Item);
-  Open(ItemsUrl(ID, Version));
+  Open(ItemsPageUrl(ID, Version));
 
   EXPECT_TRUE(RunAndWaitFor("SelectedItem(" + std::to_string(Item) + "), document.querySelector('" +
                                 Entry + " button[title=\"make this item as a bug\"]').click()",
-                            ItemsUrl(ID, Version)));
+                            ItemsPageUrl(ID, Version)));
   EXPECT_EQ(itBug, StoredItem(Item).ItemType);
   EXPECT_EQ("Bug", Eval("document.querySelector('" + Entry + " .ItemType').textContent"));
 
-  EXPECT_TRUE(RunAndWaitFor("MakeProcessing(" + std::to_string(Item) + ")", ItemsUrl(ID, Version)));
+  EXPECT_TRUE(
+      RunAndWaitFor("MakeProcessing(" + std::to_string(Item) + ")", ItemsPageUrl(ID, Version)));
   EXPECT_EQ(stProcessing, StoredItem(Item).Status);
 
-  EXPECT_TRUE(RunAndWaitFor("ShowItemType(2)", ItemsUrl(ID, Version) + "&ItemType=2"));
+  EXPECT_TRUE(RunAndWaitFor("ShowItemType(2)", ItemsPageUrl(ID, Version) + "&ItemType=2"));
   EXPECT_EQ("true", Eval("document.querySelector('[data-item-type=\"2\"]')"
                          ".getAttribute('aria-pressed') === 'true'"));
   EXPECT_EQ("Have No data. Click here to Add",
             Eval("document.querySelector('ul.List li').textContent"));
 }
 
+// The background commands ask for the addresses the program answers, and the versions button
+// goes back to the software's page.
+TEST_F(PagesGuiTest, PageFunctionsAskForTheirCommands) {
+  const std::int32_t ID = AddSoftware("Asked");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  const std::int32_t Item = AddItem(ID, Version, "Crash", itNeed);
+  Open(ItemsPageUrl(ID, Version));
+  Eval("SelectedItem(" + std::to_string(Item) + ")");
+  Eval(
+      "(window.Asked = [], window.fetch = function (url) { Asked.push(url); "
+      "return Promise.resolve(); }, Export(), EditItem(), AddSoftware(), BackUp(), GetHelp(), 1)");
+  const std::string Ids = "SoftwareID=" + std::to_string(ID);
+  EXPECT_EQ(CommandUrl("Export", Ids) + " " +
+                CommandUrl("EditItem", Ids + "&VersionID=" + std::to_string(Version) +
+                                           "&ItemID=" + std::to_string(Item)) +
+                " " + CommandUrl("AddSoftware") + " " + CommandUrl("BackUp") + " " +
+                CommandUrl("GetHelp"),
+            Eval("Asked.join(' ')"));
+  EXPECT_TRUE(RunAndWaitFor("ListVersions()", VersionsPageUrl(ID)));
+}
+
 TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
   const std::int32_t ID = AddSoftware("Versions");
   const std::int32_t Doomed = AddVersion(ID, "1.0", "One");
   const std::int32_t Kept = AddVersion(ID, "2.0", "Two");
-  Open(VersionsUrl(ID));
+  Open(VersionsPageUrl(ID));
   EXPECT_EQ("true", Eval("document.querySelector('[data-needs-selection]').disabled"));
   Eval("SelectedVersion(" + std::to_string(Doomed) + ")");
   EXPECT_EQ("false", Eval("document.querySelector('[data-needs-selection]').disabled"));
@@ -129,7 +144,7 @@ TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
   int Dialogs = 0;
   FModal = [&](Gtk::Dialog&) {
     ++Dialogs;
-    return 2;
+    return mrCancel;
   };
   Eval("EditVersion()");
   ASSERT_TRUE(PumpUntil([&] { return Dialogs == 1; }));
@@ -144,7 +159,7 @@ TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
   EXPECT_EQ(2u, Versions.size());
 
   EXPECT_TRUE(RunAndWaitFor("window.confirm = function () { return true; }, DeleteVersion()",
-                            VersionsUrl(ID)));
+                            VersionsPageUrl(ID)));
   Versions.clear();
   GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
   ASSERT_EQ(1u, Versions.size());
@@ -173,9 +188,9 @@ TEST_F(PagesGuiTest, DeleteConfirmationsNameTheVersionOrItem) {
   };
   // The item first: its page needs the version.
   const TCase Cases[] = {
-      {ItemsUrl(ID, Version), "SelectedItem(" + std::to_string(Item) + ")", "DeleteItem()",
+      {ItemsPageUrl(ID, Version), "SelectedItem(" + std::to_string(Item) + ")", "DeleteItem()",
        "Delete the item \"Crash <on> start\"?", true},
-      {VersionsUrl(ID), "SelectedVersion(" + std::to_string(Version) + ")", "DeleteVersion()",
+      {VersionsPageUrl(ID), "SelectedVersion(" + std::to_string(Version) + ")", "DeleteVersion()",
        "Delete the version \"1.0 First light\"?", false},
   };
   for (const TCase& Case : Cases) {
@@ -200,11 +215,11 @@ TEST_F(PagesGuiTest, DeleteConfirmationsNameTheVersionOrItem) {
 TEST_F(PagesGuiTest, KeyboardOpensAVersionAndTheAddFormStoresTheItem) {
   const std::int32_t ID = AddSoftware("Keys");
   const std::int32_t Version = AddVersion(ID, "1.0", "One");
-  Open(VersionsUrl(ID));
+  Open(VersionsPageUrl(ID));
   EXPECT_TRUE(
       RunAndWaitFor("document.querySelector('ul.List li').dispatchEvent("
                     "new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}))",
-                    ItemsUrl(ID, Version)));
+                    ItemsPageUrl(ID, Version)));
 
   EXPECT_TRUE(
       RunAndWaitFor("DisplayAddItems(),"
@@ -212,7 +227,7 @@ TEST_F(PagesGuiTest, KeyboardOpensAVersionAndTheAddFormStoresTheItem) {
                     "document.getElementById('edtNotes').value = 'line 1\\nline 2',"
                     "document.querySelector('input[name=ItemType][value=\"1\"]').checked = true,"
                     "document.querySelector('form[action$=\"AddItem\"] [type=submit]').click()",
-                    ItemsUrl(ID, Version)));
+                    ItemsPageUrl(ID, Version)));
   TKTItems Items;
   GlobalDataAccess->GetItems()->GetItemList(ID, Version, itAll, Items);
   ASSERT_EQ(1u, Items.size());
@@ -227,7 +242,7 @@ TEST_F(PagesGuiTest, KeyboardOpensAVersionAndTheAddFormStoresTheItem) {
 TEST_F(PagesGuiTest, ARefusedAddKeepsWhatWasTyped) {
   const std::int32_t ID = AddSoftware("Kept");
   const std::int32_t Version = AddVersion(ID, "1.0", "One");
-  Open(ItemsUrl(ID, Version));
+  Open(ItemsPageUrl(ID, Version));
   Eval("DisplayAddItems()");
   TypeInto("edtSortDescription", "Typed by hand");
   TypeInto("edtNotes", "Some notes");
@@ -237,7 +252,7 @@ TEST_F(PagesGuiTest, ARefusedAddKeepsWhatWasTyped) {
   ASSERT_EQ(0, GlobalDataAccess->GetVersions()->DeleteVersion(Version));
 
   ASSERT_TRUE(SubmitAndWaitForFailure("AddItem"));
-  EXPECT_EQ(ItemsUrl(ID, Version), Eval("location.href"));
+  EXPECT_EQ(ItemsPageUrl(ID, Version), Eval("location.href"));
   EXPECT_EQ("Typed by hand", FieldValue("edtSortDescription"));
   EXPECT_EQ("Some notes", FieldValue("edtNotes"));
   EXPECT_EQ("true", Eval("document.querySelector('input[name=ItemType][value=\"1\"]').checked"));
@@ -251,7 +266,7 @@ TEST_F(PagesGuiTest, ARefusedAddKeepsWhatWasTyped) {
   EXPECT_TRUE(Items.empty());
 
   // A read-only database: the version form keeps its text the same way.
-  Open(VersionsUrl(ID));
+  Open(VersionsPageUrl(ID));
   Eval("DisplayAddVersion()");
   TypeInto("edtVersionString", "2.0 beta");
   TypeInto("edtVersionName", "Summer");

@@ -24,7 +24,7 @@ class TReportTest : public TRepositoryTest {
     Before = OleDateNow();
     const std::int32_t Result = Softwares().ExportSoftware(ID, Target().string());
     After = OleDateNow();
-    EXPECT_EQ(Result, 0);
+    EXPECT_EQ(Result, erDone);
     return ReadFile(Target());
   }
 
@@ -106,10 +106,10 @@ TEST_F(TReportTest, MissingProductStillGivesAnEmptyReport) {
 TEST_F(TReportTest, NegativeIDAndExistingFileWriteNothing) {
   const auto Folder = FTemp.Path() / "out";
   std::filesystem::create_directories(Folder);
-  EXPECT_EQ(Softwares().ExportSoftware(-1, (Folder / "new.html").string()), 1);
+  EXPECT_EQ(Softwares().ExportSoftware(-1, (Folder / "new.html").string()), erNegativeID);
   EXPECT_FALSE(std::filesystem::exists(Folder / "new.html"));
   WriteFile(Folder / "old.html", "keep me");
-  EXPECT_EQ(Softwares().ExportSoftware(1, (Folder / "old.html").string()), 3);
+  EXPECT_EQ(Softwares().ExportSoftware(1, (Folder / "old.html").string()), erFileExists);
   EXPECT_EQ(ReadFile(Folder / "old.html"), "keep me");
   EXPECT_EQ(OnlyFileIn(Folder), Folder / "old.html");
 }
@@ -147,7 +147,7 @@ TEST_F(TReportTest, ItemsOfOneVersionInTheirGroups) {
   AddVersionTo(1, "1.0");
   Items().InsertItem(1, 1, MakeItem("a bug", itBug));
   TKCReportStream Stream;
-  EXPECT_EQ(Items().ExportItems(1, 1, &Stream), 0);
+  EXPECT_EQ(Items().ExportItems(1, 1, &Stream), erDone);
   EXPECT_EQ(Stream.Bytes(),
             "<div class=\"NewAddedFunctionItem\">New function</div>\n\r  <ol class=\"ItemList\">"
             "\n\r</ol>\n\r<div class=\"FixedItem\">Fixed</div>\n\r  <ol class=\"ItemList\">\n\r"

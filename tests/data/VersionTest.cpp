@@ -64,9 +64,9 @@ TEST_F(TRepositoryTest, VersionDeleteLeavesItsItemsAndMissingReadsAreEmpty) {
 }
 
 TEST_F(TRepositoryTest, ExportVersionsNeedsAStreamAndWritesNothingForNoVersions) {
-  EXPECT_EQ(Versions().ExportVersions(1, nullptr), 4);
+  EXPECT_EQ(Versions().ExportVersions(1, nullptr), erNoStream);
   TKCReportStream Stream;
-  EXPECT_EQ(Versions().ExportVersions(1, &Stream), 0);
+  EXPECT_EQ(Versions().ExportVersions(1, &Stream), erDone);
   EXPECT_EQ(Stream.Bytes(), "");
 }
 

@@ -99,7 +99,7 @@ TEST_F(TReportViewTest, HeadingIsTheProductNameAndEachVersionHasItsBlock) {
   Versions().InsertVersion(1, MakeVersion("2.0"));
   Items().InsertItem(1, 2, MakeItem("A <div>bug</div>", itBug));
   const auto Report = FTemp.Path() / "report.html";
-  ASSERT_EQ(Softwares().ExportSoftware(1, Report.string()), 0);
+  ASSERT_EQ(Softwares().ExportSoftware(1, Report.string()), erDone);
 
   Load(Report);
   EXPECT_EQ(Evaluate("document.querySelector('h1').textContent"), "Ordwell <b>Bold</b> Ü");

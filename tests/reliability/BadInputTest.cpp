@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "CommandFixture.h"
+#include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
@@ -28,10 +29,7 @@ class BadInputTest : public TCommandFixture {
     FVersion = AddVersion(FSoftware, "1.0", "Name 1.0");
   }
 
-  std::string ItemsUrl() const {
-    return "client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(FSoftware) +
-           "&VersionID=" + std::to_string(FVersion);
-  }
+  std::string ItemsUrl() const { return ItemsPageUrl(FSoftware, FVersion); }
   std::string AddItemBody(const std::string& Description, const std::string& Notes) const {
     return "edtSortDescription=" + Description + "&edtNotes=" + Notes +
            "&ItemType=1&rgStatus=0&SoftwareID=" + std::to_string(FSoftware) +
@@ -50,7 +48,7 @@ TEST_F(BadInputTest, TenMegabytePostIsStoredWhole) {
   // 10 MB of notes, a quarter of it percent-escaped the way a browser sends "<" and "&".
   std::string Notes;
   while (Notes.size() < 10 * 1024 * 1024) Notes += "line%3C%26+of+notes+";
-  const TFakeAnswer Answer = Issue("client://Ordwell/AddItem", AddItemBody("Big+one", Notes));
+  const TFakeAnswer Answer = Issue(CommandUrl("AddItem"), AddItemBody("Big+one", Notes));
   EXPECT_TRUE(ClaimsSuccess(Answer));
   const TKTItems Items = ItemsOf(FSoftware, FVersion);
   ASSERT_EQ(Items.size(), 1u);
@@ -66,26 +64,24 @@ TEST_F(BadInputTest, TenMegabytePostIsStoredWhole) {
 TEST_F(BadInputTest, MegabyteUrlsGetAnAnswer) {
   const std::string Pad(1024 * 1024, 'p');
   // A long parameter after the real ones: the page of the software.
-  TFakeAnswer Page =
-      Issue("client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(FSoftware) +
-            "&pad=" + Pad);
+  TFakeAnswer Page = Issue(VersionsPageUrl(FSoftware) + "&pad=" + Pad);
   EXPECT_TRUE(Page.Handled);
   EXPECT_NE(Page.Body.find("Name 1.0"), std::string::npos);
   // A megabyte of digits is no 32-bit number: the default software 0, which has nothing.
-  Page = Issue("client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::string(1 << 20, '9'));
+  Page = Issue(CommandUrl("GetSoftwareVersion", "SoftwareID=" + std::string(1 << 20, '9')));
   EXPECT_TRUE(Page.Handled);
   EXPECT_EQ(Page.Body.find("Name 1.0"), std::string::npos);
   EXPECT_NE(Page.Body.find("Have No data"), std::string::npos);
   // A megabyte command and a megabyte resource name are not handled.
-  EXPECT_FALSE(Issue("client://Ordwell/" + Pad).Handled);
+  EXPECT_FALSE(Issue(CommandUrl(Pad)).Handled);
   EXPECT_FALSE(Issue("files://Res/" + Pad).Handled);
 }
 
 TEST_F(BadInputTest, InvalidUtf8InPostsIsStoredAsReplacementCharacters) {
   // Escaped and raw ill-formed bytes, an overlong "/" and a lone surrogate.
-  const TFakeAnswer Answer = Issue("client://Ordwell/AddItem", AddItemBody("a%FF%FEb",
-                                                                           "raw\xff\xc0\xaf"
-                                                                           "end%ED%A0%80"));
+  const TFakeAnswer Answer = Issue(CommandUrl("AddItem"), AddItemBody("a%FF%FEb",
+                                                                      "raw\xff\xc0\xaf"
+                                                                      "end%ED%A0%80"));
   EXPECT_TRUE(ClaimsSuccess(Answer));
   const TKTItems Items = ItemsOf(FSoftware, FVersion);
   ASSERT_EQ(Items.size(), 1u);
@@ -94,8 +90,7 @@ TEST_F(BadInputTest, InvalidUtf8InPostsIsStoredAsReplacementCharacters) {
   EXPECT_EQ(Items[0].Notes.substr(0, 3), "raw");
   EXPECT_EQ(Items[0].Notes.find('/'), std::string::npos);  // the overlong "/" stays harmless
   // An undecodable escape stores nothing and says why.
-  EXPECT_THROW(Issue("client://Ordwell/AddItem", AddItemBody("bad%zzescape", "n")),
-               std::runtime_error);
+  EXPECT_THROW(Issue(CommandUrl("AddItem"), AddItemBody("bad%zzescape", "n")), std::runtime_error);
   EXPECT_EQ(ItemsOf(FSoftware, FVersion).size(), 1u);
 }
 
@@ -109,11 +104,10 @@ TEST_F(BadInputTest, InvalidUtf8InStoredTextsGivesWellFormedPagesAndReport) {
       "CreatedTime) VALUES(" +
       std::to_string(FSoftware) + "," + std::to_string(FVersion) + ",'" + Bad + "','" + Bad +
       "',1,0,45000.5)");
-  const TFakeAnswer Versions =
-      Issue("client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(FSoftware));
+  const TFakeAnswer Versions = Issue(VersionsPageUrl(FSoftware));
   const TFakeAnswer Items = Issue(ItemsUrl());
   const std::string Report = FFolder + "report.html";
-  ASSERT_EQ(GlobalDataAccess->GetSoftwares()->ExportSoftware(FSoftware, Report), 0);
+  ASSERT_EQ(GlobalDataAccess->GetSoftwares()->ExportSoftware(FSoftware, Report), erDone);
   for (const std::string& Page : {Versions.Body, Items.Body, ReadFileBytes(Report)}) {
     EXPECT_TRUE(IsUtf8(Page));
     EXPECT_EQ(Page.find("\x3C\xC0"), std::string::npos);  // the "<" is escaped
@@ -126,7 +120,7 @@ TEST_F(BadInputTest, IdsAtAndBeyondThe32BitRange) {
     std::string Text;
     bool Fits;
   };
-  const std::string Versions = "client://Ordwell/GetSoftwareVersion?SoftwareID=";
+  const std::string Versions = CommandUrl("GetSoftwareVersion", "SoftwareID=");
   // At the range's ends: a page, empty, for that software.
   for (const char* Id : {"2147483647", "-2147483648", "0x7FFFFFFF"}) {
     const TFakeAnswer Page = Issue(Versions + Id);
@@ -139,12 +133,12 @@ TEST_F(BadInputTest, IdsAtAndBeyondThe32BitRange) {
        {"4294967297", "2147483648", "-2147483649", "0x100000001", "99999999999999999999999"}) {
     const TFakeAnswer Page = Issue(Versions + Id);
     EXPECT_EQ(Page.Body.find("Name 1.0"), std::string::npos) << Id;
-    EXPECT_THROW(Issue("client://Ordwell/AddVersion",
+    EXPECT_THROW(Issue(CommandUrl("AddVersion"),
                        std::string("edtVersionString=9&edtVersionName=n&SoftwareID=") + Id),
                  std::runtime_error)
         << Id;
     // An item for an ID out of range is refused, not filed under -1 where no page lists it.
-    EXPECT_THROW(Issue("client://Ordwell/AddItem",
+    EXPECT_THROW(Issue(CommandUrl("AddItem"),
                        "edtSortDescription=lost&edtNotes=&SoftwareID=" + std::string(Id) +
                            "&VersionID=" + std::to_string(FVersion)),
                  std::runtime_error)
@@ -154,8 +148,8 @@ TEST_F(BadInputTest, IdsAtAndBeyondThe32BitRange) {
   EXPECT_EQ(CountRows(DataBaseFile(), "Items"), 0);
   // Deleting an ID out of range deletes nothing.
   const std::int32_t Item = AddItem(FSoftware, FVersion, itBug, "kept");
-  Issue("client://Ordwell/DeleteItem?SoftwareID=1&VersionID=1&ItemID=" +
-        std::to_string(4294967296LL + Item));
+  Issue(CommandUrl("DeleteItem",
+                   "SoftwareID=1&VersionID=1&ItemID=" + std::to_string(4294967296LL + Item)));
   EXPECT_EQ(ItemsOf(FSoftware, FVersion).size(), 1u);
 }
 
@@ -165,13 +159,13 @@ TEST_F(BadInputTest, StoredIdsBeyondThe32BitRangeAreNeverTakenForOthers) {
   const std::int32_t First = AddItem(FSoftware, FVersion, itBug, "first");
   ASSERT_EQ(First, 1);
   ExecRaw("UPDATE sqlite_sequence SET seq=4294967296");
-  const TFakeAnswer Added = Issue("client://Ordwell/AddItem", AddItemBody("second", ""));
+  const TFakeAnswer Added = Issue(CommandUrl("AddItem"), AddItemBody("second", ""));
   EXPECT_FALSE(ClaimsSuccess(Added)) << Added.Body;
   ASSERT_EQ(FShownErrors.size(), 1u);
   EXPECT_NE(FShownErrors[0].find("no IDs left"), std::string::npos) << FShownErrors[0];
   EXPECT_EQ(CountRows(DataBaseFile(), "Items"), 1);
   EXPECT_FALSE(ClaimsSuccess(
-      Issue("client://Ordwell/AddVersion",
+      Issue(CommandUrl("AddVersion"),
             "edtVersionString=2&edtVersionName=n&SoftwareID=" + std::to_string(FSoftware))));
   EXPECT_EQ(FShownErrors.size(), 2u);
   EXPECT_EQ(CountRows(DataBaseFile(), "versions"), 1);

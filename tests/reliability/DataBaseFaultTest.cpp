@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "CommandFixture.h"
+#include "browser/CommandUrls.h"
 #include "data/DataBase.h"
 
 namespace fs = std::filesystem;
@@ -36,15 +37,19 @@ class DataBaseFaultTest : public TCommandFixture {
     const std::string I = std::to_string(FItem);
     const std::string Item = "SoftwareID=" + S + "&VersionID=" + V + "&ItemID=" + I;
     return {
-        {"AddVersion", "client://Ordwell/AddVersion",
+        {"AddVersion", CommandUrl("AddVersion"),
          "edtVersionString=2.0&edtVersionName=Next&rgStatus=0&SoftwareID=" + S},
-        {"AddItem", "client://Ordwell/AddItem",
+        {"AddItem", CommandUrl("AddItem"),
          "edtSortDescription=New&edtNotes=n&ItemType=0&rgStatus=0&SoftwareID=" + S +
              "&VersionID=" + V},
-        {"UpdateItemStatus type", "client://Ordwell/UpdateItemStatus?" + Item + "&action=3", {}},
-        {"UpdateItemStatus status", "client://Ordwell/UpdateItemStatus?" + Item + "&action=6", {}},
-        {"DeleteItem", "client://Ordwell/DeleteItem?" + Item, {}},
-        {"DeleteVersion", "client://Ordwell/DeleteVersion?SoftwareID=" + S + "&VersionID=" + V, {}},
+        {"UpdateItemStatus type",
+         CommandUrl("UpdateItemStatus", Item + "&action=" + std::to_string(iaFixed)),
+         {}},
+        {"UpdateItemStatus status",
+         CommandUrl("UpdateItemStatus", Item + "&action=" + std::to_string(iaFinished)),
+         {}},
+        {"DeleteItem", CommandUrl("DeleteItem", Item), {}},
+        {"DeleteVersion", CommandUrl("DeleteVersion", "SoftwareID=" + S + "&VersionID=" + V), {}},
     };
   }
 
@@ -85,16 +90,14 @@ TEST_F(DataBaseFaultTest, ReadOnlyFileRefusesEveryWriteAndLosesNothing) {
     // SQLite keeps the journal of the failed write and cannot roll it back while the file
     // refuses writes, so a page read may fail too; it says why and changes nothing.
     try {
-      Issue("client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(FSoftware));
+      Issue(VersionsPageUrl(FSoftware));
     } catch (const std::exception& Error) {
       EXPECT_NE(std::string(Error.what()).find("disk I/O error"), std::string::npos)
           << Error.what();
     }
   }
   // Writable again: everything is as it was before the failed writes, and writes work.
-  const TFakeAnswer Page =
-      Issue("client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(FSoftware) +
-            "&VersionID=" + std::to_string(FVersion));
+  const TFakeAnswer Page = Issue(ItemsPageUrl(FSoftware, FVersion));
   EXPECT_NE(Page.Body.find("Crash on start"), std::string::npos);
   EXPECT_EQ(CountRows(DataBaseFile(), "versions"), 1);
   EXPECT_EQ(ItemsOf(FSoftware, FVersion).size(), 1u);
@@ -125,7 +128,7 @@ TEST_F(DataBaseFaultTest, FileOverwrittenWithGarbageRefusesWritesAndPages) {
   ExpectEveryWriteRefused("not a database");
   // A page cannot be built: the error names the cause, and nothing repairs the file.
   try {
-    Issue("client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(FSoftware));
+    Issue(VersionsPageUrl(FSoftware));
     ADD_FAILURE() << "a page was built from garbage";
   } catch (const std::exception& Error) {
     EXPECT_NE(std::string(Error.what()).find("not a database"), std::string::npos) << Error.what();

@@ -11,6 +11,7 @@
 #include "FaultSupport.h"
 #include "UiTestSupport.h"
 #include "base/ProgramDir.h"
+#include "browser/CommandUrls.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "ui/Main.h"
@@ -41,13 +42,8 @@ class WindowFaultTest : public UiTest {
     ASSERT_TRUE(PumpUntil([&] { return Eval("location.href") == Url; }, 15.0)) << Url;
   }
 
-  std::string ItemsUrl() const {
-    return "client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(FSoftware) +
-           "&VersionID=" + std::to_string(FVersion);
-  }
-  std::string VersionsUrl() const {
-    return "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(FSoftware);
-  }
+  std::string ItemsUrl() const { return ItemsPageUrl(FSoftware, FVersion); }
+  std::string VersionsUrl() const { return VersionsPageUrl(FSoftware); }
 
   // Waits for the error box, which must hold Reason; true when one came.
   bool WaitForErrorBox(const std::string& Reason) {
@@ -84,9 +80,10 @@ TEST_F(WindowFaultTest, ReadOnlyDataBaseFileEveryWriteSaysWhy) {
     // An item button's command. SQLite keeps the failed write's journal and cannot roll it
     // back while the file refuses writes, so reads fail too until then: each says why.
     FBoxes.clear();
-    Form->chrmInterface.Load("client://Ordwell/UpdateItemStatus?SoftwareID=" +
-                             std::to_string(FSoftware) + "&VersionID=" + std::to_string(FVersion) +
-                             "&ItemID=" + std::to_string(FItem) + "&action=3");
+    Form->chrmInterface.Load(CommandUrl(
+        "UpdateItemStatus",
+        "SoftwareID=" + std::to_string(FSoftware) + "&VersionID=" + std::to_string(FVersion) +
+            "&ItemID=" + std::to_string(FItem) + "&action=" + std::to_string(iaFixed)));
     ASSERT_TRUE(WaitForErrorBox("disk I/O error"));
     PumpFor(0.5);
     EXPECT_EQ(BodyText().find("Success"), std::string::npos);

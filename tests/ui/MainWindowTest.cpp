@@ -9,6 +9,7 @@
 #include "UiTestSupport.h"
 #include "base/KeyValueUtility.h"
 #include "base/ProgramDir.h"
+#include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
@@ -51,14 +52,6 @@ class MainWindowTest : public UiTest {
   void Navigate(const std::string& Url) {
     Form->chrmInterface.Load(Url);
     ASSERT_TRUE(WaitForPage(Url)) << Url;
-  }
-
-  static std::string VersionsUrl(std::int32_t SoftwareID) {
-    return "client://Ordwell/GetSoftwareVersion?SoftwareID=" + std::to_string(SoftwareID);
-  }
-  static std::string ItemsUrl(std::int32_t SoftwareID, std::int32_t VersionID) {
-    return "client://Ordwell/GetSoftwareVersionItem?SoftwareID=" + std::to_string(SoftwareID) +
-           "&VersionID=" + std::to_string(VersionID);
   }
 
   int RowCount() { return static_cast<int>(Form->FTreeStore->children().size()); }
@@ -165,17 +158,17 @@ TEST_F(MainWindowTest, AClickOpensTheVersionsPageButTheKeyboardAloneDoesNot) {
 
   ClickRow(1, 1);
   EXPECT_EQ(1, SelectedRow());
-  ASSERT_TRUE(WaitForPage(VersionsUrl(Second)));
+  ASSERT_TRUE(WaitForPage(VersionsPageUrl(Second)));
   EXPECT_NE(std::string::npos, Eval("document.body.innerText").find("Second's version"));
 
   Form->tvStruct.grab_focus();
   PressKey(GDK_KEY_Up);
   EXPECT_EQ(0, SelectedRow());
   PumpFor(0.5);
-  EXPECT_EQ(VersionsUrl(Second), Eval("location.href"));
+  EXPECT_EQ(VersionsPageUrl(Second), Eval("location.href"));
 
   PressKey(GDK_KEY_Return);
-  EXPECT_TRUE(WaitForPage(VersionsUrl(First)));
+  EXPECT_TRUE(WaitForPage(VersionsPageUrl(First)));
 }
 
 TEST_F(MainWindowTest, ARightClickOpensThePopupMenuAndKeepsTheSelection) {
@@ -278,7 +271,7 @@ TEST_F(MainWindowTest, AfterADeleteEachRowStillOpensItsOwnSoftware) {
   PumpFor(0.3);  // the view lays out its new rows
   ClickRow(1, 1);
   EXPECT_EQ(1, SelectedRow());
-  EXPECT_TRUE(WaitForPage(VersionsUrl(C)));
+  EXPECT_TRUE(WaitForPage(VersionsPageUrl(C)));
 }
 
 // The real Yes/No boxes, closed with Escape or the close box: the question was not answered
@@ -324,9 +317,9 @@ TEST_F(MainWindowTest, DeletingTheSoftwareWhosePageIsShownShowsTheStartPage) {
     const std::int32_t Other = AddSoftware("Other");
     const std::int32_t Doomed = AddSoftware("Doomed");
     const std::int32_t Version = AddVersion(Doomed, "1.0", "One");
-    const std::string Shown = !Case.OfDeleted                      ? VersionsUrl(Other)
-                              : std::string(Case.Shown) == "items" ? ItemsUrl(Doomed, Version)
-                                                                   : VersionsUrl(Doomed);
+    const std::string Shown = !Case.OfDeleted                      ? VersionsPageUrl(Other)
+                              : std::string(Case.Shown) == "items" ? ItemsPageUrl(Doomed, Version)
+                                                                   : VersionsPageUrl(Doomed);
     Navigate(Shown);
     Form->RefreshSoftwareTree();
     Select(RowCount() - 1);
@@ -399,7 +392,7 @@ TEST_F(MainWindowTest, MenusShowTheActionsWithTheirAccessKeys) {
 
 TEST_F(MainWindowTest, AddVersionWithThePageForm) {
   const std::int32_t ID = AddSoftware("Formed");
-  Navigate(VersionsUrl(ID));
+  Navigate(VersionsPageUrl(ID));
   Form->chrmInterface.ExecuteJavaScript(
       "document.getElementById('edtVersionString').value = '3.1';"
       "document.getElementById('edtVersionName').value = 'Autumn & more';"
@@ -415,21 +408,21 @@ TEST_F(MainWindowTest, AddVersionWithThePageForm) {
   EXPECT_EQ("3.1", Versions[0].VersionString);
   EXPECT_EQ("Autumn & more", Versions[0].VersionName);
   EXPECT_EQ(stProcessing, Versions[0].Status);
-  EXPECT_TRUE(WaitForPage(VersionsUrl(ID)));
+  EXPECT_TRUE(WaitForPage(VersionsPageUrl(ID)));
 }
 
 TEST_F(MainWindowTest, EditVersionFromAPageReloadsTheGivenSoftwaresVersions) {
   const std::int32_t Owner = AddSoftware("Owner");
   const std::int32_t Other = AddSoftware("Other");
   const std::int32_t Version = AddVersion(Owner, "1.0", "One");
-  Navigate(ItemsUrl(Owner, Version));
+  Navigate(ItemsPageUrl(Owner, Version));
 
   // Cancel: the page stays.
-  Form->chrmInterface.Load("client://Ordwell/EditVersion?SoftwareID=" + std::to_string(Other) +
-                           "&VersionID=" + std::to_string(Version));
+  Form->chrmInterface.Load(CommandUrl("EditVersion", "SoftwareID=" + std::to_string(Other) +
+                                                         "&VersionID=" + std::to_string(Version)));
   ASSERT_TRUE(PumpUntil([&] { return FModalCount == 1; }));
   PumpFor(0.5);
-  EXPECT_EQ(ItemsUrl(Owner, Version), Eval("location.href"));
+  EXPECT_EQ(ItemsPageUrl(Owner, Version), Eval("location.href"));
 
   FModal = [](Gtk::Dialog& Dialog) {
     auto& Form = dynamic_cast<TFrmEditVersion&>(Dialog);
@@ -438,9 +431,9 @@ TEST_F(MainWindowTest, EditVersionFromAPageReloadsTheGivenSoftwaresVersions) {
     Form.actOKExecute();
     return Form.ModalResult();
   };
-  Form->chrmInterface.Load("client://Ordwell/EditVersion?SoftwareID=" + std::to_string(Other) +
-                           "&VersionID=" + std::to_string(Version));
-  EXPECT_TRUE(WaitForPage(VersionsUrl(Other)));
+  Form->chrmInterface.Load(CommandUrl("EditVersion", "SoftwareID=" + std::to_string(Other) +
+                                                         "&VersionID=" + std::to_string(Version)));
+  EXPECT_TRUE(WaitForPage(VersionsPageUrl(Other)));
   TKTVersion Stored;
   GlobalDataAccess->GetVersions()->GetVersion(Version, Stored);
   EXPECT_EQ("Renamed", Stored.VersionName);
@@ -450,7 +443,7 @@ TEST_F(MainWindowTest, EditItemFromAPageReloadsTheItemsOfTheGivenIds) {
   const std::int32_t ID = AddSoftware("Items");
   const std::int32_t Version = AddVersion(ID, "1.0", "One");
   const std::int32_t Item = AddItem(ID, Version, "Crash", itBug);
-  Navigate(VersionsUrl(ID));
+  Navigate(VersionsPageUrl(ID));
   FModal = [](Gtk::Dialog& Dialog) {
     auto& Form = dynamic_cast<TFrmEditItem&>(Dialog);
     Form.edtShortDescription.set_text("Crash fixed");
@@ -458,10 +451,10 @@ TEST_F(MainWindowTest, EditItemFromAPageReloadsTheItemsOfTheGivenIds) {
     Form.actOKExecute();
     return Form.ModalResult();
   };
-  Form->chrmInterface.Load("client://Ordwell/EditItem?SoftwareID=" + std::to_string(ID) +
-                           "&VersionID=" + std::to_string(Version) +
-                           "&ItemID=" + std::to_string(Item));
-  EXPECT_TRUE(WaitForPage(ItemsUrl(ID, Version)));
+  Form->chrmInterface.Load(CommandUrl("EditItem", "SoftwareID=" + std::to_string(ID) +
+                                                      "&VersionID=" + std::to_string(Version) +
+                                                      "&ItemID=" + std::to_string(Item)));
+  EXPECT_TRUE(WaitForPage(ItemsPageUrl(ID, Version)));
   TKTItem Stored;
   GlobalDataAccess->GetItems()->GetItem(Item, Stored);
   EXPECT_EQ("Crash fixed", Stored.SortDescription);
@@ -496,13 +489,13 @@ TEST_F(MainWindowTest, AFailedSaveIsShownAndThePageIsNotReloaded) {
 
 TEST_F(MainWindowTest, AddSoftwareFromAPageRebuildsTheTreeAndKeepsThePage) {
   const std::int32_t ID = AddSoftware("Shown");
-  Navigate(VersionsUrl(ID));
+  Navigate(VersionsPageUrl(ID));
   AnswerSoftwareDialog("From a page");
-  Form->chrmInterface.Load("client://Ordwell/AddSoftware");
+  Form->chrmInterface.Load(CommandUrl("AddSoftware"));
   ASSERT_TRUE(PumpUntil([&] { return RowCount() == 2; }));
   EXPECT_EQ("From a page", RowText(1));
   PumpFor(0.5);
-  EXPECT_EQ(VersionsUrl(ID), Eval("location.href"));
+  EXPECT_EQ(VersionsPageUrl(ID), Eval("location.href"));
   EXPECT_EQ(0, Form->SynchronizeData());
 }
 
@@ -537,7 +530,7 @@ TEST_F(MainWindowTest, BackupOverAnExistingFileAsksAndReplacesOnlyOnYes) {
   EXPECT_EQ("old", ReadFileBytes(Target));
 
   // From a page this time; the answer is Yes.
-  Form->chrmInterface.Load("client://Ordwell/BackUp");
+  Form->chrmInterface.Load(CommandUrl("BackUp"));
   ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 3; }));
   EXPECT_EQ("Save Successfully!", FBoxes[2].Text);
   EXPECT_EQ(ReadFileBytes(GetDataBaseFileName()), ReadFileBytes(Target));
@@ -569,7 +562,7 @@ TEST_F(MainWindowTest, ExportWritesTheReportAndReplacesAnOldOne) {
 
   // From a page, to a folder that does not exist: the reason is shown.
   FSaveAnswers = {FFolder + "gone/export.html"};
-  Form->chrmInterface.Load("client://Ordwell/Export?SoftwareID=" + std::to_string(ID));
+  Form->chrmInterface.Load(CommandUrl("Export", "SoftwareID=" + std::to_string(ID)));
   ASSERT_TRUE(PumpUntil([&] { return !FBoxes.empty(); }));
   EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
   EXPECT_NE(std::string::npos, FBoxes[0].Text.find("does not exist")) << FBoxes[0].Text;
@@ -671,7 +664,7 @@ TEST_F(MainWindowTest, HelpThatCannotBeOpenedSaysWhy) {
     for (const bool FromPage : {false, true}) {
       FBoxes.clear();
       if (FromPage)
-        Form->chrmInterface.Load("client://Ordwell/GetHelp");
+        Form->chrmInterface.Load(CommandUrl("GetHelp"));
       else
         Form->actContentExecute();
       ASSERT_TRUE(PumpUntil([&] { return !FBoxes.empty(); }, 5.0)) << Address;
@@ -725,7 +718,7 @@ TEST_F(MainWindowTest, ResizingBelow800x600IsRefused) {
 }
 
 TEST_F(MainWindowTest, StartPageActionShowsTheStartPage) {
-  Navigate(VersionsUrl(1));
+  Navigate(VersionsPageUrl(1));
   Form->actStartPageExecute();
   EXPECT_TRUE(WaitForPage("files://Res/Index.html"));
 }
