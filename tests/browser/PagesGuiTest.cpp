@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "UiTestSupport.h"
-#include "engine/webkit/Chromium.h"
 #include "data/IDataAccess.h"
+#include "engine/webkit/Chromium.h"
+#include "support/UiTestSupport.h"
 #include "ui/Main.h"
 
 namespace {
