@@ -3,15 +3,12 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -19,36 +16,6 @@
 #include "base/KeyValueUtility.h"
 
 extern char** environ;
-
-std::string ReadFile(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
-void WriteFile(const fs::path& Path, const std::string& Bytes) {
-  fs::create_directories(Path.parent_path());
-  std::ofstream(Path, std::ios::binary) << Bytes;
-}
-
-std::vector<std::string> TableNames(const fs::path& DataBaseFile) {
-  std::vector<std::string> Names;
-  sqlite3* DB = nullptr;
-  const std::string Uri = "file:" + DataBaseFile.string() + "?mode=ro";
-  if (sqlite3_open_v2(Uri.c_str(), &DB, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* Statement = nullptr;
-    if (sqlite3_prepare_v2(DB, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name",
-                           -1, &Statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(Statement) == SQLITE_ROW)
-        Names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(Statement, 0)));
-    }
-    sqlite3_finalize(Statement);
-  }
-  sqlite3_close(DB);
-  return Names;
-}
 
 namespace {
 

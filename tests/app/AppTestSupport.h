@@ -10,15 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+#include "support/SQLiteQuery.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& Path);
-void WriteFile(const fs::path& Path, const std::string& Bytes);
-
-// The tables of a database file, read without changing it (sorted by name).
-std::vector<std::string> TableNames(const fs::path& DataBaseFile);
 
 // Writes the program's settings (FR, DSK; a value given as nullptr is left out) into the
 // settings file under ConfigHome, through the real settings store.

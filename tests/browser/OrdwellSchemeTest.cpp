@@ -4,7 +4,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "BrowserTestSupport.h"
 #include "base/KeyValueUtility.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
@@ -12,6 +11,7 @@
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "data/ReportHtml.h"
+#include "support/BrowserTestSupport.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <regex>
 #include <stdexcept>
 
-#include "BrowserTestSupport.h"
 #include "base/ProgramDir.h"
 #include "browser/DateTimeText.h"
 #include "browser/PageBuilders.h"
 #include "browser/PageTemplate.h"
+#include "support/BrowserTestSupport.h"
 #include "support/ForeignWrite.h"
 
 namespace {
@@ -29,7 +29,7 @@ class PageBuildersTest : public BrowserTest {
     std::filesystem::create_directory(FTemplates);
   }
   void Template(const std::string& Name, const std::string& Text) {
-    WriteFileBytes(FTemplates + Name, Text);
+    WriteFile(FTemplates + Name, Text);
   }
   std::string FTemplates;
 };
@@ -202,15 +202,15 @@ TEST_F(PageBuildersTest, RealTemplatesFillEveryPlaceholder) {
 // What the pages ask of the program: the page functions, the two forms, absolute URLs.
 TEST(InterfacesFilesTest, PagesProvideWhatTheProgramCalls) {
   const std::string Folder = InterfacesDir();
-  const std::string Script = ReadFileBytes(Folder + "ordwell.js");
+  const std::string Script = ReadFile(Folder + "ordwell.js");
   for (const char* Function :
        {"ListItems", "SelectedVersion", "DisplayAddVersion", "SelectedItem", "DisplayAddItems",
         "MakeNeed", "MakeBug", "MakeFixed", "MakeProcessing", "MakeWaiting", "MakeFinished"}) {
     EXPECT_NE(Script.find(std::string("function ") + Function + "("), std::string::npos)
         << Function;
   }
-  const std::string Versions = ReadFileBytes(Folder + "Versions.html");
-  const std::string Items = ReadFileBytes(Folder + "Items.html");
+  const std::string Versions = ReadFile(Folder + "Versions.html");
+  const std::string Items = ReadFile(Folder + "Items.html");
   EXPECT_NE(Versions.find("<form method=\"post\" action=\"client://Ordwell/AddVersion\""),
             std::string::npos);
   EXPECT_NE(Items.find("<form method=\"post\" action=\"client://Ordwell/AddItem\""),
@@ -235,7 +235,7 @@ TEST(InterfacesFilesTest, PagesProvideWhatTheProgramCalls) {
   }
   const std::regex Url("(?:src|href|action)=\"([^\"]*)\"");
   for (const char* Page : {"Index.html", "Versions.html", "Items.html"}) {
-    const std::string Text = ReadFileBytes(Folder + Page);
+    const std::string Text = ReadFile(Folder + Page);
     EXPECT_NE(Text.find("<meta charset=\"utf-8\">"), std::string::npos) << Page;
     for (std::sregex_iterator It(Text.begin(), Text.end(), Url), End; It != End; ++It) {
       const std::string Target = (*It)[1];

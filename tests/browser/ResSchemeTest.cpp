@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "BrowserTestSupport.h"
 #include "base/ProgramDir.h"
 #include "browser/ResScheme.h"
+#include "support/BrowserTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +63,7 @@ class ResSchemeTest : public BrowserTest {
     FRoot = FFolder + "program/";
     FDir = FRoot + "Interfaces/";
     fs::create_directories(FDir + "sub");
-    WriteFileBytes(FRoot + "secret.txt", "outside");
+    WriteFile(FRoot + "secret.txt", "outside");
     const std::string Dir = FDir;
     ASSERT_TRUE(RegisterSchemeCallback("files", "Res", false, false, [Dir](bool Sync) {
       return std::make_shared<TKCResScheme>(Sync, Dir);
@@ -76,9 +76,9 @@ class ResSchemeTest : public BrowserTest {
 TEST_F(ResSchemeTest, ServesFilesWithTheirType) {
   std::string Large;
   for (int I = 0; I < 5000; ++I) Large.push_back(static_cast<char>(I * 7));
-  WriteFileBytes(FDir + "sub/big.JS", Large);
-  WriteFileBytes(FDir + "odd.qqzzq", "x");
-  WriteFileBytes(FDir + "my%20page.html", "<p>");
+  WriteFile(FDir + "sub/big.JS", Large);
+  WriteFile(FDir + "odd.qqzzq", "x");
+  WriteFile(FDir + "my%20page.html", "<p>");
 
   TFakeAnswer Answer = FEngine->Issue("files://Res/sub/big.JS");
   EXPECT_TRUE(Answer.Handled);
@@ -97,7 +97,7 @@ TEST_F(ResSchemeTest, ServesFilesWithTheirType) {
   EXPECT_EQ(Answer.MimeType, "text/html");
   EXPECT_EQ(Answer.Body, "<p>");
 
-  WriteFileBytes(FDir + "empty.css", "");
+  WriteFile(FDir + "empty.css", "");
   Answer = FEngine->Issue("files://Res/empty.css");
   EXPECT_TRUE(Answer.Handled);
   EXPECT_EQ(Answer.ResponseLength, 0);
@@ -105,8 +105,8 @@ TEST_F(ResSchemeTest, ServesFilesWithTheirType) {
 }
 
 TEST_F(ResSchemeTest, RefusesWhatIsNotAFileInside) {
-  WriteFileBytes(FDir + "a.txt", "a");
-  WriteFileBytes(FDir + "my page.html", "<p>");
+  WriteFile(FDir + "a.txt", "a");
+  WriteFile(FDir + "my page.html", "<p>");
   fs::create_symlink(FRoot + "secret.txt", FDir + "out.txt");
   fs::create_symlink(FRoot, FDir + "up");
   fs::create_symlink(FDir + "a.txt", FDir + "in.txt");
@@ -135,7 +135,7 @@ TEST_F(ResSchemeTest, DefaultFolderIsInterfacesBesideTheProgram) {
   TFakeAnswer Answer = FEngine->Issue("files://Res/Index.html");
   EXPECT_TRUE(Answer.Handled);
   EXPECT_EQ(Answer.MimeType, "text/html");
-  EXPECT_EQ(Answer.Body, ReadFileBytes(Dir + "Index.html"));
+  EXPECT_EQ(Answer.Body, ReadFile(Dir + "Index.html"));
   for (const char* Icon : {"waiting", "process", "done", "need", "bug", "fixed"}) {
     Answer = FEngine->Issue(std::string("files://Res/res/") + Icon + ".png");
     EXPECT_EQ(Answer.MimeType, "image/png") << Icon;

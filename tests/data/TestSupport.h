@@ -3,44 +3,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "base/KeyValueUtility.h"
 #include "data/DataBase.h"
-#include "support/TempDir.h"
-
-inline std::string ReadFile(const std::filesystem::path& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::filesystem::path& Path, const std::string& Bytes) {
-  std::ofstream Stream(Path, std::ios::binary | std::ios::trunc);
-  Stream << Bytes;
-}
-
-// The settings and data homes point into a fresh temporary folder for every test.
-class TSettingsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (FTemp.Path() / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (FTemp.Path() / "data").c_str(), 1);
-    TKCRegistryKeyValue::RootKey.clear();
-    TKCRegistryKeyValue::KeyPath = "Software\\Kalvoro\\Ordwell\\KeyValue\\";
-  }
-  std::filesystem::path SettingsFile() const {
-    return FTemp.Path() / "config" / "ordwell" / "registry.ini";
-  }
-
-  TTempDir FTemp;
-};
+#include "support/Files.h"
+#include "support/SQLiteQuery.h"
+#include "support/SettingsFixture.h"
 
 // A database folder in the settings, and helpers that read the file with a connection of
 // their own, as a user with the sqlite3 shell would.
@@ -58,18 +28,9 @@ class TDataBaseTest : public TSettingsTest {
     OpenDataBase();
   }
 
+  // SQL's first value, read from the database file with a connection of its own.
   std::int64_t QueryInt(const std::string& SQL) const {
-    sqlite3* DB = nullptr;
-    sqlite3_open_v2(GetDataBaseFileName().c_str(), &DB, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* Statement = nullptr;
-    std::int64_t Result = -1;
-    if (sqlite3_prepare_v2(DB, SQL.c_str(), -1, &Statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(Statement) == SQLITE_ROW) {
-      Result = sqlite3_column_int64(Statement, 0);
-    }
-    sqlite3_finalize(Statement);
-    sqlite3_close(DB);
-    return Result;
+    return ::QueryInt(GetDataBaseFileName(), SQL);
   }
 };
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "CountingEngine.h"
 #include "engine/PumpHook.h"
+#include "support/FakeEngine.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class PumpHookTest : public ::testing::Test {
     while (CefBrowserCount() > 0) CefBrowserCountDecrement();
     CefSetErrorDisplay(nullptr);
   }
-  TInstalledCountingEngine Engine;
+  TInstalledFakeEngine Engine;
 };
 
 TEST_F(PumpHookTest, RunsOnePassPerLookWhileWorkWaits) {

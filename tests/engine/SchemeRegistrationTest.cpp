@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "CountingEngine.h"
 #include "engine/MainThread.h"
 #include "engine/SchemeRegistration.h"
+#include "support/FakeEngine.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ class TProbeHandler : public TCefSchemeHandlerOwn {
 
 class SchemeRegistrationTest : public ::testing::Test {
  protected:
-  TInstalledCountingEngine Engine;
+  TInstalledFakeEngine Engine;
 };
 
 TEST_F(SchemeRegistrationTest, ClassFactoryMakesANewHandlerPerRequest) {
   ASSERT_TRUE(RegisterSchemeClass<TProbeHandler>("files", "Res", false, false));
-  auto Factory = Engine->Factories.at("files");
+  auto Factory = Engine->Factory("files");
   TRequest Request("files://Res/a");
   auto First = Factory->Create("files", Request);
   auto Second = Factory->Create("files", Request);
@@ -82,7 +82,7 @@ TEST_F(SchemeRegistrationTest, CallbackFactoryPassesSyncMainThreadToTheCallback)
     Flags.push_back(Sync);
     return std::make_shared<TProbeHandler>(Sync);
   }));
-  auto Factory = Engine->Factories.at("client");
+  auto Factory = Engine->Factory("client");
   TRequest Request("client://Ordwell/x");
   auto A = Factory->Create("client", Request);
   auto B = Factory->Create("client", Request);
@@ -121,7 +121,7 @@ TEST(EngineStartTest, FactoryStartsTheEngineOnceOnFirstNeed) {
   int Starts = 0;
   CefSetEngineFactory([&] {
     ++Starts;
-    return std::make_unique<TCountingEngine>();
+    return std::make_unique<TFakeEngine>();
   });
   EXPECT_FALSE(CefEngineLoaded());
   EXPECT_EQ(Starts, 0);

@@ -108,7 +108,7 @@ TEST_F(BadInputTest, InvalidUtf8InStoredTextsGivesWellFormedPagesAndReport) {
   const TFakeAnswer Items = Issue(ItemsUrl());
   const std::string Report = FFolder + "report.html";
   ASSERT_EQ(GlobalDataAccess->GetSoftwares()->ExportSoftware(FSoftware, Report), erDone);
-  for (const std::string& Page : {Versions.Body, Items.Body, ReadFileBytes(Report)}) {
+  for (const std::string& Page : {Versions.Body, Items.Body, ReadFile(Report)}) {
     EXPECT_TRUE(IsUtf8(Page));
     EXPECT_EQ(Page.find("\x3C\xC0"), std::string::npos);  // the "<" is escaped
     EXPECT_NE(Page.find("x\uFFFD&lt;"), std::string::npos);

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "BrowserTestSupport.h"
-#include "FaultSupport.h"
+#include "support/BrowserTestSupport.h"
+#include "support/Faults.h"
+#include "support/Files.h"
+#include "support/SQLiteQuery.h"
 
 class TCommandFixture : public BrowserTest {
  protected:

@@ -79,14 +79,14 @@ class DataBaseFaultTest : public TCommandFixture {
 };
 
 TEST_F(DataBaseFaultTest, ReadOnlyFileRefusesEveryWriteAndLosesNothing) {
-  const std::string Before = ReadFileBytes(DataBaseFile());
+  const std::string Before = ReadFile(DataBaseFile());
   {
     TImmutable ReadOnly(DataBaseFile());
     if (!ReadOnly.Active()) {
       GTEST_SKIP() << "the file system refuses the immutable attribute: " << std::strerror(errno);
     }
     ExpectEveryWriteRefused("disk I/O error");
-    EXPECT_EQ(ReadFileBytes(DataBaseFile()), Before);
+    EXPECT_EQ(ReadFile(DataBaseFile()), Before);
     // SQLite keeps the journal of the failed write and cannot roll it back while the file
     // refuses writes, so a page read may fail too; it says why and changes nothing.
     try {
@@ -115,16 +115,16 @@ TEST_F(DataBaseFaultTest, DeletedFileRefusesEveryWrite) {
 
 TEST_F(DataBaseFaultTest, FileReplacedByAnotherRefusesEveryWrite) {
   const std::string Garbage(8192, '\x5a');
-  WriteFileBytes(FFolder + "other", Garbage);
+  WriteFile(FFolder + "other", Garbage);
   ASSERT_EQ(rename((FFolder + "other").c_str(), DataBaseFile().c_str()), 0);
   ExpectEveryWriteRefused("attempt to write a readonly database");
-  EXPECT_EQ(ReadFileBytes(DataBaseFile()), Garbage);
+  EXPECT_EQ(ReadFile(DataBaseFile()), Garbage);
 }
 
 TEST_F(DataBaseFaultTest, FileOverwrittenWithGarbageRefusesWritesAndPages) {
   std::string Garbage = "not a database at all\n";
   Garbage.resize(16384, '\x01');
-  WriteFileBytes(DataBaseFile(), Garbage);  // same file, new bytes
+  WriteFile(DataBaseFile(), Garbage);  // same file, new bytes
   ExpectEveryWriteRefused("not a database");
   // A page cannot be built: the error names the cause, and nothing repairs the file.
   try {
@@ -133,7 +133,7 @@ TEST_F(DataBaseFaultTest, FileOverwrittenWithGarbageRefusesWritesAndPages) {
   } catch (const std::exception& Error) {
     EXPECT_NE(std::string(Error.what()).find("not a database"), std::string::npos) << Error.what();
   }
-  EXPECT_EQ(ReadFileBytes(DataBaseFile()), Garbage);
+  EXPECT_EQ(ReadFile(DataBaseFile()), Garbage);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "CommandFixture.h"
+#include "data/BackUpExport.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
-#include "data/BackUpExport.h"
 
 namespace fs = std::filesystem;
 
@@ -65,9 +65,9 @@ class DiskFullTest : public TCommandFixture,
 
 TEST_P(DiskFullTest, ExportKeepsTheEarlierReportAndLeavesNoPartialFile) {
   const std::string Target = FFull + "export.html";
-  WriteFileBytes(Target, "earlier report");
+  WriteFile(Target, "earlier report");
   ExpectFailsWithReason([&] { ExportSoftwareReport(FSoftware, Target, true); });
-  EXPECT_EQ(ReadFileBytes(Target), "earlier report");
+  EXPECT_EQ(ReadFile(Target), "earlier report");
   EXPECT_EQ(FilesIn(FFull), std::vector<std::string>{"export.html"});
 
   // The repository's own export to a new name leaves no file either.
@@ -78,9 +78,9 @@ TEST_P(DiskFullTest, ExportKeepsTheEarlierReportAndLeavesNoPartialFile) {
 
 TEST_P(DiskFullTest, BackupKeepsTheEarlierBackupAndLeavesNoPartialFile) {
   const std::string Target = FFull + "OrdwellDataBackup.obk";
-  WriteFileBytes(Target, "earlier backup");
+  WriteFile(Target, "earlier backup");
   ExpectFailsWithReason([&] { BackUpDataBase(Target, true); });
-  EXPECT_EQ(ReadFileBytes(Target), "earlier backup");
+  EXPECT_EQ(ReadFile(Target), "earlier backup");
   ExpectFailsWithReason([&] { BackUpDataBase(FFull + "second.obk", false); });
   EXPECT_EQ(FilesIn(FFull), std::vector<std::string>{"OrdwellDataBackup.obk"});
   // The database itself is untouched and still takes writes.

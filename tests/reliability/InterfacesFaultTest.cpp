@@ -51,7 +51,7 @@ TEST_F(InterfacesFaultTest, MissingFolderOrTemplateIsNamed) {
   fs::remove_all(FPages);
   ExpectBothPagesName("No such file or directory");
   fs::create_directories(FPages);
-  WriteFileBytes(FPages + "Versions.html", "<html>{VersionList}</html>");
+  WriteFile(FPages + "Versions.html", "<html>{VersionList}</html>");
   // The versions page works again; the items page still names its template.
   EXPECT_NE(BuildVersionsPage(FSoftware, FPages).find("Name 1.0"), std::string::npos);
   EXPECT_THROW(BuildItemsPage(FSoftware, FVersion, itAll, FPages), std::runtime_error);
@@ -70,8 +70,8 @@ TEST_F(InterfacesFaultTest, DamagedTemplateStillGivesAWellFormedPage) {
        {std::string(), Binary, std::string("no placeholders at all"),
         std::string("{VersionList}{VersionList}{ItemList}{SoftwareName}\xff{SoftwareID"),
         std::string("\xEF\xBB\xBF{SoftwareName}\r\r\n\n{ItemList}{VersionList}")}) {
-    WriteFileBytes(FPages + "Versions.html", Bytes);
-    WriteFileBytes(FPages + "Items.html", Bytes);
+    WriteFile(FPages + "Versions.html", Bytes);
+    WriteFile(FPages + "Items.html", Bytes);
     const std::string Versions = BuildVersionsPage(FSoftware, FPages);
     const std::string Items = BuildItemsPage(FSoftware, FVersion, itAll, FPages);
     for (const std::string* Page : {&Versions, &Items}) {

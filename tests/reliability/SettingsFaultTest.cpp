@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "BrowserTestSupport.h"
-#include "FaultSupport.h"
 #include "base/KeyValueUtility.h"
+#include "support/BrowserTestSupport.h"
+#include "support/Faults.h"
+#include "support/Files.h"
+#include "support/SQLiteQuery.h"
 
 namespace fs = std::filesystem;
 
@@ -62,9 +64,9 @@ TEST_F(SettingsFaultTest, FileThatIsNotAKeyFileIsKeptAsItIs) {
         TCase{"value before any group", "OrdwellFR=True\n[Software\\Kalvoro\\]\n"},
         TCase{"line without a key", "[Software\\Kalvoro\\]\njust words\n"}}) {
     SCOPED_TRACE(Case.Name);
-    WriteFileBytes(FFile, Case.Bytes);
+    WriteFile(FFile, Case.Bytes);
     ExpectEveryOperationRefused("is not a valid settings file");
-    EXPECT_EQ(ReadFileBytes(FFile), Case.Bytes);
+    EXPECT_EQ(ReadFile(FFile), Case.Bytes);
   }
 }
 
@@ -80,7 +82,7 @@ TEST_F(SettingsFaultTest, UnreadableFileIsReportedAndNotReplaced) {
 TEST_F(SettingsFaultTest, ReadOnlyFolderRefusesWritesAndKeepsTheFile) {
   Store::SetKeyValue("OrdwellFR", "True", true);
   Store::SetKeyValue("OrdwellDSK", "/data/", true);
-  const std::string Before = ReadFileBytes(FFile);
+  const std::string Before = ReadFile(FFile);
   TImmutable ReadOnly(fs::path(FFile).parent_path().string());
   if (!ReadOnly.Active()) {
     GTEST_SKIP() << "the file system refuses the immutable attribute: " << std::strerror(errno);
@@ -99,7 +101,7 @@ TEST_F(SettingsFaultTest, ReadOnlyFolderRefusesWritesAndKeepsTheFile) {
   // Reads go on working with what the file holds, and the file is as it was.
   EXPECT_EQ(Store::GetKeyValue("OrdwellDSK"), "/data/");
   EXPECT_TRUE(Store::HasKey("OrdwellFR"));
-  EXPECT_EQ(ReadFileBytes(FFile), Before);
+  EXPECT_EQ(ReadFile(FFile), Before);
   EXPECT_EQ(FilesIn(fs::path(FFile).parent_path().string()),
             std::vector<std::string>{"registry.ini"});
 }

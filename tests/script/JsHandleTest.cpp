@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "DemoClasses.h"
-#include "RecordingEngine.h"
 #include "script/JsExtended.h"
+#include "support/FakeEngine.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ struct TCall {
 class JsHandle : public ::testing::Test {
  protected:
   void SetUp() override {
-    FEngine = &InstallRecordingEngine();
+    FEngine = &InstallFakeEngine();
     FComponent = std::make_unique<TKCJsExtended>();
     FComponent->SetProcessObject(std::make_unique<TCalc>(&FDestroyed), CalcInfo());
     ASSERT_EQ(FEngine->Extensions.size(), 1u);
@@ -118,7 +118,7 @@ class JsHandle : public ::testing::Test {
     return ICefv8Value::CreateString(std::move(S));
   }
 
-  TRecordingEngine* FEngine = nullptr;
+  TFakeEngine* FEngine = nullptr;
   std::unique_ptr<TKCJsExtended> FComponent;
   std::shared_ptr<ICefv8Handler> FHandler;
   int FDestroyed = 0;
@@ -251,8 +251,8 @@ TEST_F(JsHandle, CallAfterTheComponentIsGoneHasNoMember) {
 }
 
 TEST(JsExtended, RefusedRegistrationRaisesAndKeepsTheObjectBound) {
-  TRecordingEngine& Engine = InstallRecordingEngine();
-  Engine.Accept = false;
+  TFakeEngine& Engine = InstallFakeEngine();
+  Engine.AcceptExtensions = false;
   TKCJsExtended Component;
   try {
     Component.SetProcessObject(std::make_unique<TDemo>(), TDemoTypeInfo());

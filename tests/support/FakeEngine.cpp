@@ -56,9 +56,15 @@ bool TFakeEngine::RegisterScheme(const std::string& SchemeName, const std::strin
 
 bool TFakeEngine::RegisterExtension(const std::string& Name, const std::string& Code,
                                     std::shared_ptr<ICefv8Handler> Handler) {
-  FExtensions[Name] = Code;
-  FExtensionHandlers[Name] = std::move(Handler);
+  if (!AcceptExtensions) return false;
+  Extensions.push_back({Name, Code, std::move(Handler)});
   return true;
+}
+
+void TFakeEngine::DoMessageLoopWork() {
+  ++Passes;
+  if (Pending > 0) --Pending;
+  if (OnPass) OnPass();
 }
 
 TFakeAnswer TFakeEngine::Issue(const std::string& Url, std::optional<std::string> Body) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "UiTestSupport.h"
 #include "browser/CommandUrls.h"
 #include "data/IDataAccess.h"
 #include "engine/webkit/Chromium.h"
+#include "support/UiTestSupport.h"
 #include "ui/Main.h"
 #include "ui/ModalResult.h"
 

@@ -12,6 +12,7 @@
 
 #include "browser/IOrdwellSchemeHandle.h"
 #include "support/FakeEngine.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 // The main window's services, recorded as text ("EditItem(1,2,3)"). AddVersion stores the
@@ -56,6 +57,3 @@ class BrowserTest : public ::testing::Test {
   TFakeEngine* FEngine = nullptr;
   std::vector<std::string> FShownErrors;
 };
-
-std::string ReadFileBytes(const std::string& Path);
-void WriteFileBytes(const std::string& Path, const std::string& Bytes);

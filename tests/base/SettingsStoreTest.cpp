@@ -4,8 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "TestSupport.h"
 #include "base/KeyValueUtility.h"
+#include "support/Files.h"
+#include "support/SettingsFixture.h"
 
 namespace {
 

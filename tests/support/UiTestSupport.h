@@ -15,30 +15,18 @@
 #include <vector>
 
 #include "data/DataType.h"
+#include "support/Files.h"
+#include "support/GuiEvents.h"
 #include "ui/Prompts.h"
 
 class TChromium;
 class TKwMainForm;
-
-// Runs the default main context until Done() or Seconds have passed; true when Done().
-bool PumpUntil(const std::function<bool()>& Done, double Seconds = 10.0);
-// Runs the default main context for Seconds.
-void PumpFor(double Seconds);
-
-// A key press and release (Key with the modifiers State) delivered to Window as the X server
-// delivers them, after the window has been given the keyboard focus; a key on a shifted level
-// comes with Shift. Sent in-process, so that tests running side by side on one display cannot
-// take each other's keys.
-void SendKey(GtkWidget* Window, guint Key, guint State = 0);
 
 // The first mapped message box, or null.
 Gtk::MessageDialog* ShownMessageBox();
 // Until the connection is cut, every real message box that shows is handed to Answer, which
 // closes it as a person would.
 sigc::connection AnswerMessageBoxes(std::function<void(Gtk::MessageDialog& Box)> Answer);
-
-std::string ReadFileBytes(const std::string& Path);
-void WriteFileBytes(const std::string& Path, const std::string& Bytes);
 
 // The process's one main window, as the program has (its schemes are registered once): made,
 // titled "Ordwell" and shown on first use, which waits until it is mapped and fails the test

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "UiTestSupport.h"
 #include "data/IDataAccess.h"
 #include "engine/Engine.h"
+#include "support/UiTestSupport.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"
 #include "ui/EditItem.h"

@@ -1,19 +1,14 @@
-#include "FaultSupport.h"
+#include "support/Faults.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
-
-namespace fs = std::filesystem;
 
 TImmutable::TImmutable(std::string Path) : FPath(std::move(Path)) {
   FActive = SetImmutable(FPath, true);
@@ -59,29 +54,4 @@ void TFullDisk::Disarm() {
   if (!FArmed) return;
   setrlimit(RLIMIT_FSIZE, &FSaved);
   FArmed = false;
-}
-
-std::vector<std::string> FilesIn(const std::string& Folder) {
-  std::vector<std::string> Names;
-  for (const auto& Entry : fs::directory_iterator(Folder)) {
-    if (Entry.is_regular_file()) Names.push_back(Entry.path().filename().string());
-  }
-  std::sort(Names.begin(), Names.end());
-  return Names;
-}
-
-std::int64_t CountRows(const std::string& DataBaseFile, const std::string& Table) {
-  sqlite3* DB = nullptr;
-  std::int64_t Count = -1;
-  if (sqlite3_open_v2(DataBaseFile.c_str(), &DB, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* Statement = nullptr;
-    const std::string SQL = "SELECT count(*) FROM " + Table;
-    if (sqlite3_prepare_v2(DB, SQL.c_str(), -1, &Statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(Statement) == SQLITE_ROW) {
-      Count = sqlite3_column_int64(Statement, 0);
-    }
-    sqlite3_finalize(Statement);
-  }
-  sqlite3_close(DB);
-  return Count;
 }

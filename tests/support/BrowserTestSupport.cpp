@@ -1,16 +1,14 @@
-#include "BrowserTestSupport.h"
+#include "support/BrowserTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "browser/OrdwellScheme.h"
 #include "browser/ResScheme.h"
-#include "engine/SchemeRegistration.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
+#include "engine/SchemeRegistration.h"
 
 namespace fs = std::filesystem;
 
@@ -42,18 +40,6 @@ std::string Args(std::initializer_list<std::int32_t> Values) {
 }
 
 }  // namespace
-
-std::string ReadFileBytes(const std::string& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  std::ostringstream Bytes;
-  Bytes << File.rdbuf();
-  return Bytes.str();
-}
-
-void WriteFileBytes(const std::string& Path, const std::string& Bytes) {
-  std::ofstream File(Path, std::ios::binary | std::ios::trunc);
-  File << Bytes;
-}
 
 std::int32_t TRecordingSchemeHandle::AddVersion(std::int32_t SoftwareID,
                                                 const TKTVersion& Version) {

@@ -15,6 +15,7 @@
 #include "AppTestSupport.h"
 #include "app/Init.h"
 #include "data/DataBase.h"
+#include "support/GuiEvents.h"
 #include "ui/DirectoryUtility.h"
 #include "ui/ModalResult.h"
 #include "ui/SelectDataBaseStorePath.h"
@@ -22,8 +23,20 @@
 
 namespace {
 
-// The per-user data folder is read once per process, so it is set before GTK starts.
-TTempDir* DataHome = nullptr;
+// Every per-user folder of the process lies in a temporary folder: the file chooser keeps its
+// own settings and recent files, never in the user's folders. The data folder is read once per
+// process, so all are set when the program loads, before the GUI test main starts GTK.
+struct TPrivateHome {
+  TPrivateHome() {
+    setenv("XDG_DATA_HOME", Home.Path().c_str(), 1);
+    setenv("HOME", Home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (Home.Path() / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (Home.Path() / "cache").c_str(), 1);
+  }
+  TTempDir Home;
+};
+const TPrivateHome PrivateHome;
+const TTempDir* const DataHome = &PrivateHome.Home;
 
 // Runs Action once on the first shown top-level window of type T.
 template <class T>
@@ -205,38 +218,14 @@ TEST_F(FolderDialogTest, CancelledBrowserLeavesTheEditAsItWas) {
   EXPECT_EQ(AfterBrowse, "/kept/as typed");
 }
 
-// A key press and release as the X server would deliver them to Window, through GTK's own
-// event dispatch: the window's focus widget and its key bindings handle them.
-void SendKey(Gtk::Window& Window, guint KeyVal, GdkModifierType State = GdkModifierType(0)) {
-  GdkDisplay* Display = gdk_display_get_default();
-  for (const GdkEventType Type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    const std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> Event(gdk_event_new(Type),
-                                                                     &gdk_event_free);
-    Event->key.window = GDK_WINDOW(g_object_ref(Window.get_window()->gobj()));
-    Event->key.time = GDK_CURRENT_TIME;
-    Event->key.state = State;
-    Event->key.keyval = KeyVal;
-    GdkKeymapKey* Keys = nullptr;
-    gint Count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(Display), KeyVal, &Keys,
-                                          &Count)) {
-      Event->key.hardware_keycode = static_cast<guint16>(Keys[0].keycode);
-      Event->key.group = static_cast<guint8>(Keys[0].group);
-      g_free(Keys);
-    }
-    gdk_event_set_device(Event.get(), gdk_seat_get_keyboard(gdk_display_get_default_seat(Display)));
-    gtk_main_do_event(Event.get());
-  }
-}
-
 // Types Text into the dialog's edit with real key events, replacing what it held (Ctrl+A),
 // and presses Enter: the keys a user would press.
 void TypeAndPressEnter(TFrmSelectDatabaseStorePath& Dialog, const std::string& Text) {
-  SendKey(Dialog, GDK_KEY_a, GDK_CONTROL_MASK);
+  SendKey(GTK_WIDGET(Dialog.gobj()), GDK_KEY_a, GDK_CONTROL_MASK);
   for (const char Char : Text)
-    SendKey(Dialog, gdk_unicode_to_keyval(static_cast<unsigned char>(Char)));
+    SendKey(GTK_WIDGET(Dialog.gobj()), gdk_unicode_to_keyval(static_cast<unsigned char>(Char)));
   EXPECT_EQ(Dialog.edtStoreDir.get_text(), Text);
-  SendKey(Dialog, GDK_KEY_Return);
+  SendKey(GTK_WIDGET(Dialog.gobj()), GDK_KEY_Return);
 }
 
 // Runs the rest of a test in another current folder.
@@ -306,21 +295,3 @@ TEST_F(FolderDialogTest, StartUpErrorGoesToStandardErrorWhenDialogsAreOff) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  TTempDir Home;
-  DataHome = &Home;
-  setenv("XDG_DATA_HOME", Home.Path().c_str(), 1);
-  // The file chooser keeps its own settings and recent files: never in the user's folders.
-  setenv("HOME", Home.Path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (Home.Path() / "config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (Home.Path() / "cache").c_str(), 1);
-  setenv("GSETTINGS_BACKEND", "memory", 1);
-  // gtest_discover_tests lists the tests without a display.
-  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  auto Application =
-      Gtk::Application::create("com.kalvoro.Ordwell.FolderDialogTest", Gio::APPLICATION_NON_UNIQUE);
-  Application->register_application();
-  return RUN_ALL_TESTS();
-}

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/webkit/Chromium.h"
 #include "engine/Engine.h"
 #include "engine/SchemeRegistration.h"
+#include "engine/webkit/Chromium.h"
 #include "engine/webkit/WebKitEngine.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "UiTestSupport.h"
 #include "base/KeyValueUtility.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
+#include "support/UiTestSupport.h"
 #include "ui/AddSoftware.h"
 #include "ui/EditItem.h"
 #include "ui/EditVersion.h"
@@ -281,7 +281,7 @@ TEST_F(MainWindowTest, YesNoQuestionsClosedWithoutAnAnswerChangeNothing) {
   AddSoftware("Kept");
   Form->RefreshSoftwareTree();
   const std::string Target = FFolder + "old.obk";
-  WriteFileBytes(Target, "old");
+  WriteFile(Target, "old");
   struct TCase {
     const char* Name;
     std::function<void(Gtk::MessageDialog&)> Close;
@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, YesNoQuestionsClosedWithoutAnAnswerChangeNothing) {
     Answer.disconnect();
     EXPECT_EQ((std::vector<std::string>{"Delete Software", "Ordwell"}), Captions) << Case.Name;
     EXPECT_EQ(1u, Softwares().size()) << Case.Name;
-    EXPECT_EQ("old", ReadFileBytes(Target)) << Case.Name;
+    EXPECT_EQ("old", ReadFile(Target)) << Case.Name;
   }
 }
 
@@ -508,7 +508,7 @@ TEST_F(MainWindowTest, BackupCopiesTheDatabaseByteForByte) {
   EXPECT_EQ("OrdwellDataBackup.obk", FSaveDialogs[0].FileName);
   EXPECT_EQ("Ordwell Backup file", FSaveDialogs[0].FilterName);
   EXPECT_EQ("*.obk", FSaveDialogs[0].FilterPattern);
-  EXPECT_EQ(ReadFileBytes(GetDataBaseFileName()), ReadFileBytes(FFolder + "mine.obk"));
+  EXPECT_EQ(ReadFile(GetDataBaseFileName()), ReadFile(FFolder + "mine.obk"));
   ASSERT_EQ(1u, FBoxes.size());
   EXPECT_EQ("Save Successfully!", FBoxes[0].Text);
   EXPECT_EQ("Ordwell", FBoxes[0].Caption);
@@ -520,20 +520,20 @@ TEST_F(MainWindowTest, BackupCopiesTheDatabaseByteForByte) {
 
 TEST_F(MainWindowTest, BackupOverAnExistingFileAsksAndReplacesOnlyOnYes) {
   const std::string Target = FFolder + "old.obk";
-  WriteFileBytes(Target, "old");
+  WriteFile(Target, "old");
   FSaveAnswers = {Target, Target};
   FBoxAnswers = {Gtk::RESPONSE_NO};
   Form->actBackUpExecute();
   ASSERT_EQ(1u, FBoxes.size());
   EXPECT_EQ(Gtk::BUTTONS_YES_NO, FBoxes[0].Buttons);
   EXPECT_NE(std::string::npos, FBoxes[0].Text.find("already exists"));
-  EXPECT_EQ("old", ReadFileBytes(Target));
+  EXPECT_EQ("old", ReadFile(Target));
 
   // From a page this time; the answer is Yes.
   Form->chrmInterface.Load(CommandUrl("BackUp"));
   ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 3; }));
   EXPECT_EQ("Save Successfully!", FBoxes[2].Text);
-  EXPECT_EQ(ReadFileBytes(GetDataBaseFileName()), ReadFileBytes(Target));
+  EXPECT_EQ(ReadFile(GetDataBaseFileName()), ReadFile(Target));
 }
 
 TEST_F(MainWindowTest, AFailedBackupSaysWhy) {
@@ -550,14 +550,14 @@ TEST_F(MainWindowTest, ExportWritesTheReportAndReplacesAnOldOne) {
   Form->RefreshSoftwareTree();
   Select(1);
   const std::string Target = FFolder + "export.html";
-  WriteFileBytes(Target, "old report");
+  WriteFile(Target, "old report");
   FSaveAnswers = {FFolder + "export"};
   Form->actExportExecute();
   ASSERT_EQ(1u, FSaveDialogs.size());
   EXPECT_EQ("export.html", FSaveDialogs[0].FileName);
   EXPECT_EQ("HMTL file", FSaveDialogs[0].FilterName);
   EXPECT_EQ("*.html", FSaveDialogs[0].FilterPattern);
-  EXPECT_NE(std::string::npos, ReadFileBytes(Target).find("Exported"));
+  EXPECT_NE(std::string::npos, ReadFile(Target).find("Exported"));
   EXPECT_TRUE(FBoxes.empty());
 
   // From a page, to a folder that does not exist: the reason is shown.
@@ -571,7 +571,7 @@ TEST_F(MainWindowTest, ExportWritesTheReportAndReplacesAnOldOne) {
 TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {
   const std::int32_t ID = AddSoftware("Kept");
   const std::string DataBase = GetDataBaseFileName();
-  const std::string Before = ReadFileBytes(DataBase);
+  const std::string Before = ReadFile(DataBase);
   // Another spelling of the same file, as a file dialog may give it.
   const std::string Linked = FFolder + "link.obk";
   fs::create_symlink(DataBase, Linked);
@@ -585,7 +585,7 @@ TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {
     EXPECT_NE(std::string::npos, FBoxes[Error].Text.find("is the database file"))
         << FBoxes[Error].Text;
   }
-  EXPECT_EQ(Before, ReadFileBytes(DataBase));
+  EXPECT_EQ(Before, ReadFile(DataBase));
   EXPECT_EQ(ID, Softwares().back().ID);
 }
 

@@ -114,14 +114,3 @@ TEST_F(TReportViewTest, HeadingIsTheProductNameAndEachVersionHasItsBlock) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // Listing the tests needs no display; running them does.
-  const bool HaveDisplay = gtk_init_check(&argc, &argv);
-  if (!HaveDisplay && !::testing::GTEST_FLAG(list_tests)) {
-    std::fprintf(stderr, "no display: run under xvfb-run -a\n");
-    return 1;
-  }
-  return RUN_ALL_TESTS();
-}

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "FaultSupport.h"
-#include "UiTestSupport.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
+#include "support/Faults.h"
+#include "support/Files.h"
+#include "support/SQLiteQuery.h"
+#include "support/UiTestSupport.h"
 #include "ui/Main.h"
 
 namespace fs = std::filesystem;
@@ -119,12 +121,12 @@ TEST_F(WindowFaultTest, DeletedDataBaseFileEveryWriteSaysWhy) {
 TEST_F(WindowFaultTest, GarbageInPlaceOfTheDataBaseKeepsThePageAndSaysWhy) {
   std::string Garbage = "this is no database\n";
   Garbage.resize(8192, '\x7f');
-  WriteFileBytes(GetDataBaseFileName(), Garbage);
+  WriteFile(GetDataBaseFileName(), Garbage);
   Form->chrmInterface.Load(VersionsUrl());
   ASSERT_TRUE(WaitForErrorBox("not a database"));
   PumpFor(0.5);
   EXPECT_EQ(Eval("location.href"), ItemsUrl());  // the previous page stays
-  EXPECT_EQ(ReadFileBytes(GetDataBaseFileName()), Garbage);
+  EXPECT_EQ(ReadFile(GetDataBaseFileName()), Garbage);
 }
 
 // A file of the Interfaces folder put aside for the life of the object.
@@ -177,8 +179,8 @@ TEST_F(WindowFaultTest, FullDiskDuringBackupAndExportKeepsTheEarlierFiles) {
   if (!Disk.Unavailable().empty()) GTEST_SKIP() << Disk.Unavailable();
   const std::string Backup = Full + "OrdwellDataBackup.obk";
   const std::string Report = Full + "export.html";
-  WriteFileBytes(Backup, "earlier backup");
-  WriteFileBytes(Report, "earlier report");
+  WriteFile(Backup, "earlier backup");
+  WriteFile(Report, "earlier report");
 
   FSaveAnswers = {Backup};
   Form->actBackUpExecute();  // asks to replace (answered Yes), then fails
@@ -193,8 +195,8 @@ TEST_F(WindowFaultTest, FullDiskDuringBackupAndExportKeepsTheEarlierFiles) {
   ASSERT_EQ(FBoxes.size(), 1u);
   EXPECT_NE(FBoxes[0].Text.find("No space left on device"), std::string::npos) << FBoxes[0].Text;
 
-  EXPECT_EQ(ReadFileBytes(Backup), "earlier backup");
-  EXPECT_EQ(ReadFileBytes(Report), "earlier report");
+  EXPECT_EQ(ReadFile(Backup), "earlier backup");
+  EXPECT_EQ(ReadFile(Report), "earlier report");
   EXPECT_EQ(FilesIn(Full), (std::vector<std::string>{"OrdwellDataBackup.obk", "export.html"}));
 }
 

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "UiTestSupport.h"
+#include "data/BackUpExport.h"
 #include "data/DataBase.h"
 #include "data/SQLiteTable.h"
-#include "data/BackUpExport.h"
+#include "support/UiTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +18,7 @@ TEST_F(BackUpExportTest, BackupIsAByteCopyThatOpensAsADatabase) {
   AddSoftware("Ordwell");
   const std::string Target = FFolder + "copy.obk";
   BackUpDataBase(Target, false);
-  EXPECT_EQ(ReadFileBytes(GetDataBaseFileName()), ReadFileBytes(Target));
+  EXPECT_EQ(ReadFile(GetDataBaseFileName()), ReadFile(Target));
   TSQLiteDatabase Copy(Target, TSQLiteOpenMode::ReadOnly);
   auto Table = Copy.GetTable("SELECT SoftwareName FROM software");
   ASSERT_FALSE(Table->Eof());
@@ -31,11 +31,11 @@ TEST_F(BackUpExportTest, BackupIsAByteCopyThatOpensAsADatabase) {
 
 TEST_F(BackUpExportTest, AnExistingTargetIsReplacedOnlyWhenAllowed) {
   const std::string Target = FFolder + "old.obk";
-  WriteFileBytes(Target, "old backup");
+  WriteFile(Target, "old backup");
   EXPECT_THROW(BackUpDataBase(Target, false), EKTargetExists);
-  EXPECT_EQ("old backup", ReadFileBytes(Target));
+  EXPECT_EQ("old backup", ReadFile(Target));
   BackUpDataBase(Target, true);
-  EXPECT_EQ(ReadFileBytes(GetDataBaseFileName()), ReadFileBytes(Target));
+  EXPECT_EQ(ReadFile(GetDataBaseFileName()), ReadFile(Target));
 }
 
 TEST_F(BackUpExportTest, FailuresSayWhyAndLeaveTheTargetAlone) {
@@ -72,7 +72,7 @@ TEST_F(BackUpExportTest, ExportWritesTheReportOfTheSoftware) {
   AddVersion(ID, "2.0", "Summer");
   const std::string Target = FFolder + "export.html";
   ExportSoftwareReport(ID, Target, false);
-  const std::string Report = ReadFileBytes(Target);
+  const std::string Report = ReadFile(Target);
   EXPECT_NE(std::string::npos, Report.find("Report &lt;Product&gt;"));
   EXPECT_NE(std::string::npos, Report.find("Summer"));
   EXPECT_EQ(1, std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()) - 1);
@@ -81,22 +81,22 @@ TEST_F(BackUpExportTest, ExportWritesTheReportOfTheSoftware) {
 TEST_F(BackUpExportTest, ExportReplacesAnExistingReportOnlyWhenAllowed) {
   const std::int32_t ID = AddSoftware("Second");
   const std::string Target = FFolder + "export.html";
-  WriteFileBytes(Target, "previous report");
+  WriteFile(Target, "previous report");
   EXPECT_THROW(ExportSoftwareReport(ID, Target, false), EKTargetExists);
-  EXPECT_EQ("previous report", ReadFileBytes(Target));
+  EXPECT_EQ("previous report", ReadFile(Target));
   ExportSoftwareReport(ID, Target, true);
-  EXPECT_NE(std::string::npos, ReadFileBytes(Target).find("Second"));
+  EXPECT_NE(std::string::npos, ReadFile(Target).find("Second"));
 }
 
 TEST_F(BackUpExportTest, AFailedExportLeavesTheOldReportAndNoTemporaryFiles) {
   const std::int32_t ID = AddSoftware("Third");
   const std::string Target = FFolder + "export.html";
-  WriteFileBytes(Target, "previous report");
+  WriteFile(Target, "previous report");
   EXPECT_THROW(ExportSoftwareReport(-1, Target, true), EKFileTransfer);
   // The database loses its tables: the report cannot be read.
   GlobalDataBase->ExecSQL("DROP TABLE versions");
   EXPECT_ANY_THROW(ExportSoftwareReport(ID, Target, true));
-  EXPECT_EQ("previous report", ReadFileBytes(Target));
+  EXPECT_EQ("previous report", ReadFile(Target));
   for (const auto& Entry : fs::directory_iterator(FFolder))
     EXPECT_EQ(std::string::npos, Entry.path().filename().string().find("ordwell-export"))
         << Entry.path();

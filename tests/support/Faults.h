@@ -1,5 +1,4 @@
-// Faults made on real files for the reliability tests: a database file the system refuses to
-// change, a disk that fills up, and a private test home.
+// Faults made on real files: a file the system refuses to change and a disk that fills up.
 //
 // The tests run as root in CI, and root ignores permission bits, so "read-only" cannot be a
 // chmod. The immutable attribute (chattr +i) is used instead: the kernel then refuses every
@@ -11,9 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 // SetImmutable, and TTempDir, which clears the attribute before it removes its folder.
 #include "support/TempDir.h"
@@ -56,8 +53,3 @@ class TFullDisk {
   rlimit FSaved{};
   std::string FUnavailable;
 };
-
-// The regular files in Folder (names only), sorted.
-std::vector<std::string> FilesIn(const std::string& Folder);
-// The number of rows of a table, read with a connection of its own.
-std::int64_t CountRows(const std::string& DataBaseFile, const std::string& Table);

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "DemoClasses.h"
-#include "engine/webkit/Chromium.h"
 #include "engine/SchemeRegistration.h"
+#include "engine/webkit/Chromium.h"
 #include "script/JsExtended.h"
 
 namespace {

@@ -1,0 +1,272 @@
+// The built program run as a user would run it, with its windows on the display: the first
+// start with its folder dialog, start-up failures, and one instance per session.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "ProgramFixture.h"
+#include "support/XWindows.h"
+
+namespace {
+
+const char* const MainTitle = "Ordwell";
+const char* const FolderTitle = "Select Database store path";
+
+// ---- the window ----------------------------------------------------------------------
+
+TEST_F(ProgramTest, FirstStartAsksForTheFolderThenShowsTheMainWindow) {
+  RequireDisplay();
+  const std::string Default = DataHome.string() + "/Ordwell/";
+  {
+    // The folder dialog is accepted as shown, with the default folder in it.
+    TOrdwellProcess First({}, Env({{"ORDWELL_ACCEPT_DEFAULT_FOLDER", "1"}}));
+    const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+    ASSERT_TRUE(Window) << First.Wait(1s).Err;
+    EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellFR"), "True");
+    EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Default);
+    EXPECT_EQ(
+        TableNames(Default + "ordwell.db"),
+        (std::vector<std::string>{"Items", "OWSystem", "software", "sqlite_sequence", "versions"}));
+    CloseWindow(*Window);
+    const TRunResult Result = First.Wait(60s);
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+  }
+  {
+    // The second start asks nothing: without an answer a dialog would block the start.
+    TOrdwellProcess Second({}, Env());
+    const auto Window = WaitForWindow(Second.Pid(), MainTitle, 90s);
+    ASSERT_TRUE(Window) << Second.Wait(1s).Err;
+    EXPECT_FALSE(HasWindow(Second.Pid(), FolderTitle));
+    CloseWindow(*Window);
+    EXPECT_EQ(Second.Wait(60s).ExitCode, 0);
+  }
+}
+
+TEST_F(ProgramTest, ClosingTheFolderDialogUsesTheDefaultFolder) {
+  RequireDisplay();
+  const std::string Default = DataHome.string() + "/Ordwell/";
+  TOrdwellProcess Program({}, Env());
+  const auto Dialog = WaitForWindow(Program.Pid(), FolderTitle, 60s);
+  ASSERT_TRUE(Dialog) << Program.Wait(1s).Err;
+  // The marker is written before the folder is asked for.
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellFR"), "True");
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), "<missing>");
+  CloseWindow(*Dialog);
+  const auto Window = WaitForWindow(Program.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Window) << Program.Wait(1s).Err;
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Default);
+  EXPECT_TRUE(fs::is_regular_file(Default + "ordwell.db"));
+  CloseWindow(*Window);
+  EXPECT_EQ(Program.Wait(60s).ExitCode, 0);
+}
+
+TEST_F(ProgramTest, WithoutSessionBusEachStartIsALoneInstanceWithoutComplaint) {
+  RequireDisplay();
+  WriteSettings(ConfigHome, "True", (Temp.Path() / "db/").c_str());
+  // Env() points the session bus at a socket that does not exist.
+  TOrdwellProcess First({}, Env());
+  TOrdwellProcess Second({}, Env());
+  const auto FirstWindow = WaitForWindow(First.Pid(), MainTitle, 90s);
+  const auto SecondWindow = WaitForWindow(Second.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(FirstWindow) << First.Wait(1s).Err;
+  ASSERT_TRUE(SecondWindow) << Second.Wait(1s).Err;
+  CloseWindow(*FirstWindow);
+  CloseWindow(*SecondWindow);
+  for (TOrdwellProcess* Program : {&First, &Second}) {
+    const TRunResult Result = Program->Wait(60s);
+    EXPECT_EQ(Result.ExitCode, 0);
+    EXPECT_EQ(Result.Err, "");
+  }
+}
+
+// ---- start-up failures -----------------------------------------------------------------
+
+struct TStartFailure {
+  const char* Name;
+  // Prepares the user's files; returns the file or folder that must stay as it was.
+  std::function<fs::path(const fs::path& Temp, const fs::path& ConfigHome)> Prepare;
+  const char* Message;
+};
+
+void PrintTo(const TStartFailure& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
+class StartFailureTest : public ProgramTest, public ::testing::WithParamInterface<TStartFailure> {};
+
+// A listing of a file's or folder's contents, to tell that nothing was changed.
+std::string Snapshot(const fs::path& Path) {
+  if (!fs::is_directory(Path)) return ReadFile(Path);
+  std::string Listing;
+  for (const auto& Entry : fs::recursive_directory_iterator(Path))
+    Listing += Entry.path().string() + "\n" + ReadFile(Entry.path()) + "\n";
+  return Listing;
+}
+
+TEST_P(StartFailureTest, ShowsTheMessageAndExitsWithCodeOne) {
+  RequireDisplay();
+  const fs::path Kept = GetParam().Prepare(Temp.Path(), ConfigHome);
+  const std::string Before = Snapshot(Kept);
+
+  const TRunResult Result = RunOrdwell({}, Env(), 60s);
+
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find(GetParam().Message), std::string::npos) << Result.Err;
+  EXPECT_EQ(Snapshot(Kept), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UsersFiles, StartFailureTest,
+    ::testing::Values(TStartFailure{"FolderCannotBeCreated",
+                                    [](const fs::path& Temp, const fs::path& ConfigHome) {
+                                      WriteFile(Temp / "plain", "a file where a folder should be");
+                                      WriteSettings(ConfigHome, "True",
+                                                    (Temp / "plain/sub/").c_str());
+                                      return Temp / "plain";
+                                    },
+                                    "cannot be created"},
+                      TStartFailure{"DataBasePathIsAFolder",
+                                    [](const fs::path& Temp, const fs::path& ConfigHome) {
+                                      WriteFile(Temp / "db/ordwell.db/inside.txt", "my file");
+                                      WriteSettings(ConfigHome, "True", (Temp / "db/").c_str());
+                                      return Temp / "db";
+                                    },
+                                    "ordwell.db"},
+                      TStartFailure{"DataBaseIsNotSQLite",
+                                    [](const fs::path& Temp, const fs::path& ConfigHome) {
+                                      WriteFile(Temp / "db/ordwell.db",
+                                                "Shopping list: milk, bread.\n");
+                                      WriteSettings(ConfigHome, "True", (Temp / "db/").c_str());
+                                      return Temp / "db/ordwell.db";
+                                    },
+                                    "File opened that is not a database file"},
+                      TStartFailure{"SettingsAreNotAKeyFile",
+                                    [](const fs::path&, const fs::path& ConfigHome) {
+                                      WriteFile(SettingsFile(ConfigHome),
+                                                "[unclosed group\nnot = a key file\n");
+                                      return SettingsFile(ConfigHome);
+                                    },
+                                    "is not a valid settings file"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ProgramTest, FailedStartLeavesTheFolderStoredAndFailsAgainUnasked) {
+  RequireDisplay();
+  WriteFile(Temp.Path() / "plain", "x");
+  const std::string Impossible = (Temp.Path() / "plain/sub/").string();
+  WriteSettings(ConfigHome, "True", Impossible.c_str());
+  EXPECT_EQ(RunOrdwell({}, Env(), 60s).ExitCode, 1);
+  EXPECT_EQ(RunOrdwell({}, Env(), 60s).ExitCode, 1);
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Impossible);
+}
+
+// A stored folder that cannot be used: the error names it and the way out, and that way out
+// (the folder dialog again, answered with real keys) leads to a normal start.
+TEST_F(ProgramTest, UnusableFolderIsNamedAndChooseFolderReplacesIt) {
+  RequireDisplay();
+  WriteFile(Temp.Path() / "plain", "x");
+  const std::string Impossible = (Temp.Path() / "plain/sub/").string();
+  WriteSettings(ConfigHome, "True", Impossible.c_str());
+  const TRunResult Failed = RunOrdwell({}, Env(), 60s);
+  EXPECT_EQ(Failed.ExitCode, 1);
+  EXPECT_NE(Failed.Err.find("\"" + Impossible + "\""), std::string::npos) << Failed.Err;
+  EXPECT_NE(Failed.Err.find("ordwell --choose-folder"), std::string::npos) << Failed.Err;
+
+  TOrdwellProcess Choose({"--choose-folder"}, Env());
+  const auto Dialog = WaitForWindow(Choose.Pid(), FolderTitle, 60s);
+  ASSERT_TRUE(Dialog) << Choose.Wait(1s).Err;
+  // The dialog has the focus in its edit; Ctrl+A replaces the folder it offers.
+  const std::string Window = std::to_string(*Dialog);
+  ASSERT_EQ(system(("xdotool windowfocus --sync " + Window + " key ctrl+a type '~/Fixed'").c_str()),
+            0);
+  ASSERT_EQ(system(("xdotool windowfocus --sync " + Window + " key Return").c_str()), 0);
+  const auto Main = WaitForWindow(Choose.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Main) << Choose.Wait(1s).Err;
+  const std::string Fixed = (Temp.Path() / "Fixed").string();
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Fixed);
+  EXPECT_TRUE(fs::is_regular_file(Fixed + "/ordwell.db"));
+  EXPECT_TRUE(fs::is_empty(Choose.WorkDir()));
+  CloseWindow(*Main);
+  EXPECT_EQ(Choose.Wait(60s).ExitCode, 0);
+}
+
+TEST_F(ProgramTest, ChooseFolderOffersTheStoredFolderAndStartsWithTheChoice) {
+  RequireDisplay();
+  const std::string Stored = (Temp.Path() / "kept/").string();
+  WriteSettings(ConfigHome, "True", Stored.c_str());
+  TOrdwellProcess Choose({"--choose-folder"}, Env({{"ORDWELL_ACCEPT_DEFAULT_FOLDER", "1"}}));
+  const auto Main = WaitForWindow(Choose.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Main) << Choose.Wait(1s).Err;
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Stored);
+  EXPECT_TRUE(fs::is_regular_file(Stored + "ordwell.db"));
+  CloseWindow(*Main);
+  EXPECT_EQ(Choose.Wait(60s).ExitCode, 0);
+}
+
+// ---- one instance per session ------------------------------------------------------------
+
+// Programs that share a private session bus, with the database of CommandLineProgramTest.
+class SessionBusTest : public CommandLineProgramTest {
+ protected:
+  void SetUp() override {
+    CommandLineProgramTest::SetUp();
+    RequireDisplay();
+    if (!Bus.Available()) GTEST_SKIP() << "needs dbus-daemon (Debian package dbus-daemon)";
+  }
+
+  std::map<std::string, std::string> BusEnv() const {
+    // The private bus starts no services, the accessibility bus among them: GTK would warn
+    // that it is missing.
+    return Env({{"DBUS_SESSION_BUS_ADDRESS", Bus.Address()}, {"NO_AT_BRIDGE", "1"}});
+  }
+
+  TSessionBus Bus;
+};
+
+TEST_F(SessionBusTest, SecondStartBringsTheRunningWindowToTheFrontAndEnds) {
+  TOrdwellProcess First({}, BusEnv());
+  const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Window) << First.Wait(1s).Err;
+  ClearFocus();
+  ASSERT_FALSE(WaitForFocus(*Window, 0s));
+
+  const auto Started = std::chrono::steady_clock::now();
+  const TRunResult Second = RunOrdwell({}, BusEnv(), 30s);
+  EXPECT_EQ(Second.ExitCode, 0) << Second.Err;
+  EXPECT_EQ(Second.Err, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - Started, 20s);
+
+  EXPECT_TRUE(WaitForFocus(*Window, 10s));
+  EXPECT_TRUE(First.Running());
+  CloseWindow(*Window);
+  EXPECT_EQ(First.Wait(60s).ExitCode, 0);
+}
+
+TEST_F(SessionBusTest, CommandLineJobsRunBesideTheRunningWindow) {
+  TOrdwellProcess First({}, BusEnv());
+  const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Window) << First.Wait(1s).Err;
+
+  const fs::path BackUp = Out / "beside.obk";
+  const TRunResult BackedUp = RunOrdwell({"--backup", BackUp.string()}, BusEnv(), 60s);
+  EXPECT_EQ(BackedUp.ExitCode, 0) << BackedUp.Err;
+  EXPECT_EQ(ReadFile(BackUp), ReadFile(DataBaseFile));
+  const fs::path Report = Out / "beside.html";
+  const TRunResult Exported = RunOrdwell({"--export", "1", Report.string()}, BusEnv(), 60s);
+  EXPECT_EQ(Exported.ExitCode, 0) << Exported.Err;
+  EXPECT_NE(ReadFile(Report).find("Alpha Editor"), std::string::npos);
+
+  // Another folder would take the database away from under the running window.
+  const TRunResult Choose = RunOrdwell({"--choose-folder"}, BusEnv(), 60s);
+  EXPECT_EQ(Choose.ExitCode, 1);
+  EXPECT_NE(Choose.Err.find("already running"), std::string::npos) << Choose.Err;
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), StoreDir.string());
+
+  EXPECT_TRUE(HasWindow(First.Pid(), MainTitle));
+  CloseWindow(*Window);
+  EXPECT_EQ(First.Wait(60s).ExitCode, 0);
+}
+
+}  // namespace
