@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "base/GLibPtr.h"
+#include "engine/Engine.h"
 #include "engine/webkit/WorkQueue.h"
 
 class TWebKitEngine : public TCefEngine {
