@@ -43,8 +43,9 @@ stage "normal build and tests passed"
 # leaks whose stacks lie wholly in fontconfig, the accessibility bridge (D-Bus) and
 # JavaScriptCore; and the pages run in WebKit's web process, which is not instrumented at all.
 # Apart from those system-library reports the window tests showed no ASan error. The sanitizer
-# build therefore covers the libraries without GTK and WebKit (data, browser core, script) and
-# their unit tests, which drive the browser core through the fake engine, and the reliability
+# build therefore covers everything without GTK and WebKit: the libraries (base, data, engine,
+# browser core, script), the `ordwell` command line and their tests, which drive the browser
+# core through the fake engine and the command line as a real process, and the reliability
 # tests.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORDWELL_LIBS_ONLY=ON -DORDWELL_SANITIZE=ON \
   -DORDWELL_BUILD_TESTS=ON >/dev/null
