@@ -6,12 +6,21 @@
 #include <stdexcept>
 #include <string>
 
-enum class TKTCommand { ckRun, ckChooseFolder, ckHelp, ckVersion, ckBackUp, ckExport };
+enum class TKTCommand {
+  ckRun,
+  ckChooseFolder,
+  ckHelp,
+  ckVersion,
+  ckBackUp,
+  ckExport,
+  ckJson,
+  ckImport
+};
 
 struct TKTOptions {
   TKTCommand Command = TKTCommand::ckRun;
   std::string FileName;
-  // The --export argument as written; checked when the export runs.
+  // The --export or --json argument as written; checked when the export runs.
   std::string SoftwareID;
   bool Force = false;
 };
@@ -29,7 +38,7 @@ std::string VersionText();
 // The software ID of --export: decimal digits only, within 32 bits; raises otherwise.
 std::int32_t ParseSoftwareID(const std::string& Text);
 
-// Runs --backup or --export on the stored settings and database, without any window.
-// Prints one line on success and returns 0; prints the message to standard error and
+// Runs --backup, --export, --json or --import on the stored settings and database, without any
+// window. Prints one line on success and returns 0; prints the message to standard error and
 // returns 1 on failure.
 int RunCommandLine(const TKTOptions& Options);

@@ -1,4 +1,4 @@
-// --backup and --export: the stored database, no window and no GTK.
+// --backup, --export, --json and --import: the stored database, no window and no GTK.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,6 +13,8 @@
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
+#include "data/JsonExport.h"
+#include "data/JsonImport.h"
 
 namespace {
 
@@ -59,13 +61,50 @@ std::string RunExport(const TKTOptions& Options) {
   return "Exported software " + Options.SoftwareID + " to \"" + Options.FileName + "\"";
 }
 
+// "-" writes the JSON alone to standard output, so it can be piped: no line of success then.
+std::string RunJson(const TKTOptions& Options) {
+  const std::int32_t ID = ParseSoftwareID(Options.SoftwareID);
+  OpenStoredDataBase();
+  if (Options.FileName == "-") {
+    std::cout << SoftwareToJson(ID) << std::flush;
+    if (!std::cout) throw std::runtime_error("The JSON could not be written to standard output");
+    return "";
+  }
+  ExportSoftwareJson(ID, Options.FileName, Options.Force);
+  return "Exported software " + Options.SoftwareID + " as JSON to \"" + Options.FileName + "\"";
+}
+
+std::string RunImport(const TKTOptions& Options) {
+  OpenStoredDataBase();
+  const TKTImportResult Result = ImportJsonFile(Options.FileName);
+  std::string IDs;
+  for (const std::int32_t ID : Result.SoftwareIDs)
+    IDs += (IDs.empty() ? "" : ", ") + std::to_string(ID);
+  return "Imported " + std::to_string(Result.SoftwareIDs.size()) + " software (new ID" +
+         (Result.SoftwareIDs.size() == 1 ? " " : "s ") + IDs + ") with " +
+         std::to_string(Result.Versions) + " versions and " + std::to_string(Result.Items) +
+         " items from \"" + Options.FileName + "\"";
+}
+
+std::string RunJob(const TKTOptions& Options) {
+  switch (Options.Command) {
+    case TKTCommand::ckBackUp:
+      return RunBackUp(Options);
+    case TKTCommand::ckJson:
+      return RunJson(Options);
+    case TKTCommand::ckImport:
+      return RunImport(Options);
+    default:
+      return RunExport(Options);
+  }
+}
+
 }  // namespace
 
 int RunCommandLine(const TKTOptions& Options) {
   try {
-    const std::string Done =
-        Options.Command == TKTCommand::ckBackUp ? RunBackUp(Options) : RunExport(Options);
-    std::cout << Done << std::endl;
+    const std::string Done = RunJob(Options);
+    if (!Done.empty()) std::cout << Done << std::endl;
     return 0;
   } catch (const EKTargetExists& Error) {
     std::cerr << "ordwell: " << Error.what() << " (use --force to replace it)" << std::endl;

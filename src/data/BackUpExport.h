@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,11 @@ class EKTargetExists : public EKFileTransfer {
  public:
   using EKFileTransfer::EKFileTransfer;
 };
+
+// Refuses a Target that cannot or may not be written, with the message the backup and the
+// exports show: no name, the database file (What names the file being written: "backup",
+// "report"), a folder, an existing file unless AllowReplace (EKTargetExists), a missing folder.
+void CheckTarget(const std::filesystem::path& Target, bool AllowReplace, const std::string& What);
 
 // Copies the database file (GetDataBaseFileName) byte for byte to Target through a
 // temporary file in Target's folder, renamed over Target once complete. An existing Target

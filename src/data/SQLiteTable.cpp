@@ -204,3 +204,24 @@ std::string TSQLiteDatabase::GetTableString(const std::string& SQL) {
   std::unique_ptr<TSQLiteTable> Table = GetTable(SQL);
   return Table->Eof() ? std::string() : Table->FieldAsString(0);
 }
+
+TSQLiteTransaction::TSQLiteTransaction(TSQLiteDatabase& DB) : FDB(DB) {
+  FDB.ExecSQL("BEGIN IMMEDIATE");
+  FOpen = true;
+}
+
+TSQLiteTransaction::~TSQLiteTransaction() {
+  if (!FOpen) return;
+  // Parameters left by the failed statement must not bind into the rollback.
+  FDB.ParamsClear();
+  try {
+    FDB.ExecSQL("ROLLBACK");
+  } catch (const ESQLiteException&) {
+    // SQLite has already rolled back when the failure ended the transaction itself.
+  }
+}
+
+void TSQLiteTransaction::Commit() {
+  FDB.ExecSQL("COMMIT");
+  FOpen = false;
+}

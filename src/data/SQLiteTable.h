@@ -106,3 +106,19 @@ class TSQLiteDatabase {
   std::string FFileName;
   std::vector<TParam> FParams;
 };
+
+// One transaction on a connection: BEGIN IMMEDIATE on construction (so another program's
+// write lock is met here, not half-way), COMMIT in Commit, and ROLLBACK when the object goes
+// out of scope uncommitted, so that a failure leaves the file as it was.
+class TSQLiteTransaction {
+ public:
+  explicit TSQLiteTransaction(TSQLiteDatabase& DB);
+  ~TSQLiteTransaction();
+  TSQLiteTransaction(const TSQLiteTransaction&) = delete;
+  TSQLiteTransaction& operator=(const TSQLiteTransaction&) = delete;
+  void Commit();
+
+ private:
+  TSQLiteDatabase& FDB;
+  bool FOpen = false;
+};

@@ -85,6 +85,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void actNewSoftwareExecute() { FPageServices.AddSoftware(); }
   void actBackUpExecute() { FPageServices.BackUp(); }
   void actExportExecute();
+  void actExportJsonExecute();
+  void actImportJsonExecute();
   void actExitExecute();
   void actStartPageExecute();
   void actContentExecute();

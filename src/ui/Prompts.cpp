@@ -19,6 +19,11 @@ TKTSaveDialogHook& SaveDialogHook() {
   return Hook;
 }
 
+TKTOpenDialogHook& OpenDialogHook() {
+  static TKTOpenDialogHook Hook;
+  return Hook;
+}
+
 TKTModalHook& ModalHook() {
   static TKTModalHook Hook;
   return Hook;
@@ -39,26 +44,54 @@ int RealMessageBox(const TKTMessageBoxRequest& Request) {
   return Dialog.run();
 }
 
+// A file chooser with Cancel and Accept buttons and one filter; the chosen name, or nothing.
+class TKTFileChooser : public Gtk::FileChooserDialog {
+ public:
+  TKTFileChooser(const std::string& Title, Gtk::FileChooserAction Action, const char* Accept,
+                 const std::string& FilterName, const std::string& FilterPattern)
+      : Gtk::FileChooserDialog(Title, Action) {
+    if (Gtk::Window* Parent = ActiveWindow()) set_transient_for(*Parent);
+    add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    add_button(Accept, Gtk::RESPONSE_ACCEPT);
+    set_default_response(Gtk::RESPONSE_ACCEPT);
+    auto Filter = Gtk::FileFilter::create();
+    Filter->set_name(FilterName);
+    Filter->add_pattern(FilterPattern);
+    add_filter(Filter);
+  }
+
+  std::optional<std::string> Choose() {
+    if (run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
+    std::string Name = get_filename();
+    if (Name.empty()) return std::nullopt;
+    return Name;
+  }
+};
+
 std::optional<std::string> RealSaveDialog(const TKTSaveDialogRequest& Request) {
-  Gtk::FileChooserDialog Dialog(Request.Title, Gtk::FILE_CHOOSER_ACTION_SAVE);
-  if (Gtk::Window* Parent = ActiveWindow()) Dialog.set_transient_for(*Parent);
-  Dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-  Dialog.add_button("_Save", Gtk::RESPONSE_ACCEPT);
-  Dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+  TKTFileChooser Dialog(Request.Title, Gtk::FILE_CHOOSER_ACTION_SAVE, "_Save", Request.FilterName,
+                        Request.FilterPattern);
   // Whether an existing file is replaced is the caller's decision.
   Dialog.set_do_overwrite_confirmation(false);
   Dialog.set_current_name(Request.FileName);
-  auto Filter = Gtk::FileFilter::create();
-  Filter->set_name(Request.FilterName);
-  Filter->add_pattern(Request.FilterPattern);
-  Dialog.add_filter(Filter);
-  if (Dialog.run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-  std::string Name = Dialog.get_filename();
-  if (Name.empty()) return std::nullopt;
-  return Name;
+  return Dialog.Choose();
+}
+
+std::optional<std::string> RealOpenDialog(const TKTOpenDialogRequest& Request) {
+  return TKTFileChooser(Request.Title, Gtk::FILE_CHOOSER_ACTION_OPEN, "_Open", Request.FilterName,
+                        Request.FilterPattern)
+      .Choose();
 }
 
 }  // namespace
+
+void SetOpenDialogHook(TKTOpenDialogHook Hook) {
+  OpenDialogHook() = std::move(Hook);
+}
+
+std::optional<std::string> ShowOpenDialog(const TKTOpenDialogRequest& Request) {
+  return OpenDialogHook() ? OpenDialogHook()(Request) : RealOpenDialog(Request);
+}
 
 void SetMessageBoxHook(TKTMessageBoxHook Hook) {
   MessageBoxHook() = std::move(Hook);

@@ -28,11 +28,20 @@ struct TKTSaveDialogRequest {
   std::string DefaultExt;
 };
 
+struct TKTOpenDialogRequest {
+  std::string Title;
+  std::string FilterName;
+  std::string FilterPattern;
+};
+
 // Answer: a Gtk::ResponseType (RESPONSE_OK, RESPONSE_YES, RESPONSE_NO, ...).
 using TKTMessageBoxHook = std::function<int(const TKTMessageBoxRequest& Request)>;
 // Answer: the chosen file name, or nothing when the dialog was cancelled.
 using TKTSaveDialogHook =
     std::function<std::optional<std::string>(const TKTSaveDialogRequest& Request)>;
+// Answer: the chosen existing file, or nothing when the dialog was cancelled.
+using TKTOpenDialogHook =
+    std::function<std::optional<std::string>(const TKTOpenDialogRequest& Request)>;
 // Runs a modal dialog to its end; answer: its response.
 using TKTModalHook = std::function<int(Gtk::Dialog& Dialog)>;
 
@@ -40,6 +49,7 @@ using TKTModalHook = std::function<int(Gtk::Dialog& Dialog)>;
 void SetMessageBoxHook(TKTMessageBoxHook Hook);
 void SetSaveDialogHook(TKTSaveDialogHook Hook);
 void SetModalHook(TKTModalHook Hook);
+void SetOpenDialogHook(TKTOpenDialogHook Hook);
 
 int ShowMessageBox(const TKTMessageBoxRequest& Request);
 // Asks Text with a question box (Yes/No, or OK/Cancel); true only for Yes or OK. Escape and
@@ -49,6 +59,7 @@ bool Confirm(const std::string& Text, const std::string& Caption,
 // A plain message with an OK button and the application title as caption.
 void ShowMessage(const std::string& Text);
 std::optional<std::string> ShowSaveDialog(const TKTSaveDialogRequest& Request);
+std::optional<std::string> ShowOpenDialog(const TKTOpenDialogRequest& Request);
 // Runs Dialog modally; the close box and Escape count as cancel (2).
 int RunModal(Gtk::Dialog& Dialog);
 

@@ -121,6 +121,13 @@ void UiTest::SetUp() {
     FSaveAnswers.pop_front();
     return Answer;
   });
+  SetOpenDialogHook([this](const TKTOpenDialogRequest& Request) -> std::optional<std::string> {
+    FOpenDialogs.push_back(Request);
+    if (FOpenAnswers.empty()) return std::nullopt;
+    auto Answer = FOpenAnswers.front();
+    FOpenAnswers.pop_front();
+    return Answer;
+  });
   SetModalHook([this](Gtk::Dialog& Dialog) {
     ++FModalCount;
     return FModal ? FModal(Dialog) : static_cast<int>(mrCancel);
@@ -130,6 +137,7 @@ void UiTest::SetUp() {
 void UiTest::TearDown() {
   SetMessageBoxHook({});
   SetSaveDialogHook({});
+  SetOpenDialogHook({});
   SetModalHook({});
   GlobalDataAccess.reset();
   CloseDataBase();

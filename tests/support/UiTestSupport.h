@@ -59,6 +59,8 @@ class UiTest : public ::testing::Test {
   std::deque<int> FBoxAnswers;
   std::vector<TKTSaveDialogRequest> FSaveDialogs;
   std::deque<std::optional<std::string>> FSaveAnswers;
+  std::vector<TKTOpenDialogRequest> FOpenDialogs;
+  std::deque<std::optional<std::string>> FOpenAnswers;
   // Answers the next modal form; unset means close it with cancel.
   std::function<int(Gtk::Dialog&)> FModal;
   int FModalCount = 0;

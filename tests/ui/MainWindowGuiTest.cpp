@@ -374,7 +374,8 @@ TEST_F(MainWindowTest, MenusShowTheActionsWithTheirAccessKeys) {
   auto Submenu = [&](int Index) -> Gtk::MenuShell& {
     return *dynamic_cast<Gtk::MenuItem*>(Form->mm1.get_children()[Index])->get_submenu();
   };
-  EXPECT_EQ((std::vector<std::string>{"New _software", "", "_Backup", "_Export", "", "E_xit"}),
+  EXPECT_EQ((std::vector<std::string>{"New _software", "", "_Backup", "_Export",
+                                      "Export as _JSON...", "_Import...", "", "E_xit"}),
             MenuLabels(Submenu(0)));
   EXPECT_EQ((std::vector<std::string>{"_Start Page"}), MenuLabels(Submenu(1)));
   EXPECT_EQ((std::vector<std::string>{"_Content", "", "_About"}), MenuLabels(Submenu(2)));
@@ -566,6 +567,36 @@ TEST_F(MainWindowTest, ExportWritesTheReportAndReplacesAnOldOne) {
   ASSERT_TRUE(PumpUntil([&] { return !FBoxes.empty(); }));
   EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
   EXPECT_NE(std::string::npos, FBoxes[0].Text.find("does not exist")) << FBoxes[0].Text;
+}
+
+TEST_F(MainWindowTest, JsonExportAndImportAddTheProductToTheTree) {
+  const std::int32_t ID = AddSoftware("Moved");
+  AddItem(ID, AddVersion(ID, "1.0", "First"), "Carried along");
+  Form->RefreshSoftwareTree();
+  Select(0);
+  FSaveAnswers = {FFolder + "moved"};
+  Form->actExportJsonExecute();
+  ASSERT_EQ(1u, FSaveDialogs.size());
+  EXPECT_EQ("*.json", FSaveDialogs[0].FilterPattern);
+  const std::string Json = ReadFile(FFolder + "moved.json");
+  EXPECT_NE(std::string::npos, Json.find("Carried along"));
+
+  FOpenAnswers = {FFolder + "moved.json"};
+  Form->actImportJsonExecute();
+  EXPECT_TRUE(FBoxes.empty());
+  ASSERT_EQ(2, RowCount());
+  EXPECT_EQ(RowText(0), RowText(1));
+  EXPECT_NE(ID, RowID(1));
+
+  // A damaged file: the reason in the error box, and the tree as it was.
+  WriteFile(FFolder + "bad.json", Json.substr(0, Json.size() / 2));
+  FOpenAnswers = {FFolder + "bad.json"};
+  Form->actImportJsonExecute();
+  ASSERT_EQ(1u, FBoxes.size());
+  EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+  EXPECT_NE(std::string::npos, FBoxes[0].Text.find("not valid JSON")) << FBoxes[0].Text;
+  EXPECT_EQ(2, RowCount());
+  EXPECT_EQ(2u, Softwares().size());
 }
 
 TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {

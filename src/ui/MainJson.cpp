@@ -1,0 +1,36 @@
+// File > Export as JSON... and File > Import...: the JSON file of one product.
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "data/JsonExport.h"
+#include "data/JsonImport.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Main.h"
+#include "ui/Prompts.h"
+
+void TKwMainForm::actExportJsonExecute() {
+  const std::optional<TKTSoftwareNode> Node = SelectedSoftwareNode();
+  if (!Node) return;
+  const auto FileName =
+      ShowSaveDialog({"Export as JSON", "export.json", "JSON file", "*.json", ".json"});
+  if (!FileName) return;
+  try {
+    // The save dialog has asked the person, so an existing file is replaced.
+    ExportSoftwareJson(Node->ID, *FileName, true);
+  } catch (const std::exception& Error) {
+    ShowErrorMessage(std::string("The software was not exported as JSON: ") + Error.what());
+  }
+}
+
+void TKwMainForm::actImportJsonExecute() {
+  const auto FileName = ShowOpenDialog({"Import", "JSON file", "*.json"});
+  if (!FileName) return;
+  try {
+    ImportJsonFile(*FileName);
+  } catch (const std::exception& Error) {
+    ShowErrorMessage(std::string("The file was not imported: ") + Error.what());
+    return;
+  }
+  RefreshSoftwareTree();
+}
