@@ -12,7 +12,8 @@ namespace {
 void SetCommand(TKTOptions& Options, TKTCommand Command) {
   if (Options.Command != TKTCommand::ckRun)
     throw EKUsageError(
-        "only one of --choose-folder, --help, --version, --backup and --export may be given");
+        "only one of --choose-folder, --help, --version, --backup, --export and --changelog may "
+        "be given");
   Options.Command = Command;
 }
 
@@ -41,6 +42,12 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
       SetCommand(Options, TKTCommand::ckExport);
       Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
       Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+    } else if (Arg == "--changelog") {
+      SetCommand(Options, TKTCommand::ckChangelog);
+      Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+    } else if (Arg == "--notes") {
+      Options.Notes = true;
     } else if (Arg == "--force") {
       Options.Force = true;
     } else if (Arg.starts_with("-")) {
@@ -50,8 +57,11 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (Options.Force && Options.Command != TKTCommand::ckBackUp &&
-      Options.Command != TKTCommand::ckExport)
-    throw EKUsageError("--force goes with --backup or --export");
+      Options.Command != TKTCommand::ckExport && Options.Command != TKTCommand::ckChangelog)
+    throw EKUsageError("--force goes with --backup, --export or --changelog");
+  if (Options.Notes && Options.Command != TKTCommand::ckChangelog)
+    throw EKUsageError("--notes goes with --changelog");
+
   return Options;
 }
 
@@ -64,11 +74,17 @@ std::string UsageText(const std::string& ProgramName) {
          "  --choose-folder            choose the database folder again, then open the window\n"
          "  --backup FILE              copy the database to FILE\n"
          "  --export SOFTWAREID FILE   write the HTML report of one software to FILE\n"
-         "  --force                    with --backup or --export: replace an existing FILE\n"
+         "  --changelog SOFTWAREID FILE\n"
+         "                             write the release notes of one software to FILE in\n"
+         "                             Markdown; FILE - writes them to standard output\n"
+         "  --notes                    with --changelog: add each item's notes\n"
+         "  --force                    with --backup, --export or --changelog: replace an\n"
+         "                             existing FILE\n"
          "  --help                     show this help and exit\n"
          "  --version                  show the version and exit\n"
          "\n"
-         "--backup and --export use the stored settings and database and open no window.\n"
+         "--backup, --export and --changelog use the stored settings and database and open no\n"
+         "window.\n"
          "When the stored database folder cannot be used, --choose-folder shows the folder\n"
          "dialog again and stores the folder chosen there.\n";
 }

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-enum class TKTCommand { ckRun, ckChooseFolder, ckHelp, ckVersion, ckBackUp, ckExport };
+enum class TKTCommand { ckRun, ckChooseFolder, ckHelp, ckVersion, ckBackUp, ckExport, ckChangelog };
 
 struct TKTOptions {
   TKTCommand Command = TKTCommand::ckRun;
@@ -14,6 +14,8 @@ struct TKTOptions {
   // The --export argument as written; checked when the export runs.
   std::string SoftwareID;
   bool Force = false;
+  // --notes with --changelog: each item's notes under its line.
+  bool Notes = false;
 };
 
 // A command line that cannot be understood; the program shows the usage and exits with 2.
@@ -26,10 +28,12 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv);
 std::string UsageText(const std::string& ProgramName);
 std::string VersionText();
 
-// The software ID of --export: decimal digits only, within 32 bits; raises otherwise.
+// The software ID of --export and --changelog: decimal digits only, within 32 bits; raises
+// otherwise.
 std::int32_t ParseSoftwareID(const std::string& Text);
 
-// Runs --backup or --export on the stored settings and database, without any window.
-// Prints one line on success and returns 0; prints the message to standard error and
+// Runs --backup, --export or --changelog on the stored settings and database, without any
+// window. Prints one line on success (to standard error when the release notes themselves go
+// to standard output) and returns 0; prints the message to standard error and
 // returns 1 on failure.
 int RunCommandLine(const TKTOptions& Options);

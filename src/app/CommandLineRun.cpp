@@ -1,4 +1,4 @@
-// --backup and --export: the stored database, no window and no GTK.
+// --backup, --export and --changelog: the stored database, no window and no GTK.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
+#include "data/ReleaseNotes.h"
 
 namespace {
 
@@ -59,13 +60,42 @@ std::string RunExport(const TKTOptions& Options) {
   return "Exported software " + Options.SoftwareID + " to \"" + Options.FileName + "\"";
 }
 
+// Standard output then carries only the Markdown, so the line that reports success goes to
+// standard error.
+std::string RunChangelog(const TKTOptions& Options) {
+  const std::int32_t ID = ParseSoftwareID(Options.SoftwareID);
+  OpenStoredDataBase();
+  if (!SoftwareExists(ID)) throw std::runtime_error("No software has the ID " + Options.SoftwareID);
+  if (Options.FileName == "-") {
+    std::cout << SoftwareReleaseNotes(ID, Options.Notes) << std::flush;
+    if (!std::cout)
+      throw std::runtime_error("The release notes could not be written to standard output");
+    return "Wrote the release notes of software " + Options.SoftwareID + " to standard output";
+  }
+  ExportReleaseNotes(ID, Options.FileName, Options.Force, Options.Notes);
+  return "Wrote the release notes of software " + Options.SoftwareID + " to \"" + Options.FileName +
+         "\"";
+}
+
+std::string RunJob(const TKTOptions& Options) {
+  switch (Options.Command) {
+    case TKTCommand::ckBackUp:
+      return RunBackUp(Options);
+    case TKTCommand::ckChangelog:
+      return RunChangelog(Options);
+    default:
+      return RunExport(Options);
+  }
+}
+
 }  // namespace
 
 int RunCommandLine(const TKTOptions& Options) {
   try {
-    const std::string Done =
-        Options.Command == TKTCommand::ckBackUp ? RunBackUp(Options) : RunExport(Options);
-    std::cout << Done << std::endl;
+    const std::string Done = RunJob(Options);
+    const bool MarkdownOnStdout =
+        Options.Command == TKTCommand::ckChangelog && Options.FileName == "-";
+    (MarkdownOnStdout ? std::cerr : std::cout) << Done << std::endl;
     return 0;
   } catch (const EKTargetExists& Error) {
     std::cerr << "ordwell: " << Error.what() << " (use --force to replace it)" << std::endl;

@@ -20,6 +20,11 @@ class EKTargetExists : public EKFileTransfer {
   using EKFileTransfer::EKFileTransfer;
 };
 
+// Refuses a target that cannot or may not be written: no name, the database file however
+// it is spelled, a folder, a missing folder, and an existing file unless AllowReplace
+// (EKTargetExists). What names the file in the messages ("report").
+void CheckTransferTarget(const std::string& Target, bool AllowReplace, const std::string& What);
+
 // Copies the database file (GetDataBaseFileName) byte for byte to Target through a
 // temporary file in Target's folder, renamed over Target once complete. An existing Target
 // is refused unless AllowReplace, the database file always.
