@@ -55,6 +55,8 @@ const std::vector<TKTFormAction>& TKwMainForm::Actions() {
       {"actNewSoftware", "File", "New &software", "", &TKwMainForm::actNewSoftwareExecute},
       {"actBackUp", "File", "&Backup", "", &TKwMainForm::actBackUpExecute},
       {"actExport", "File", "&Export", "", &TKwMainForm::actExportExecute},
+      {"actReleaseNotes", "File", "Export &release notes...", "",
+       &TKwMainForm::actReleaseNotesExecute},
       {"actExit", "File", "E&xit", "", &TKwMainForm::actExitExecute},
       {"actStartPage", "Tools", "&Start Page", "", &TKwMainForm::actStartPageExecute},
       {"actContent", "Help", "&Content", "F1", &TKwMainForm::actContentExecute},
@@ -136,6 +138,7 @@ void TKwMainForm::BuildMenus() {
   AddSeparator(File);
   AddActionItem(File, "actBackUp");
   AddActionItem(File, "actExport");
+  AddActionItem(File, "actReleaseNotes");
   AddSeparator(File);
   AddActionItem(File, "actExit");
   Gtk::Menu& Tools = AddMenu("&Tools");

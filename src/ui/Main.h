@@ -57,6 +57,7 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   std::int32_t BackUp() { return FPageServices.BackUp(); }
   std::int32_t SynchronizeData() { return FPageServices.SynchronizeData(); }
   void Export(std::int32_t SoftwareID) { FPageServices.Export(SoftwareID); }
+  void ReleaseNotes(std::int32_t SoftwareID) { FPageServices.ReleaseNotes(SoftwareID); }
 
   // The handler of one "client" request, with this window's page services.
   std::shared_ptr<ICefSchemeHandler> CreateOrdwellScheme(bool SyncMainThread);
@@ -85,6 +86,7 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void actNewSoftwareExecute() { FPageServices.AddSoftware(); }
   void actBackUpExecute() { FPageServices.BackUp(); }
   void actExportExecute();
+  void actReleaseNotesExecute();
   void actExitExecute();
   void actStartPageExecute();
   void actContentExecute();
