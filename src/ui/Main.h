@@ -72,6 +72,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void LoadStartPage();
   void RefreshSoftwareTree();
   void LoadSoftwareTree(const TKTSoftwares& Softwares);
+  // The open-item badges of the tree's rows, counted again.
+  void RefreshOpenCounts();
   // The rows own their nodes: removing them releases the nodes.
   void FreeTreeNodeData() { FTreeStore->clear(); }
   static TKTSoftwareNode NewSoftwareNode(const TKTSoftware& Software) {
