@@ -185,6 +185,7 @@ function AddSoftware() { Ordwell.Call("AddSoftware"); }
 function BackUp() { Ordwell.Call("BackUp"); }
 function GetHelp() { Ordwell.Call("GetHelp"); }
 function Export() { Ordwell.Call("Export", Ordwell.OfSoftware()); }
+function ReleaseNotes() { Ordwell.Call("ReleaseNotes", Ordwell.OfSoftware()); }
 function ListVersions() { Ordwell.Go("GetSoftwareVersion", Ordwell.OfSoftware()); }
 
 /* The versions page. */

@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sqlite3 librsvg2-bin xdotool imagemagick dbus-daemon
   clang libclang-rt-14-dev clang-format
-  fonts-dejavu-core locales
+  fonts-dejavu-core locales cmark
 )
 
 missing=()

@@ -12,8 +12,8 @@ namespace {
 void SetCommand(TKTOptions& Options, TKTCommand Command) {
   if (Options.Command != TKTCommand::ckRun)
     throw EKUsageError(
-        "only one of --choose-folder, --help, --version, --backup, --export, --json and --import "
-        "may be given");
+        "only one of --choose-folder, --help, --version, --backup, --export, --changelog, --json "
+        "and --import may be given");
   Options.Command = Command;
 }
 
@@ -49,6 +49,12 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
     } else if (Arg == "--import") {
       SetCommand(Options, TKTCommand::ckImport);
       Options.FileName = TakeArgument(argc, argv, Index, Arg, "a FILE");
+    } else if (Arg == "--changelog") {
+      SetCommand(Options, TKTCommand::ckChangelog);
+      Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+    } else if (Arg == "--notes") {
+      Options.Notes = true;
     } else if (Arg == "--force") {
       Options.Force = true;
     } else if (Arg.starts_with("-")) {
@@ -58,8 +64,12 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (Options.Force && Options.Command != TKTCommand::ckBackUp &&
-      Options.Command != TKTCommand::ckExport && Options.Command != TKTCommand::ckJson)
-    throw EKUsageError("--force goes with --backup, --export or --json");
+      Options.Command != TKTCommand::ckExport && Options.Command != TKTCommand::ckChangelog &&
+      Options.Command != TKTCommand::ckJson)
+    throw EKUsageError("--force goes with --backup, --export, --changelog or --json");
+  if (Options.Notes && Options.Command != TKTCommand::ckChangelog)
+    throw EKUsageError("--notes goes with --changelog");
+
   return Options;
 }
 
@@ -72,16 +82,20 @@ std::string UsageText(const std::string& ProgramName) {
          "  --choose-folder            choose the database folder again, then open the window\n"
          "  --backup FILE              copy the database to FILE\n"
          "  --export SOFTWAREID FILE   write the HTML report of one software to FILE\n"
+         "  --changelog SOFTWAREID FILE\n"
+         "                             write the release notes of one software to FILE in\n"
+         "                             Markdown; FILE - writes them to standard output\n"
+         "  --notes                    with --changelog: add each item's notes\n"
          "  --json SOFTWAREID FILE     write one software with its versions and items as JSON\n"
          "                             to FILE (- for standard output)\n"
          "  --import FILE              add the software of a JSON file written by --json\n"
-         "  --force                    with --backup, --export or --json: replace an existing\n"
-         "                             FILE\n"
+         "  --force                    with --backup, --export, --changelog or --json: replace\n"
+         "                             an existing FILE\n"
          "  --help                     show this help and exit\n"
          "  --version                  show the version and exit\n"
          "\n"
-         "--backup, --export, --json and --import use the stored settings and database and\n"
-         "open no window.\n"
+         "--backup, --export, --changelog, --json and --import use the stored settings and\n"
+         "database and open no window.\n"
          "When the stored database folder cannot be used, --choose-folder shows the folder\n"
          "dialog again and stores the folder chosen there.\n";
 }

@@ -13,6 +13,7 @@ enum class TKTCommand {
   ckVersion,
   ckBackUp,
   ckExport,
+  ckChangelog,
   ckJson,
   ckImport
 };
@@ -23,6 +24,8 @@ struct TKTOptions {
   // The --export or --json argument as written; checked when the export runs.
   std::string SoftwareID;
   bool Force = false;
+  // --notes with --changelog: each item's notes under its line.
+  bool Notes = false;
 };
 
 // A command line that cannot be understood; the program shows the usage and exits with 2.
@@ -35,10 +38,13 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv);
 std::string UsageText(const std::string& ProgramName);
 std::string VersionText();
 
-// The software ID of --export: decimal digits only, within 32 bits; raises otherwise.
+// The software ID of --export and --changelog: decimal digits only, within 32 bits; raises
+// otherwise.
 std::int32_t ParseSoftwareID(const std::string& Text);
 
-// Runs --backup, --export, --json or --import on the stored settings and database, without any
-// window. Prints one line on success and returns 0; prints the message to standard error and
+// Runs --backup, --export, --changelog, --json or --import on the stored settings and
+// database, without any window. Prints one line on success (to standard error when the
+// release notes go to standard output, none when the JSON does) and returns 0; prints the
+// message to standard error and
 // returns 1 on failure.
 int RunCommandLine(const TKTOptions& Options);

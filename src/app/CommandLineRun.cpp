@@ -1,4 +1,5 @@
-// --backup, --export, --json and --import: the stored database, no window and no GTK.
+// --backup, --export, --changelog, --json and --import: the stored database, no window and
+// no GTK.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "data/IDataAccess.h"
 #include "data/JsonExport.h"
 #include "data/JsonImport.h"
+#include "data/ReleaseNotes.h"
 
 namespace {
 
@@ -86,6 +88,23 @@ std::string RunImport(const TKTOptions& Options) {
          " items from \"" + Options.FileName + "\"";
 }
 
+// Standard output then carries only the Markdown, so the line that reports success goes to
+// standard error.
+std::string RunChangelog(const TKTOptions& Options) {
+  const std::int32_t ID = ParseSoftwareID(Options.SoftwareID);
+  OpenStoredDataBase();
+  if (!SoftwareExists(ID)) throw std::runtime_error("No software has the ID " + Options.SoftwareID);
+  if (Options.FileName == "-") {
+    std::cout << SoftwareReleaseNotes(ID, Options.Notes) << std::flush;
+    if (!std::cout)
+      throw std::runtime_error("The release notes could not be written to standard output");
+    return "Wrote the release notes of software " + Options.SoftwareID + " to standard output";
+  }
+  ExportReleaseNotes(ID, Options.FileName, Options.Force, Options.Notes);
+  return "Wrote the release notes of software " + Options.SoftwareID + " to \"" + Options.FileName +
+         "\"";
+}
+
 std::string RunJob(const TKTOptions& Options) {
   switch (Options.Command) {
     case TKTCommand::ckBackUp:
@@ -94,6 +113,8 @@ std::string RunJob(const TKTOptions& Options) {
       return RunJson(Options);
     case TKTCommand::ckImport:
       return RunImport(Options);
+    case TKTCommand::ckChangelog:
+      return RunChangelog(Options);
     default:
       return RunExport(Options);
   }
@@ -104,7 +125,11 @@ std::string RunJob(const TKTOptions& Options) {
 int RunCommandLine(const TKTOptions& Options) {
   try {
     const std::string Done = RunJob(Options);
-    if (!Done.empty()) std::cout << Done << std::endl;
+    if (!Done.empty()) {
+      const bool MarkdownOnStdout =
+          Options.Command == TKTCommand::ckChangelog && Options.FileName == "-";
+      (MarkdownOnStdout ? std::cerr : std::cout) << Done << std::endl;
+    }
     return 0;
   } catch (const EKTargetExists& Error) {
     std::cerr << "ordwell: " << Error.what() << " (use --force to replace it)" << std::endl;

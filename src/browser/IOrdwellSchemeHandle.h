@@ -15,6 +15,8 @@ class IKIOrdwellSchemeHandle {
   virtual std::int32_t BackUp() = 0;
   virtual std::int32_t SynchronizeData() = 0;
   virtual void Export(std::int32_t SoftwareID) = 0;
+  // Asks for a file and writes the Markdown release notes of SoftwareID to it.
+  virtual void ReleaseNotes(std::int32_t SoftwareID) = 0;
 
  protected:
   // Not owned through this interface: the main window outlives every request.

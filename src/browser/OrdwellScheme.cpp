@@ -89,6 +89,7 @@ const TKcOrdwellScheme::TCommandRow TKcOrdwellScheme::CommandTable[] = {
     {"SynchronizeData", &TKcOrdwellScheme::DoSynchronizeData},
     {"UpdateItemStatus", &TKcOrdwellScheme::DoUpdateItemStatus},
     {"Export", &TKcOrdwellScheme::DoExport},
+    {"ReleaseNotes", &TKcOrdwellScheme::DoReleaseNotes},
 };
 
 TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread)
@@ -272,6 +273,12 @@ bool TKcOrdwellScheme::DoUpdateItemStatus(const ICefRequest&, const TKTParamList
 
 bool TKcOrdwellScheme::DoExport(const ICefRequest&, const TKTParamList& Query) {
   FRequestSchemeHandle->Export(Query.IntValue("SoftwareID", 0));
+  return false;
+}
+
+// Like the export, the page gets no answer: the window shows what happened.
+bool TKcOrdwellScheme::DoReleaseNotes(const ICefRequest&, const TKTParamList& Query) {
+  FRequestSchemeHandle->ReleaseNotes(Query.IntValue("SoftwareID", 0));
   return false;
 }
 

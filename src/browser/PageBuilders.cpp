@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 #include "base/ProgramDir.h"
@@ -10,6 +11,7 @@
 #include "browser/PageTemplate.h"
 #include "browser/Utf8Text.h"
 #include "data/IDataAccess.h"
+#include "data/Progress.h"
 #include "data/ReportHtml.h"
 
 namespace {
@@ -31,7 +33,28 @@ std::shared_ptr<IKIDataAccess> DataAccess() {
   return GlobalDataAccess;
 }
 
-void AppendVersionEntry(std::string& Out, const TKTVersion& Version) {
+// The counts of a version and a bar of its finished items out of all; a version without
+// items shows an empty bar and "0 of 0".
+void AppendProgress(std::string& Out, const TKTVersionCounts& Counts) {
+  Out.append("<div class=\"Progress\"><span class=\"Counts\">Needs ");
+  AppendNumber(Out, Counts.Needs);
+  Out.append(", bugs ");
+  AppendNumber(Out, Counts.Bugs);
+  Out.append(", fixed ");
+  AppendNumber(Out, Counts.Fixed);
+  Out.append("</span><progress max=\"");
+  AppendNumber(Out, Counts.All > 0 ? Counts.All : 1);
+  Out.append("\" value=\"");
+  AppendNumber(Out, Counts.Finished);
+  Out.append("\"></progress><span class=\"Figure\">");
+  AppendNumber(Out, Counts.Finished);
+  Out.append(" of ");
+  AppendNumber(Out, Counts.All);
+  Out.append("</span></div>");
+}
+
+void AppendVersionEntry(std::string& Out, const TKTVersion& Version,
+                        const TKTVersionCounts& Counts) {
   Out.append("<li title=\"Start time: ");
   AppendHtmlEscaped(Out, DateTimeText(Version.StartTime));
   Out.append("End time: ");
@@ -49,7 +72,9 @@ void AppendVersionEntry(std::string& Out, const TKTVersion& Version) {
   Out.append("</div><div class=\"Status\">");
   Out.append(StatusCaption(Version.Status));
   Out.append(StatusIcon(Version.Status));
-  Out.append("</div></li>");
+  Out.append("</div>");
+  AppendProgress(Out, Counts);
+  Out.append("</li>");
   Out.append(EntrySeparator);
 }
 
@@ -137,13 +162,24 @@ std::string BuildVersionsPage(std::int32_t SoftwareID, const std::string& Folder
 
   TKTVersions Versions;
   Data->GetVersions()->GetVersionList(SoftwareID, Versions);
+  const std::map<std::int32_t, TKTVersionCounts> Counts = GetVersionCounts(SoftwareID);
+  const auto AppendEntry = [&Counts](std::string& Out, const TKTVersion& Version) {
+    const auto Found = Counts.find(Version.ID);
+    AppendVersionEntry(Out, Version, Found != Counts.end() ? Found->second : TKTVersionCounts());
+  };
+  TKTSoftware Software;
+  Data->GetSoftwares()->GetSoftware(SoftwareID, Software);
   return FillTemplate(
       Template,
       {{"{SoftwareID}", NumberText(SoftwareID)},
        ListPlaceholder("{VersionList}", Versions,
                        "<li onclick=\"DisplayAddVersion()\">Have No data. Click here to Add</li>",
-                       AppendVersionEntry, Versions.size() * 600),
-       {"{SoftwareName}", HtmlEscape(Data->GetSoftwares()->GetSoftwareName(SoftwareID))}});
+                       AppendEntry, Versions.size() * 800),
+       {"{SoftwareName}", HtmlEscape(Data->GetSoftwares()->GetSoftwareName(SoftwareID))},
+       {"{SoftwareStatus}", Software.ID == SoftwareID && SoftwareID > 0
+                                ? StatusCaption(Software.Status) + StatusIcon(Software.Status)
+                                : std::string()},
+       {"{SoftwareNotes}", HtmlEscape(Software.Notes)}});
 }
 
 std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType) {

@@ -37,6 +37,28 @@ bool IsDataBaseFile(const fs::path& Target) {
   return TargetInfo.st_dev == DataBaseInfo.st_dev && TargetInfo.st_ino == DataBaseInfo.st_ino;
 }
 
+}  // namespace
+
+void CheckTransferTarget(const std::string& TargetName, bool AllowReplace,
+                         const std::string& What) {
+  const fs::path Target(TargetName);
+  if (Target.empty()) throw EKFileTransfer("No file name given for the " + What);
+  if (IsDataBaseFile(Target))
+    throw EKFileTransfer(Quoted(Target) + " is the database file: the " + What +
+                         " cannot be written over it");
+  std::error_code Ec;
+  fs::file_status Status = fs::status(Target, Ec);
+  if (fs::is_directory(Status)) throw EKFileTransfer(Quoted(Target) + " is a folder, not a file");
+  if (fs::exists(fs::symlink_status(Target, Ec)) && !AllowReplace)
+    throw EKTargetExists("The file " + Quoted(Target) + " already exists");
+  fs::path Folder = Target.parent_path();
+  if (Folder.empty()) Folder = ".";
+  if (!fs::is_directory(Folder, Ec))
+    throw EKFileTransfer("The folder " + Quoted(Folder) + " does not exist");
+}
+
+namespace {
+
 // A file descriptor closed when it goes out of scope.
 struct TKTFd {
   int Fd = -1;
@@ -74,25 +96,8 @@ void CopyBytes(const fs::path& Source, TKCReplaceFile& Target) {
 
 }  // namespace
 
-void CheckTarget(const fs::path& Target, bool AllowReplace, const std::string& What) {
-  if (Target.empty()) throw EKFileTransfer("No file name given for the " + What);
-  if (IsDataBaseFile(Target))
-    throw EKFileTransfer(Quoted(Target) + " is the database file: the " + What +
-                         " cannot be written over it");
-  std::error_code Ec;
-  fs::file_status Status = fs::status(Target, Ec);
-  if (fs::is_directory(Status)) throw EKFileTransfer(Quoted(Target) + " is a folder, not a file");
-  if (fs::exists(fs::symlink_status(Target, Ec)) && !AllowReplace)
-    throw EKTargetExists("The file " + Quoted(Target) + " already exists");
-  fs::path Folder = Target.parent_path();
-  if (Folder.empty()) Folder = ".";
-  if (!fs::is_directory(Folder, Ec))
-    throw EKFileTransfer("The folder " + Quoted(Folder) + " does not exist");
-}
-
 void BackUpDataBase(const std::string& Target, bool AllowReplace) {
-  const fs::path TargetPath(Target);
-  CheckTarget(TargetPath, AllowReplace, "backup");
+  CheckTransferTarget(Target, AllowReplace, "backup");
   const fs::path Source(GetDataBaseFileName());
   std::error_code Ec;
   if (!fs::is_regular_file(Source, Ec))
@@ -110,7 +115,7 @@ void BackUpDataBase(const std::string& Target, bool AllowReplace) {
 
 void ExportSoftwareReport(std::int32_t SoftwareID, const std::string& Target, bool AllowReplace) {
   const fs::path TargetPath(Target);
-  CheckTarget(TargetPath, AllowReplace, "report");
+  CheckTransferTarget(Target, AllowReplace, "report");
   if (SoftwareID < 0) throw EKFileTransfer("The software ID must not be negative");
   if (!GlobalDataAccess) throw EKFileTransfer("No database is open");
 

@@ -21,10 +21,10 @@ class EKTargetExists : public EKFileTransfer {
   using EKFileTransfer::EKFileTransfer;
 };
 
-// Refuses a Target that cannot or may not be written, with the message the backup and the
-// exports show: no name, the database file (What names the file being written: "backup",
-// "report"), a folder, an existing file unless AllowReplace (EKTargetExists), a missing folder.
-void CheckTarget(const std::filesystem::path& Target, bool AllowReplace, const std::string& What);
+// Refuses a target that cannot or may not be written: no name, the database file however
+// it is spelled, a folder, a missing folder, and an existing file unless AllowReplace
+// (EKTargetExists). What names the file in the messages ("report").
+void CheckTransferTarget(const std::string& Target, bool AllowReplace, const std::string& What);
 
 // Copies the database file (GetDataBaseFileName) byte for byte to Target through a
 // temporary file in Target's folder, renamed over Target once complete. An existing Target

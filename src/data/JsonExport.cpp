@@ -117,7 +117,7 @@ std::string SoftwareToJson(std::int32_t SoftwareID) {
 }
 
 void ExportSoftwareJson(std::int32_t SoftwareID, const std::string& Target, bool AllowReplace) {
-  CheckTarget(std::filesystem::path(Target), AllowReplace, "JSON file");
+  CheckTransferTarget(Target, AllowReplace, "JSON file");
   const std::string Text = SoftwareToJson(SoftwareID);
   try {
     TKCReplaceFile File(Target, "The JSON file");

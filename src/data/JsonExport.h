@@ -16,6 +16,6 @@ std::string JsonTimeText(TDateTime Value);
 std::string SoftwareToJson(std::int32_t SoftwareID);
 
 // Writes SoftwareToJson to Target through TKCReplaceFile, with the target checks of the
-// backup and the report (CheckTarget): the database file always refused, an existing file
+// backup and the report (CheckTransferTarget): the database file always refused, an existing file
 // unless AllowReplace.
 void ExportSoftwareJson(std::int32_t SoftwareID, const std::string& Target, bool AllowReplace);

@@ -55,6 +55,8 @@ const std::vector<TKTFormAction>& TKwMainForm::Actions() {
       {"actNewSoftware", "File", "New &software", "", &TKwMainForm::actNewSoftwareExecute},
       {"actBackUp", "File", "&Backup", "", &TKwMainForm::actBackUpExecute},
       {"actExport", "File", "&Export", "", &TKwMainForm::actExportExecute},
+      {"actReleaseNotes", "File", "Export &release notes...", "",
+       &TKwMainForm::actReleaseNotesExecute},
       {"actExportJson", "File", "Export as &JSON...", "", &TKwMainForm::actExportJsonExecute},
       {"actImportJson", "File", "&Import...", "", &TKwMainForm::actImportJsonExecute},
       {"actExit", "File", "E&xit", "", &TKwMainForm::actExitExecute},
@@ -138,6 +140,7 @@ void TKwMainForm::BuildMenus() {
   AddSeparator(File);
   AddActionItem(File, "actBackUp");
   AddActionItem(File, "actExport");
+  AddActionItem(File, "actReleaseNotes");
   AddActionItem(File, "actExportJson");
   AddActionItem(File, "actImportJson");
   AddSeparator(File);

@@ -57,6 +57,7 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   std::int32_t BackUp() { return FPageServices.BackUp(); }
   std::int32_t SynchronizeData() { return FPageServices.SynchronizeData(); }
   void Export(std::int32_t SoftwareID) { FPageServices.Export(SoftwareID); }
+  void ReleaseNotes(std::int32_t SoftwareID) { FPageServices.ReleaseNotes(SoftwareID); }
 
   // The handler of one "client" request, with this window's page services.
   std::shared_ptr<ICefSchemeHandler> CreateOrdwellScheme(bool SyncMainThread);
@@ -71,6 +72,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void LoadStartPage();
   void RefreshSoftwareTree();
   void LoadSoftwareTree(const TKTSoftwares& Softwares);
+  // The open-item badges of the tree's rows, counted again.
+  void RefreshOpenCounts();
   // The rows own their nodes: removing them releases the nodes.
   void FreeTreeNodeData() { FTreeStore->clear(); }
   static TKTSoftwareNode NewSoftwareNode(const TKTSoftware& Software) {
@@ -85,6 +88,7 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void actNewSoftwareExecute() { FPageServices.AddSoftware(); }
   void actBackUpExecute() { FPageServices.BackUp(); }
   void actExportExecute();
+  void actReleaseNotesExecute();
   void actExportJsonExecute();
   void actImportJsonExecute();
   void actExitExecute();

@@ -57,6 +57,12 @@ void TKwMainForm::actExportExecute() {
   Export(Node->ID);
 }
 
+void TKwMainForm::actReleaseNotesExecute() {
+  const std::optional<TKTSoftwareNode> Node = SelectedSoftwareNode();
+  if (!Node) return;
+  ReleaseNotes(Node->ID);
+}
+
 void TKwMainForm::actStartPageExecute() {
   LoadStartPage();
 }

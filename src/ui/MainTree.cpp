@@ -3,8 +3,11 @@
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cellrenderertext.h>
 
+#include <exception>
+
 #include "browser/CommandUrls.h"
 #include "data/IDataAccess.h"
+#include "data/Progress.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Pictures.h"
@@ -28,6 +31,14 @@ void TKwMainForm::BuildTree() {
   Text->property_ellipsize() = Pango::ELLIPSIZE_END;
   Column->pack_start(*Text, true);
   Column->add_attribute(Text->property_text(), FTreeStore->Columns.Text);
+  auto* Badge = Gtk::manage(new Gtk::CellRendererText());
+  Badge->property_editable() = false;
+  Badge->property_scale() = 0.85;
+  Badge->property_weight() = Pango::WEIGHT_BOLD;
+  Badge->property_foreground() = "#5f6b7a";
+  Badge->set_padding(6, 0);
+  Column->pack_end(*Badge, false);
+  Column->add_attribute(Badge->property_text(), FTreeStore->Columns.Open);
   tvStruct.append_column(*Column);
 
   // Before the tree's own handling: a right click must not move the selection.
@@ -63,6 +74,7 @@ void TKwMainForm::LoadSoftwareTree(const TKTSoftwares& Softwares) {
   // Detached while filling, so the view redraws once.
   tvStruct.unset_model();
   FTreeStore->Load(Softwares, il1);
+  RefreshOpenCounts();
   tvStruct.set_model(FTreeStore);
   tvStruct.get_selection()->unselect_all();
 }
@@ -80,9 +92,20 @@ std::string TKwMainForm::SelectedSoftwareName() const {
   return FTreeStore->TextAt(SelectedRow());
 }
 
+void TKwMainForm::RefreshOpenCounts() {
+  try {
+    FTreeStore->SetOpenCounts(GetOpenItemCounts());
+  } catch (const std::exception&) {
+    // The badges are a hint: a database that cannot be read shows none rather than failing.
+    FTreeStore->SetOpenCounts({});
+  }
+}
+
 void TKwMainForm::tvStructClick() {
   const std::optional<TKTSoftwareNode> Node = SelectedSoftwareNode();
   if (!Node) return;
+  // The items may have changed on the pages since the badges were counted.
+  RefreshOpenCounts();
   chrmInterface.Load(VersionsPageUrl(Node->ID));
 }
 

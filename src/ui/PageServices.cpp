@@ -1,11 +1,13 @@
 #include "ui/PageServices.h"
 
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "browser/CommandUrls.h"
 #include "data/BackUpExport.h"
 #include "data/IDataAccess.h"
+#include "data/ReleaseNotes.h"
 #include "ui/AddSoftware.h"
 #include "ui/EditItem.h"
 #include "ui/EditVersion.h"
@@ -23,6 +25,16 @@ std::string StoreMessage(const std::string& Reason, const std::string& What, std
 // A file that could not be written is shown with its reason.
 void ReportFailure(const std::string& What, const std::exception& Error) {
   ShowErrorMessage(What + ": " + Error.what());
+}
+
+// Whether FileName exists, once the user has agreed to replace it; none when not agreed.
+std::optional<bool> MayWrite(const std::string& FileName) {
+  std::error_code Ec;
+  const bool Exists = std::filesystem::exists(std::filesystem::symlink_status(FileName, Ec));
+  if (Exists && !Confirm("The file \"" + FileName + "\" already exists. Do you want to replace it?",
+                         ApplicationTitle))
+    return std::nullopt;
+  return Exists;
 }
 
 }  // namespace
@@ -80,15 +92,10 @@ std::int32_t TKCPageServices::BackUp() {
   const auto FileName = ShowSaveDialog(
       {"Select a Path to Back up", "OrdwellDataBackup.obk", "Ordwell Backup file", "*.obk", "obk"});
   if (!FileName) return 0;
-  std::error_code Ec;
-  const bool Exists = std::filesystem::exists(std::filesystem::symlink_status(*FileName, Ec));
-  if (Exists) {
-    if (!Confirm("The file \"" + *FileName + "\" already exists. Do you want to replace it?",
-                 ApplicationTitle))
-      return 0;
-  }
+  const std::optional<bool> Exists = MayWrite(*FileName);
+  if (!Exists) return 0;
   try {
-    BackUpDataBase(*FileName, Exists);
+    BackUpDataBase(*FileName, *Exists);
   } catch (const std::exception& Error) {
     ReportFailure("The backup was not saved", Error);
     return 0;
@@ -110,5 +117,19 @@ void TKCPageServices::Export(std::int32_t SoftwareID) {
     ExportSoftwareReport(SoftwareID, *FileName, true);
   } catch (const std::exception& Error) {
     ReportFailure("The report was not exported", Error);
+  }
+}
+
+void TKCPageServices::ReleaseNotes(std::int32_t SoftwareID) {
+  const auto FileName =
+      ShowSaveDialog({"Export Release Notes", "CHANGELOG.md", "Markdown file", "*.md", "md"});
+  if (!FileName) return;
+  const std::optional<bool> Exists = MayWrite(*FileName);
+  if (!Exists) return;
+  const bool WithNotes = Confirm("Add the notes of each item under its line?", ApplicationTitle);
+  try {
+    ExportReleaseNotes(SoftwareID, *FileName, *Exists, WithNotes);
+  } catch (const std::exception& Error) {
+    ReportFailure("The release notes were not exported", Error);
   }
 }

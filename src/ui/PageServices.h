@@ -27,6 +27,9 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   std::int32_t SynchronizeData() override;
   // Asks for a file and writes the report of SoftwareID to it, replacing an old one.
   void Export(std::int32_t SoftwareID) override;
+  // Asks for a .md file and whether to add the items' notes, asks before replacing a file,
+  // and writes the release notes of SoftwareID.
+  void ReleaseNotes(std::int32_t SoftwareID) override;
 
  private:
   TChromium& FBrowser;

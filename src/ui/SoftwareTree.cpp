@@ -23,6 +23,15 @@ void TKCSoftwareTreeStore::Load(const TKTSoftwares& Softwares,
   }
 }
 
+void TKCSoftwareTreeStore::SetOpenCounts(const std::map<std::int32_t, std::int32_t>& OpenCounts) {
+  for (Gtk::TreeModel::Row Row : children()) {
+    const auto Found = OpenCounts.find(TKTSoftwareNode(Row[Columns.Node]).ID);
+    const Glib::ustring Badge =
+        Found != OpenCounts.end() && Found->second > 0 ? std::to_string(Found->second) : "";
+    if (Glib::ustring(Row[Columns.Open]) != Badge) Row[Columns.Open] = Badge;
+  }
+}
+
 std::optional<TKTSoftwareNode> TKCSoftwareTreeStore::NodeAt(
     const Gtk::TreeModel::const_iterator& Row) const {
   if (!Row) return std::nullopt;

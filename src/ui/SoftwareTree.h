@@ -6,6 +6,7 @@
 #include <gtkmm/liststore.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include "data/DataType.h"
@@ -24,10 +25,13 @@ class TKCSoftwareTreeStore : public Gtk::ListStore {
       add(Picture);
       add(Text);
       add(Node);
+      add(Open);
     }
     Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> Picture;
     Gtk::TreeModelColumn<Glib::ustring> Text;
     Gtk::TreeModelColumn<TKTSoftwareNode> Node;
+    // The badge: the software's waiting and processing items, empty when there are none.
+    Gtk::TreeModelColumn<Glib::ustring> Open;
   };
 
   static Glib::RefPtr<TKCSoftwareTreeStore> create();
@@ -35,6 +39,8 @@ class TKCSoftwareTreeStore : public Gtk::ListStore {
 
   // Replaces every row with one per software, in list order, each with Picture.
   void Load(const TKTSoftwares& Softwares, const Glib::RefPtr<Gdk::Pixbuf>& Picture);
+  // Sets each row's badge from OpenCounts (by software ID; absent counts as none).
+  void SetOpenCounts(const std::map<std::int32_t, std::int32_t>& OpenCounts);
   // The node of Row, or nothing for an empty iterator.
   std::optional<TKTSoftwareNode> NodeAt(const Gtk::TreeModel::const_iterator& Row) const;
   // The text of Row, empty for an empty iterator.

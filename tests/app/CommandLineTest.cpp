@@ -28,6 +28,13 @@ TEST(CommandLineTest, ReadsEachCommandWithItsArguments) {
   EXPECT_EQ(Export.SoftwareID, "12");
   EXPECT_EQ(Export.FileName, "out.html");
   EXPECT_TRUE(Export.Force);
+
+  const TKTOptions Changelog = Parse({"--changelog", "3", "-", "--notes", "--force"});
+  EXPECT_EQ(Changelog.Command, TKTCommand::ckChangelog);
+  EXPECT_EQ(Changelog.SoftwareID, "3");
+  EXPECT_EQ(Changelog.FileName, "-");
+  EXPECT_TRUE(Changelog.Notes);
+  EXPECT_TRUE(Changelog.Force);
 }
 
 TEST(CommandLineTest, RefusesWhatItCannotUnderstand) {
@@ -41,7 +48,10 @@ TEST(CommandLineTest, RefusesWhatItCannotUnderstand) {
                                                   {"--backup", "a", "extra"},
                                                   {"--choose-folder", "--backup", "a"},
                                                   {"--choose-folder", "--force"},
-                                                  {"--choose-folder", "/some/folder"}};
+                                                  {"--choose-folder", "/some/folder"},
+                                                  {"--changelog", "1"},
+                                                  {"--export", "1", "b", "--changelog", "1", "c"},
+                                                  {"--backup", "a", "--notes"}};
   for (const auto& Args : Bad) {
     EXPECT_THROW(Parse(Args), EKUsageError) << Args.front();
   }

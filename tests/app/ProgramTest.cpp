@@ -39,6 +39,38 @@ TEST_F(CommandLineProgramTest, ExportWritesTheReportOfOneSoftware) {
   EXPECT_NE(Report.find("Open files faster"), std::string::npos);
 }
 
+// A file gets the Markdown and stdout the one line; with "-" stdout holds only the Markdown
+// and the line goes to stderr.
+TEST_F(CommandLineProgramTest, ChangelogWritesTheReleaseNotesToAFileOrStandardOutput) {
+  TSQLiteDatabase(DataBaseFile.string()).ExecSQL("UPDATE Items SET Status=2, Notes='Why *so*'");
+  const std::string Expected =
+      "# Changelog\n\nAll notable changes to Alpha Editor are listed here, in the form of Keep a "
+      "Changelog 1.1.0.\n\n## [Unreleased]\n\n### Added\n\n- Open files faster\n";
+  const fs::path Target = Out / "CHANGELOG.md";
+  const TRunResult Written = Run({"--changelog", "1", Target.string()});
+  EXPECT_EQ(Written.ExitCode, 0) << Written.Err;
+  EXPECT_EQ(LineCount(Written.Out), 1);
+  EXPECT_NE(Written.Out.find(Target.string()), std::string::npos) << Written.Out;
+  EXPECT_EQ(ReadFile(Target), Expected);
+
+  const TRunResult Refused = Run({"--changelog", "1", Target.string(), "--notes"});
+  EXPECT_EQ(Refused.ExitCode, 1);
+  EXPECT_NE(Refused.Err.find("--force"), std::string::npos) << Refused.Err;
+  EXPECT_EQ(Run({"--changelog", "1", Target.string(), "--notes", "--force"}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(Target), Expected + "\n  Why \\*so\\*\n\n");
+
+  const TRunResult Printed = Run({"--changelog", "1", "-"});
+  EXPECT_EQ(Printed.ExitCode, 0) << Printed.Err;
+  EXPECT_EQ(Printed.Out, Expected);
+  EXPECT_EQ(LineCount(Printed.Err), 1) << Printed.Err;
+  EXPECT_FALSE(fs::exists("-"));
+
+  const TRunResult Missing = Run({"--changelog", "7", "-"});
+  EXPECT_EQ(Missing.ExitCode, 1);
+  EXPECT_EQ(Missing.Out, "");
+  EXPECT_NE(Missing.Err.find("No software has the ID 7"), std::string::npos) << Missing.Err;
+}
+
 TEST_F(CommandLineProgramTest, ExistingTargetIsReplacedOnlyWithForce) {
   const fs::path BackUp = Out / "old.obk";
   const fs::path Report = Out / "old.html";
@@ -80,7 +112,8 @@ TEST_F(CommandLineProgramTest, NoSpellingOfTheDataBasePathIsWrittenOver) {
   const std::string Before = ReadFile(DataBaseFile);
   for (const TCase& Case : Cases) {
     for (std::vector<std::string> Args :
-         {std::vector<std::string>{"--export", "1"}, std::vector<std::string>{"--backup"}}) {
+         {std::vector<std::string>{"--export", "1"}, std::vector<std::string>{"--backup"},
+          std::vector<std::string>{"--changelog", "1"}}) {
       const std::string What = std::string(Case.Name) + ", " + Args.front();
       Args.insert(Args.end(), {Case.Path, "--force"});
       const TRunResult Result = Run(Args, Case.WorkDir);
@@ -209,13 +242,19 @@ TEST_F(CommandLineProgramTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(Help.Out.rfind("Usage: ordwell", 0), 0u) << Help.Out;
   EXPECT_NE(Help.Out.find("--export SOFTWAREID FILE"), std::string::npos);
   EXPECT_NE(Help.Out.find("--choose-folder"), std::string::npos);
+  EXPECT_NE(Help.Out.find("--changelog SOFTWAREID FILE"), std::string::npos);
 
   const TRunResult Version = Run({"--version"});
   EXPECT_EQ(Version.ExitCode, 0);
   EXPECT_EQ(Version.Out, std::string("Ordwell ") + ORDWELL_VERSION + "\n");
 
-  for (const std::vector<std::string>& Bad :
-       {std::vector<std::string>{"--nonsense"}, {"--backup"}, {"--export", "1"}, {"--force"}}) {
+  for (const std::vector<std::string>& Bad : {std::vector<std::string>{"--nonsense"},
+                                              {"--backup"},
+                                              {"--export", "1"},
+                                              {"--force"},
+                                              {"--changelog", "1"},
+                                              {"--notes"},
+                                              {"--export", "1", "r.html", "--notes"}}) {
     const TRunResult Result = Run(Bad);
     EXPECT_EQ(Result.ExitCode, 2) << Bad.front();
     EXPECT_NE(Result.Err.find("Usage: ordwell"), std::string::npos) << Result.Err;

@@ -8,6 +8,7 @@
 #include "browser/DateTimeText.h"
 #include "browser/PageBuilders.h"
 #include "browser/PageTemplate.h"
+#include "data/DataBase.h"
 #include "support/BrowserTestSupport.h"
 #include "support/ForeignWrite.h"
 
@@ -19,7 +20,9 @@ const std::string VersionEntry1 =
     "<li title=\"Start time: 03/15/23 12:00:00End time: 03/16/23 06:00:00\" "
     "ondblclick=\"ListItems(1)\" onclick=\"SelectedVersion(1)\" id=\"Version1\">"
     "<div class=\"VersionString\">1.0</div><div class=\"VersionName\">First</div>"
-    "<div class=\"Status\">Processing<img src=\"files://Res/res/process.png\" /></div></li>";
+    "<div class=\"Status\">Processing<img src=\"files://Res/res/process.png\" /></div>"
+    "<div class=\"Progress\"><span class=\"Counts\">Needs 0, bugs 0, fixed 0</span>"
+    "<progress max=\"1\" value=\"0\"></progress><span class=\"Figure\">0 of 0</span></div></li>";
 
 class PageBuildersTest : public BrowserTest {
  protected:
@@ -47,7 +50,46 @@ TEST_F(PageBuildersTest, VersionsPageMarkupAndLineBreaks) {
                 "ondblclick=\"ListItems(2)\" onclick=\"SelectedVersion(2)\" id=\"Version2\">"
                 "<div class=\"VersionString\">2.0</div><div class=\"VersionName\">Second</div>"
                 "<div class=\"Status\">Finished<img src=\"files://Res/res/done.png\" /></div>"
-                "</li>\r\n\r\n</ul>\r\n");
+                "<div class=\"Progress\"><span class=\"Counts\">Needs 0, bugs 0, fixed 0</span>"
+                "<progress max=\"1\" value=\"0\"></progress><span class=\"Figure\">0 of 0"
+                "</span></div></li>\r\n\r\n</ul>\r\n");
+}
+
+// Each version's counts come from its own items only, whatever their type and status; the
+// software's status and notes head the page.
+TEST_F(PageBuildersTest, VersionsPageShowsCountsProgressAndTheSoftwareHead) {
+  const std::int32_t Software = AddSoftware("Alpha");
+  const std::int32_t Other = AddSoftware("Beta");
+  const std::int32_t Busy = AddVersion(Software, "1.0", "Busy");
+  const std::int32_t Empty = AddVersion(Software, "2.0", "Empty");
+  const std::int32_t Foreign = AddVersion(Other, "9.0", "Foreign");
+  AddItem(Software, Busy, itNeed, "need done", "", stFinished);
+  AddItem(Software, Busy, itNeed, "need open", "", stWaiting);
+  AddItem(Software, Busy, itBug, "bug open", "", stProcessing);
+  AddItem(Software, Busy, itFixed, "fixed done", "", stFinished);
+  AddItem(Software, Busy, itFixed, "fixed open", "", stWaiting);
+  AddItem(Other, Foreign, itBug, "elsewhere", "", stFinished);
+  GlobalDataBase->ExecSQL("UPDATE software SET Status=1, Notes='Ships <soon>' WHERE ID=1");
+  Template("Versions.html", "{SoftwareStatus}|{SoftwareNotes}|{VersionList}");
+  const std::string Page = BuildVersionsPage(Software, FTemplates);
+  EXPECT_TRUE(
+      Page.starts_with("Processing<img src=\"files://Res/res/process.png\" />|"
+                       "Ships &lt;soon&gt;|"))
+      << Page;
+  const auto EntryOf = [&Page](std::int32_t ID) {
+    const std::size_t Start = Page.find("id=\"Version" + std::to_string(ID) + "\"");
+    return Start == std::string::npos ? std::string()
+                                      : Page.substr(Start, Page.find("</li>", Start) - Start);
+  };
+  EXPECT_NE(EntryOf(Busy).find("Needs 2, bugs 1, fixed 2</span><progress max=\"5\" value=\"2\">"
+                               "</progress><span class=\"Figure\">2 of 5</span>"),
+            std::string::npos)
+      << Page;
+  EXPECT_NE(EntryOf(Empty).find("<progress max=\"1\" value=\"0\"></progress><span "
+                                "class=\"Figure\">0 of 0</span>"),
+            std::string::npos)
+      << Page;
+  EXPECT_EQ(EntryOf(Foreign), "");
 }
 
 TEST_F(PageBuildersTest, VersionsPageWithoutVersions) {

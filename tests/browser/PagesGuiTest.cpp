@@ -120,13 +120,14 @@ TEST_F(PagesGuiTest, PageFunctionsAskForTheirCommands) {
   Eval("SelectedItem(" + std::to_string(Item) + ")");
   Eval(
       "(window.Asked = [], window.fetch = function (url) { Asked.push(url); "
-      "return Promise.resolve(); }, Export(), EditItem(), AddSoftware(), BackUp(), GetHelp(), 1)");
+      "return Promise.resolve(); }, Export(), EditItem(), AddSoftware(), BackUp(), GetHelp(), "
+      "ReleaseNotes(), 1)");
   const std::string Ids = "SoftwareID=" + std::to_string(ID);
   EXPECT_EQ(CommandUrl("Export", Ids) + " " +
                 CommandUrl("EditItem", Ids + "&VersionID=" + std::to_string(Version) +
                                            "&ItemID=" + std::to_string(Item)) +
                 " " + CommandUrl("AddSoftware") + " " + CommandUrl("BackUp") + " " +
-                CommandUrl("GetHelp"),
+                CommandUrl("GetHelp") + " " + CommandUrl("ReleaseNotes", Ids),
             Eval("Asked.join(' ')"));
   EXPECT_TRUE(RunAndWaitFor("ListVersions()", VersionsPageUrl(ID)));
 }

@@ -78,6 +78,10 @@ void TRecordingSchemeHandle::Export(std::int32_t SoftwareID) {
   Calls.push_back("Export(" + Args({SoftwareID}) + ")");
 }
 
+void TRecordingSchemeHandle::ReleaseNotes(std::int32_t SoftwareID) {
+  Calls.push_back("ReleaseNotes(" + Args({SoftwareID}) + ")");
+}
+
 void BrowserTest::SetUp() {
   FTemp.emplace();
   FFolder = FTemp->Folder();

@@ -27,6 +27,7 @@ class TRecordingSchemeHandle : public IKIOrdwellSchemeHandle {
   std::int32_t BackUp() override;
   std::int32_t SynchronizeData() override;
   void Export(std::int32_t SoftwareID) override;
+  void ReleaseNotes(std::int32_t SoftwareID) override;
 
   std::vector<std::string> Calls;
   std::vector<TKTVersion> AddedVersions;

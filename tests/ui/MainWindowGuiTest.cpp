@@ -375,7 +375,8 @@ TEST_F(MainWindowTest, MenusShowTheActionsWithTheirAccessKeys) {
     return *dynamic_cast<Gtk::MenuItem*>(Form->mm1.get_children()[Index])->get_submenu();
   };
   EXPECT_EQ((std::vector<std::string>{"New _software", "", "_Backup", "_Export",
-                                      "Export as _JSON...", "_Import...", "", "E_xit"}),
+                                      "Export _release notes...", "Export as _JSON...",
+                                      "_Import...", "", "E_xit"}),
             MenuLabels(Submenu(0)));
   EXPECT_EQ((std::vector<std::string>{"_Start Page"}), MenuLabels(Submenu(1)));
   EXPECT_EQ((std::vector<std::string>{"_Content", "", "_About"}), MenuLabels(Submenu(2)));
@@ -597,6 +598,62 @@ TEST_F(MainWindowTest, JsonExportAndImportAddTheProductToTheTree) {
   EXPECT_NE(std::string::npos, FBoxes[0].Text.find("not valid JSON")) << FBoxes[0].Text;
   EXPECT_EQ(2, RowCount());
   EXPECT_EQ(2u, Softwares().size());
+}
+
+// From the File menu: a .md file, the question about notes, and a question before replacing;
+// from a page's command the same flow, its failure explained.
+TEST_F(MainWindowTest, ReleaseNotesAreSavedFromTheMenuAndThePage) {
+  const std::int32_t ID = AddSoftware("Noted");
+  const std::int32_t Version = AddVersion(ID, "1.0", "First", stFinished);
+  const std::int32_t Item = AddItem(ID, Version, "Faster *start*");
+  GlobalDataAccess->GetItems()->SetItemStatus(Item, stFinished);
+  Form->RefreshSoftwareTree();
+  Select(0);
+  const std::string Target = FFolder + "CHANGELOG.md";
+  WriteFile(Target, "old notes");
+  FSaveAnswers = {Target};
+  FBoxAnswers = {Gtk::RESPONSE_YES, Gtk::RESPONSE_NO};  // replace it; no notes
+  Form->actReleaseNotesExecute();
+  ASSERT_EQ(1u, FSaveDialogs.size());
+  EXPECT_EQ("CHANGELOG.md", FSaveDialogs[0].FileName);
+  EXPECT_EQ("*.md", FSaveDialogs[0].FilterPattern);
+  ASSERT_EQ(2u, FBoxes.size());
+  EXPECT_NE(std::string::npos, FBoxes[0].Text.find("already exists")) << FBoxes[0].Text;
+  const std::string Notes = ReadFile(Target);
+  EXPECT_NE(std::string::npos, Notes.find("\n### Added\n\n- Faster \\*start\\*\n")) << Notes;
+  EXPECT_EQ(std::string::npos, Notes.find("Notes:")) << Notes;
+
+  FBoxes.clear();
+  FSaveAnswers = {FFolder + "gone/CHANGELOG.md"};
+  Form->chrmInterface.Load(CommandUrl("ReleaseNotes", "SoftwareID=" + std::to_string(ID)));
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 2; }));
+  EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[1].Type);
+  EXPECT_NE(std::string::npos, FBoxes[1].Text.find("does not exist")) << FBoxes[1].Text;
+}
+
+// The badge counts waiting and processing items of each software, and is counted again when
+// a software is opened.
+TEST_F(MainWindowTest, TheTreeShowsEachSoftwaresOpenItems) {
+  const std::int32_t Busy = AddSoftware("Busy");
+  AddSoftware("Idle");
+  const std::int32_t Version = AddVersion(Busy, "1.0", "First");
+  AddItem(Busy, Version, "waiting");
+  const std::int32_t Working = AddItem(Busy, Version, "processing");
+  const std::int32_t Done = AddItem(Busy, Version, "done");
+  GlobalDataAccess->GetItems()->SetItemStatus(Working, stProcessing);
+  GlobalDataAccess->GetItems()->SetItemStatus(Done, stFinished);
+  Form->RefreshSoftwareTree();
+  const auto Badge = [&](int Row) {
+    return Glib::ustring((*Form->FTreeStore->children()[Row])[Form->FTreeStore->Columns.Open]);
+  };
+  EXPECT_EQ("2", Badge(0));
+  EXPECT_EQ("", Badge(1));
+  EXPECT_EQ("Busy", RowText(0));
+
+  GlobalDataAccess->GetItems()->SetItemStatus(Working, stFinished);
+  Select(0);
+  Form->tvStructClick();
+  EXPECT_EQ("1", Badge(0));
 }
 
 TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {

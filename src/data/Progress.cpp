@@ -1,0 +1,31 @@
+#include "data/Progress.h"
+
+#include <memory>
+
+#include "data/Repository.h"
+
+std::map<std::int32_t, TKTVersionCounts> GetVersionCounts(std::int32_t SoftwareID) {
+  std::map<std::int32_t, TKTVersionCounts> Counts;
+  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(FormatStatement(
+      "SELECT VersionID, SUM(ItemType=0), SUM(ItemType=1), SUM(ItemType=2), SUM(Status=2), "
+      "COUNT(*) FROM Items WHERE SoftwareID=%d GROUP BY VersionID",
+      {SoftwareID}));
+  for (; !Table->Eof(); Table->Next()) {
+    TKTVersionCounts& Version = Counts[ToInt32(Table->FieldAsInteger(0))];
+    Version.Needs = ToInt32(Table->FieldAsInteger(1));
+    Version.Bugs = ToInt32(Table->FieldAsInteger(2));
+    Version.Fixed = ToInt32(Table->FieldAsInteger(3));
+    Version.Finished = ToInt32(Table->FieldAsInteger(4));
+    Version.All = ToInt32(Table->FieldAsInteger(5));
+  }
+  return Counts;
+}
+
+std::map<std::int32_t, std::int32_t> GetOpenItemCounts() {
+  std::map<std::int32_t, std::int32_t> Counts;
+  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(
+      "SELECT SoftwareID, COUNT(*) FROM Items WHERE Status IN (0,1) GROUP BY SoftwareID");
+  for (; !Table->Eof(); Table->Next())
+    Counts[ToInt32(Table->FieldAsInteger(0))] = ToInt32(Table->FieldAsInteger(1));
+  return Counts;
+}
