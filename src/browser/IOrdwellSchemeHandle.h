@@ -17,6 +17,9 @@ class IKIOrdwellSchemeHandle {
   virtual void Export(std::int32_t SoftwareID) = 0;
   // Asks for a file and writes the Markdown release notes of SoftwareID to it.
   virtual void ReleaseNotes(std::int32_t SoftwareID) = 0;
+  // A page's write was stored: what the window shows about the data (the tree's counts of open
+  // items) catches up. Nothing by default.
+  virtual void DataChanged() {}
 
  protected:
   // Not owned through this interface: the main window outlives every request.

@@ -131,6 +131,7 @@ void TKcOrdwellScheme::AnswerWrite(std::int32_t Result, const std::string& Store
   if (Result != 0) {
     SetFailureAnswer(Result, StoreMessage, NextUrl);
   } else {
+    FRequestSchemeHandle->DataChanged();
     SetHtmlAnswer(RedirectAnswer(Confirmation, NextUrl));
   }
 }

@@ -79,7 +79,9 @@ TKwMainForm::TKwMainForm()
       JsExtInterface(std::make_unique<TKCJsExtended>()),
       FTreeStore(TKCSoftwareTreeStore::create()),
       FAccelGroup(Gtk::AccelGroup::create()),
-      FPageServices(chrmInterface, *this, [this] { RefreshSoftwareTree(); }) {
+      FPageServices(
+          chrmInterface, *this, [this] { RefreshSoftwareTree(); },
+          [this] { RefreshOpenCounts(); }) {
   InstallErrorDisplay();
   InstallFormStyle();
   auto Provider = Gtk::CssProvider::create();

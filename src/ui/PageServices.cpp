@@ -40,8 +40,12 @@ std::optional<bool> MayWrite(const std::string& FileName) {
 }  // namespace
 
 TKCPageServices::TKCPageServices(TChromium& Browser, Gtk::Window& Parent,
-                                 std::function<void()> SoftwareAdded)
-    : FBrowser(Browser), FParent(Parent), FSoftwareAdded(std::move(SoftwareAdded)) {}
+                                 std::function<void()> SoftwareAdded,
+                                 std::function<void()> DataChanged)
+    : FBrowser(Browser),
+      FParent(Parent),
+      FSoftwareAdded(std::move(SoftwareAdded)),
+      FDataChanged(std::move(DataChanged)) {}
 
 std::int32_t TKCPageServices::AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
   return GlobalDataAccess->GetVersions()->InsertVersion(SoftwareID, Version);
@@ -55,9 +59,10 @@ std::int32_t TKCPageServices::EditVersion(std::int32_t SoftwareID, std::int32_t 
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
   const std::int32_t Code = Versions->UpdateVersion(VersionID, Form.GetVersion());
-  if (Code == 0)
+  if (Code == 0) {
+    FDataChanged();
     FBrowser.Load(VersionsPageUrl(SoftwareID));
-  else
+  } else
     ErrorHook(Code, StoreMessage(Versions->LastErrorMessage(), "The version was not saved", Code));
   return 0;
 }
@@ -71,9 +76,10 @@ std::int32_t TKCPageServices::EditItem(std::int32_t SoftwareID, std::int32_t Ver
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
   const std::int32_t Code = Items->UpdateItem(ItemID, Form.GetItem());
-  if (Code == 0)
+  if (Code == 0) {
+    FDataChanged();
     FBrowser.Load(ItemsPageUrl(SoftwareID, VersionID));
-  else
+  } else
     ErrorHook(Code, StoreMessage(Items->LastErrorMessage(), "The item was not saved", Code));
   return 0;
 }

@@ -14,7 +14,9 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
  public:
   // Browser is sent on to the changed list after an edit; dialogs are centred on Parent;
   // SoftwareAdded runs once a new software is stored. Browser and Parent must outlive this.
-  TKCPageServices(TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded);
+  // DataChanged runs after every other change stored through a page or its dialogs.
+  TKCPageServices(TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded,
+                  std::function<void()> DataChanged);
 
   std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) override;
   std::int32_t EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) override;
@@ -30,9 +32,12 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   // Asks for a .md file and whether to add the items' notes, asks before replacing a file,
   // and writes the release notes of SoftwareID.
   void ReleaseNotes(std::int32_t SoftwareID) override;
+  // Runs DataChanged.
+  void DataChanged() override { FDataChanged(); }
 
  private:
   TChromium& FBrowser;
   Gtk::Window& FParent;
   std::function<void()> FSoftwareAdded;
+  std::function<void()> FDataChanged;
 };

@@ -632,12 +632,12 @@ TEST_F(MainWindowTest, ReleaseNotesAreSavedFromTheMenuAndThePage) {
 }
 
 // The badge counts waiting and processing items of each software, and is counted again when
-// a software is opened.
+// a software is opened and when a page stores a change.
 TEST_F(MainWindowTest, TheTreeShowsEachSoftwaresOpenItems) {
   const std::int32_t Busy = AddSoftware("Busy");
   AddSoftware("Idle");
   const std::int32_t Version = AddVersion(Busy, "1.0", "First");
-  AddItem(Busy, Version, "waiting");
+  const std::int32_t Waiting = AddItem(Busy, Version, "waiting");
   const std::int32_t Working = AddItem(Busy, Version, "processing");
   const std::int32_t Done = AddItem(Busy, Version, "done");
   GlobalDataAccess->GetItems()->SetItemStatus(Working, stProcessing);
@@ -654,6 +654,16 @@ TEST_F(MainWindowTest, TheTreeShowsEachSoftwaresOpenItems) {
   Select(0);
   Form->tvStructClick();
   EXPECT_EQ("1", Badge(0));
+
+  // The item's Finished button on its page: the badge follows without reopening the software.
+  const std::string Items = ItemsPageUrl(Busy, Version);
+  Navigate(Items);
+  Form->chrmInterface.Load(CommandUrl(
+      "UpdateItemStatus",
+      "SoftwareID=" + std::to_string(Busy) + "&VersionID=" + std::to_string(Version) +
+          "&ItemID=" + std::to_string(Waiting) + "&action=" + std::to_string(iaFinished)));
+  ASSERT_TRUE(WaitForPage(Items));
+  EXPECT_TRUE(PumpUntil([&] { return Badge(0).empty(); }, 5.0)) << Badge(0);
 }
 
 TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {
