@@ -80,7 +80,7 @@ xdotool mousemove --window "$window" 90 48 click 1
 sleep 2
 import -window "$window" "$work/versions.png"
 # A double-click on "Spring release" opens its items; the first item shows its notes.
-xdotool mousemove --window "$window" "${ORDWELL_VERSION_X:-600}" "${ORDWELL_VERSION_Y:-257}" click --repeat 2 --delay 80 1
+xdotool mousemove --window "$window" "${ORDWELL_VERSION_X:-600}" "${ORDWELL_VERSION_Y:-289}" click --repeat 2 --delay 80 1
 sleep 2
 xdotool mousemove --window "$window" "${ORDWELL_ITEM_X:-600}" "${ORDWELL_ITEM_Y:-180}" click 1
 sleep 1
