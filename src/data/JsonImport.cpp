@@ -139,8 +139,8 @@ std::vector<TKTProductEntry> ReadDocument(std::string_view Text) {
   }
   if (Root.Kind != TKTJsonValue::TKind::Object) Refuse("The file", "a JSON object expected");
   for (const auto& Member : Root.Members) {
-    if (Member.first != "format" && Member.first != "products")
-      Refuse("The file", "unknown member \"" + Member.first + "\"");
+    if (Member.Name != "format" && Member.Name != "products")
+      Refuse("The file", "unknown member \"" + Member.Name + "\"");
   }
   const TKTJsonValue* Format = Root.Find("format");
   if (Format == nullptr) Refuse("The file", "the member \"format\" is missing");

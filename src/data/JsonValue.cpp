@@ -109,7 +109,7 @@ class TKTJsonReader {
       std::string Name = ReadString();
       if (Value.Find(Name) != nullptr) Fail("the member \"" + Name + "\" is given twice");
       Expect(':');
-      Value.Members.emplace_back(std::move(Name), ReadValue(Depth + 1));
+      Value.Members.push_back({std::move(Name), ReadValue(Depth + 1)});
     });
   }
 

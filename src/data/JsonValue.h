@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // Text that is not JSON; the message names the line and column.
@@ -16,6 +15,8 @@ class EKJsonSyntax : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+struct TKTJsonMember;
 
 struct TKTJsonValue {
   enum class TKind { Null, Bool, Integer, Real, Text, Array, Object };
@@ -27,10 +28,17 @@ struct TKTJsonValue {
   std::string Text;
   std::vector<TKTJsonValue> Items;
   // In the order written; names are unique.
-  std::vector<std::pair<std::string, TKTJsonValue>> Members;
+  std::vector<TKTJsonMember> Members;
 
   // The member of that name, or null when there is none.
   const TKTJsonValue* Find(std::string_view Name) const;
+};
+
+// A member of an object. A struct of its own, not a std::pair: a pair of a type still being
+// defined does not compile with every standard library.
+struct TKTJsonMember {
+  std::string Name;
+  TKTJsonValue Value;
 };
 
 TKTJsonValue ParseJson(std::string_view Text);
