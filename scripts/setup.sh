@@ -10,6 +10,7 @@ packages=(
   xvfb xauth sqlite3 librsvg2-bin xdotool imagemagick dbus-daemon
   clang libclang-rt-14-dev clang-format
   fonts-dejavu-core locales cmark
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

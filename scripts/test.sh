@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set up, check, build and run every test; exits non-zero on any failure.
 #   0. scripts/check.sh: the layering of src/ and the formatting;
-#   1. the Release build into build/ with every test, GUI tests under one virtual X server;
+#   1. the Release build into build/ with every test, GUI tests under one virtual X server,
+#      then the Debian package made from it, validated and run (scripts/check-package.sh);
 #   2. a sanitizer build into build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer,
 #      LeakSanitizer) of the GTK/WebKit-free libraries and their unit tests;
 #   3. when clang is there, each fuzz target for 60 s (scripts/fuzz.sh).
@@ -35,6 +36,12 @@ cmake --build build -j "$jobs"
 (cd build && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300) | tee "$log"
 count "$log"
 stage "normal build and tests passed"
+
+# The desktop and AppStream files, the manual page and the Debian package made from build/:
+# its checks print their count in ctest's form.
+bash scripts/check-package.sh build | tee "$log"
+count "$log"
+stage "package checks passed"
 
 # The GUI tests stay in the normal build: WebKitGTK does not run cleanly in an instrumented
 # program. What we observed with every GUI test built with the sanitizers: UndefinedBehavior-

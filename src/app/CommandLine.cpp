@@ -12,8 +12,8 @@ namespace {
 void SetCommand(TKTOptions& Options, TKTCommand Command) {
   if (Options.Command != TKTCommand::ckRun)
     throw EKUsageError(
-        "only one of --choose-folder, --help, --version, --backup, --export, --changelog, --json "
-        "and --import may be given");
+        "only one of --choose-folder, --help, --version, --backup, --export, --changelog, --json"
+        ", --import and --check-install may be given");
   Options.Command = Command;
 }
 
@@ -53,6 +53,8 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
       SetCommand(Options, TKTCommand::ckChangelog);
       Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
       Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+    } else if (Arg == "--check-install") {
+      SetCommand(Options, TKTCommand::ckCheckInstall);
     } else if (Arg == "--notes") {
       Options.Notes = true;
     } else if (Arg == "--force") {
@@ -91,6 +93,8 @@ std::string UsageText(const std::string& ProgramName) {
          "  --import FILE              add the software of a JSON file written by --json\n"
          "  --force                    with --backup, --export, --changelog or --json: replace\n"
          "                             an existing FILE\n"
+         "  --check-install            check that the window, its pages and help are installed\n"
+         "                             beside this program\n"
          "  --help                     show this help and exit\n"
          "  --version                  show the version and exit\n"
          "\n"

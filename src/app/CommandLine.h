@@ -15,7 +15,8 @@ enum class TKTCommand {
   ckExport,
   ckChangelog,
   ckJson,
-  ckImport
+  ckImport,
+  ckCheckInstall
 };
 
 struct TKTOptions {

@@ -1,5 +1,5 @@
-// --backup, --export, --changelog, --json and --import: the stored database, no window and
-// no GTK.
+// --backup, --export, --changelog, --json and --import on the stored database, and
+// --check-install: no window and no GTK.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Init.h"
+#include "app/InstallCheck.h"
 #include "base/KeyValueUtility.h"
 #include "data/BackUpExport.h"
 #include "data/DataAccess.h"
@@ -115,6 +116,8 @@ std::string RunJob(const TKTOptions& Options) {
       return RunImport(Options);
     case TKTCommand::ckChangelog:
       return RunChangelog(Options);
+    case TKTCommand::ckCheckInstall:
+      return CheckInstall();
     default:
       return RunExport(Options);
   }

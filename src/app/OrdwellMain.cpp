@@ -16,6 +16,7 @@
 #include "app/CommandLine.h"
 #include "app/Init.h"
 #include "app/Lifecycle.h"
+#include "base/ApplicationId.h"
 #include "data/DataAccess.h"
 #include "data/IDataAccess.h"
 #include "engine/Engine.h"
@@ -25,8 +26,6 @@
 #include "ui/StartUpError.h"
 
 namespace {
-
-const char* const ApplicationID = "com.kalvoro.Ordwell";
 
 // The window path: start-up in its fixed order, then the message loop. Nothing here
 // catches: the caller turns an error into the error box and exit code 1.
@@ -56,6 +55,10 @@ int HandOver(const Glib::RefPtr<Gtk::Application>& Application, TKTFolderChoice 
 
 int StartWindow(TKTFolderChoice Choice) {
   Glib::set_application_name(ApplicationTitle);
+  // The window's class (X11) and app ID (Wayland) come from the program name: as the
+  // application ID they match the desktop file, so the launcher and the task bar show one
+  // entry with the program's icon.
+  Glib::set_prgname(ApplicationID);
   Glib::RefPtr<Gtk::Application> Application;
   bool GtkReady = false;
   try {
@@ -65,6 +68,8 @@ int StartWindow(TKTFolderChoice Choice) {
       throw std::runtime_error(std::string("Cannot open the display \"") +
                                (Display ? Display : "") + "\"");
     }
+    // After GTK's start, which derives a capitalised class from the program name.
+    gdk_set_program_class(ApplicationID);
     // One instance per session, so that two windows never work on the same database
     // unaware of each other. Without a session bus GIO registers the application as a lone
     // instance, silently.

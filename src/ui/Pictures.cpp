@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include "base/ApplicationId.h"
+
 // Generated from ordwell.gresource.xml; registers the bundle when the program loads.
 extern "C" GResource* ordwell_get_resource(void);
 
@@ -11,7 +13,7 @@ Glib::RefPtr<Gdk::Pixbuf> FromResource(const char* Name) {
   // Referencing the bundle keeps it in the program when linked from a static library.
   static GResource* const Bundle = ordwell_get_resource();
   (void)Bundle;
-  return Gdk::Pixbuf::create_from_resource(std::string("/com/kalvoro/Ordwell/") + Name);
+  return Gdk::Pixbuf::create_from_resource(std::string(ApplicationResourcePath) + Name);
 }
 
 }  // namespace

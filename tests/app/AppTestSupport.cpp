@@ -143,6 +143,10 @@ TOrdwellProcess::~TOrdwellProcess() {
   }
 }
 
+fs::path OrdwellBinary() {
+  return ORDWELL_BINARY;
+}
+
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env, std::chrono::seconds Timeout,
                       const fs::path& StartIn) {

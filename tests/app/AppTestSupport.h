@@ -52,6 +52,9 @@ class TOrdwellProcess {
   fs::path FWorkDir;
 };
 
+// The built `ordwell` program.
+fs::path OrdwellBinary();
+
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env,
                       std::chrono::seconds Timeout = std::chrono::seconds(60),

@@ -17,6 +17,7 @@ TEST(CommandLineTest, ReadsEachCommandWithItsArguments) {
   EXPECT_EQ(Parse({"--help"}).Command, TKTCommand::ckHelp);
   EXPECT_EQ(Parse({"--version"}).Command, TKTCommand::ckVersion);
   EXPECT_EQ(Parse({"--choose-folder"}).Command, TKTCommand::ckChooseFolder);
+  EXPECT_EQ(Parse({"--check-install"}).Command, TKTCommand::ckCheckInstall);
 
   const TKTOptions BackUp = Parse({"--backup", "my file.obk"});
   EXPECT_EQ(BackUp.Command, TKTCommand::ckBackUp);
@@ -51,7 +52,9 @@ TEST(CommandLineTest, RefusesWhatItCannotUnderstand) {
                                                   {"--choose-folder", "/some/folder"},
                                                   {"--changelog", "1"},
                                                   {"--export", "1", "b", "--changelog", "1", "c"},
-                                                  {"--backup", "a", "--notes"}};
+                                                  {"--backup", "a", "--notes"},
+                                                  {"--check-install", "--force"},
+                                                  {"--check-install", "--version"}};
   for (const auto& Args : Bad) {
     EXPECT_THROW(Parse(Args), EKUsageError) << Args.front();
   }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ProgramFixture.h"
+#include "base/ApplicationId.h"
 #include "support/XWindows.h"
 
 namespace {
@@ -40,6 +41,8 @@ TEST_F(ProgramTest, FirstStartAsksForTheFolderThenShowsTheMainWindow) {
     const auto Window = WaitForWindow(Second.Pid(), MainTitle, 90s);
     ASSERT_TRUE(Window) << Second.Wait(1s).Err;
     EXPECT_FALSE(HasWindow(Second.Pid(), FolderTitle));
+    // The desktop file's StartupWMClass: the launcher knows the window as its program's.
+    EXPECT_EQ(WindowClass(*Window), std::string(ApplicationID) + " " + ApplicationID);
     CloseWindow(*Window);
     EXPECT_EQ(Second.Wait(60s).ExitCode, 0);
   }

@@ -127,6 +127,19 @@ void CloseWindow(unsigned long Target) {
   XFlush(D.get());
 }
 
+std::string WindowClass(unsigned long Target) {
+  const TQuietXErrors Quiet;
+  TDisplayPtr D(XOpenDisplay(nullptr));
+  if (!D) return "";
+  XClassHint Hint{};
+  if (!XGetClassHint(D.get(), Target, &Hint)) return "";
+  const std::string Class = std::string(Hint.res_name ? Hint.res_name : "") + " " +
+                            (Hint.res_class ? Hint.res_class : "");
+  XFree(Hint.res_name);
+  XFree(Hint.res_class);
+  return Class;
+}
+
 void ClearFocus() {
   TDisplayPtr D(XOpenDisplay(nullptr));
   if (!D) return;

@@ -16,6 +16,9 @@ std::optional<unsigned long> WaitForWindow(pid_t Pid, const std::string& Title,
 bool HasWindow(pid_t Pid, const std::string& Title);
 // The close box: asks the window to close (WM_DELETE_WINDOW).
 void CloseWindow(unsigned long Window);
+// The window's class as a launcher matches it with a desktop file: WM_CLASS's instance and
+// class names, separated by a space; empty when the window has none.
+std::string WindowClass(unsigned long Window);
 // Takes the keyboard focus from every window, as a click on an empty desktop would.
 void ClearFocus();
 // Whether Window, or a window inside it, has the keyboard focus now or gets it within Timeout.
