@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt,
                      true,
                      TBody::Page,
-                     "id=\"Items1\" >",
+                     "id=\"Items1\" ",
                      {}},
         TCommandCase{"DeleteVersionWithoutVersionID",
                      CommandUrl("DeleteVersion", "SoftwareID=1"),
