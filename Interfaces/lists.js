@@ -240,6 +240,13 @@ Ordwell.Place = {
   Restore: function () {
     var place = Ordwell.Place.Read();
     if (place && place.pending && place.address !== location.href) {
+      // Noted as reached first, so that an address written differently cannot loop.
+      place.pending = false;
+      try {
+        sessionStorage.setItem(Ordwell.Place.Key(), JSON.stringify(place));
+      } catch (error) {
+        return;
+      }
       location.replace(place.address);
       return;
     }
@@ -253,15 +260,16 @@ Ordwell.Place = {
     if (location.hash && !place.pending) return;
     var prefix = document.querySelector("ul.ItemList") ? "Items" : "Version";
     var chosen = (place.chosen || []).filter(function (id) { return document.getElementById(prefix + id); });
-    Ordwell.Chosen = chosen;
-    var selected = chosen.indexOf(place.selected) >= 0 ? place.selected : chosen[chosen.length - 1] || 0;
-    Ordwell.Select(prefix, selected, "keep");
-    var entry = document.getElementById(prefix + selected);
-    if (entry) {
-      Ordwell.Entries().forEach(function (other) { other.tabIndex = -1; });
-      entry.tabIndex = 0;
+    if (chosen.length) {
+      Ordwell.Chosen = chosen;
+      var selected = chosen.indexOf(place.selected) >= 0 ? place.selected : chosen[chosen.length - 1];
+      Ordwell.Select(prefix, selected, "keep");
+      // The keyboard comes back to the list at the current entry.
+      var first = document.querySelector("ul.List > li[tabindex='0']");
+      if (first) first.tabIndex = -1;
+      document.getElementById(prefix + selected).tabIndex = 0;
     }
-    window.scrollTo(0, place.scroll || 0);
+    if (place.scroll) window.scrollTo(0, place.scroll);
     Ordwell.Place.Save();
   }
 };

@@ -604,6 +604,13 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
   SendKey(View, GDK_KEY_Up, GDK_SHIFT_MASK);
   PumpFor(0.3);
   EXPECT_EQ(Ids({0, 1}), Chosen());
+  // Ctrl+Space takes the entry under the keyboard out, and in again.
+  SendKey(View, GDK_KEY_space, GDK_CONTROL_MASK);
+  PumpFor(0.3);
+  EXPECT_EQ(Ids({0}), Chosen());
+  SendKey(View, GDK_KEY_space, GDK_CONTROL_MASK);
+  PumpFor(0.3);
+  EXPECT_EQ(Ids({0, 1}), Chosen());
   ClickEntry(Items[4], GDK_CONTROL_MASK);
   ASSERT_EQ(Ids({0, 1, 4}), Chosen());
 
