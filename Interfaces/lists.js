@@ -200,10 +200,10 @@ Ordwell.MoveChosen = function () {
   Ordwell.Change("MoveItems", Object.assign(Ordwell.OfChosen(), { ToVersionID: target }));
 };
 
-/* The place a page comes back to. Kept for the browsing session, one per page (the items
-   page of one version, whatever its type filter, or the versions page of one software).
-   A change's answer loads the page without its type filter: the page then goes on to the
-   address it was left at. */
+/* The place a page comes back to after a change made from it: noted as the page is left for
+   the change, one per page (the items page of one version, whatever its type filter, or the
+   versions page of one software), for the browsing session. A change's answer loads the
+   page without its type filter: the page then goes on to the address it was left at. */
 Ordwell.Place = {
   Key: function () {
     return "Ordwell.Place " + (document.querySelector("ul.ItemList")
@@ -239,9 +239,9 @@ Ordwell.Place = {
 
   Restore: function () {
     var place = Ordwell.Place.Read();
-    if (place && place.pending && place.address !== location.href) {
-      // Noted as reached first, so that an address written differently cannot loop.
-      place.pending = false;
+    if (place && place.pending && !place.redirected && place.address !== location.href) {
+      // Once only, so that an address written differently cannot send the page round.
+      place.redirected = true;
       try {
         sessionStorage.setItem(Ordwell.Place.Key(), JSON.stringify(place));
       } catch (error) {
@@ -250,14 +250,12 @@ Ordwell.Place = {
       location.replace(place.address);
       return;
     }
-    // Leaving notes the scroll; leaving for a change also where to come back to.
+    // Leaving notes the place; leaving for a change also that it is to be restored.
     window.addEventListener("pagehide", function () { Ordwell.Place.Save(Ordwell.Changing); });
-    if (!place) return;
+    // A page opened afresh (from the tree, a link, a search) starts afresh.
+    if (!place || !place.pending) return;
     if (place.status && document.querySelector("ul.ItemList")) Ordwell.ShowStatus(place.status);
     if (place.sort && place.sort.key) Ordwell.SortBy(place.sort.key, place.sort.descending);
-    // An entry named in the address (#Items12) is the one to show, unless the page comes
-    // back from a change.
-    if (location.hash && !place.pending) return;
     var prefix = document.querySelector("ul.ItemList") ? "Items" : "Version";
     var chosen = (place.chosen || []).filter(function (id) { return document.getElementById(prefix + id); });
     if (chosen.length) {
