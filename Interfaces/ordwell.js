@@ -7,6 +7,13 @@
 var Ordwell = {
   Base: "client://Ordwell/",
   Selected: 0,
+  // The chosen entries' IDs (several on the items page), the entry a Shift range starts
+  // from, and whether the page is leaving for a change whose answer brings it back.
+  Chosen: [],
+  Anchor: 0,
+  Changing: false,
+  // Whether a mouse button is down: the focus it gives is not the keyboard's.
+  Pointing: false,
 
   // The address of a command, with params ({ name: value }, in their order) as its query.
   Url: function (command, params) {
@@ -17,6 +24,13 @@ var Ordwell = {
   },
 
   Go: function (command, params) {
+    Ordwell.Changing = false;
+    location.href = Ordwell.Url(command, params);
+  },
+
+  // A command that changes data and answers with this page again, at the place it was left.
+  Change: function (command, params) {
+    Ordwell.Changing = true;
     location.href = Ordwell.Url(command, params);
   },
 
@@ -44,21 +58,83 @@ var Ordwell = {
     return Object.assign(Ordwell.OfVersion(), { ItemID: itemId });
   },
 
+  // Whether several entries of the list can be chosen at once.
+  Multiple: function () {
+    var list = document.querySelector("ul.List");
+    return !!list && list.getAttribute("aria-multiselectable") === "true";
+  },
+
+  // The ID of the entry element ("Items12" gives 12).
+  EntryID: function (entry) { return Number(entry.id.replace(/^\D+/, "")); },
+
   Entries: function () {
     return Array.prototype.slice.call(document.querySelectorAll("ul.List > li"));
   },
 
   // Marks the entry "<prefix><id>" as the selected one and enables the commands that need it.
-  Select: function (prefix, id) {
+  // mode "toggle" adds it to the chosen entries or takes it out, "range" chooses the shown
+  // entries from the anchor to it, "keep" keeps the chosen ones; otherwise it is the only one.
+  Select: function (prefix, id, mode) {
+    if (mode === "toggle") {
+      var at = Ordwell.Chosen.indexOf(id);
+      if (at >= 0) Ordwell.Chosen.splice(at, 1);
+      else Ordwell.Chosen.push(id);
+      Ordwell.Anchor = id;
+      if (at >= 0) id = Ordwell.Chosen.length ? Ordwell.Chosen[Ordwell.Chosen.length - 1] : 0;
+    } else if (mode === "range") {
+      Ordwell.Chosen = Ordwell.Range(prefix, Ordwell.Anchor || id, id);
+    } else if (mode !== "keep") {
+      Ordwell.Chosen = id ? [id] : [];
+      Ordwell.Anchor = id;
+    }
     Ordwell.Selected = id;
+    var chosen = {};
+    Ordwell.Chosen.forEach(function (one) { chosen[prefix + one] = true; });
     Ordwell.Entries().forEach(function (entry) {
-      var selected = entry.id === prefix + id;
+      var selected = chosen[entry.id] === true;
       entry.classList.toggle("Selected", selected);
+      entry.classList.toggle("Current", entry.id === prefix + id);
       entry.setAttribute("aria-selected", selected ? "true" : "false");
     });
+    var list = document.querySelector("ul.List");
+    if (list) list.classList.toggle("Many", Ordwell.Chosen.length > 1);
     document.querySelectorAll("[data-needs-selection]").forEach(function (button) {
-      button.disabled = !id;
+      button.disabled = !Ordwell.Chosen.length;
     });
+    if (Ordwell.Place) Ordwell.Place.Save();
+  },
+
+  // How a click chooses: Shift adds the range, Ctrl one entry.
+  ModeOf: function (event) {
+    if (!event || event.type !== "click") return undefined;
+    if (event.shiftKey) return "range";
+    if (event.ctrlKey || event.metaKey) return "toggle";
+    return undefined;
+  },
+
+  // The IDs of the shown entries from the one with ID from to the one with ID to, in the
+  // list's order.
+  Range: function (prefix, from, to) {
+    var ids = [], inside = false;
+    var anchor = document.getElementById(prefix + from);
+    if (!anchor || anchor.offsetParent === null) from = to;
+    Ordwell.Entries().forEach(function (entry) {
+      if (!entry.id || entry.offsetParent === null) return;
+      var id = Number(entry.id.slice(prefix.length));
+      var end = id === from || id === to;
+      if (end || inside) ids.push(id);
+      if (end && from !== to) inside = !inside;
+    });
+    return ids;
+  },
+
+  // The shown entry after (or before) entry, in the list's order.
+  Step: function (entry, forward) {
+    var next = entry;
+    do {
+      next = forward ? next.nextElementSibling : next.previousElementSibling;
+    } while (next && (next.tagName !== "LI" || next.offsetParent === null));
+    return next;
   },
 
   // The texts of the selected entry "<prefix><id>" shown in the given classes, joined by a
@@ -116,6 +192,7 @@ var Ordwell = {
         return;
       }
       var next = /location\.href="([^"]*)"/.exec(text);
+      Ordwell.Changing = true;
       if (next) location.href = next[1];
       else location.reload();
     }).catch(function (error) {
@@ -140,38 +217,51 @@ var Ordwell = {
   // Entries are reachable by keyboard: Tab to the list, arrows to move, Enter to open.
   WireList: function (onOpen, onDelete) {
     var entries = Ordwell.Entries();
+    var shown = function () {
+      return Ordwell.Entries().filter(function (entry) { return entry.offsetParent !== null; });
+    };
     entries.forEach(function (entry, index) {
       entry.tabIndex = index === 0 ? 0 : -1;
       entry.setAttribute("role", "option");
       entry.addEventListener("focus", function () {
-        if (entry.id) entry.click();
+        // A pointer's click chooses by itself, with its Ctrl or Shift; coming back to the
+        // list keeps what is chosen.
+        if (entry.id && !Ordwell.Pointing && !entry.classList.contains("Selected")) entry.click();
       });
       entry.addEventListener("keydown", function (event) {
         // Keys typed on a button inside the entry are the button's.
         if (event.target !== entry) return;
         var next = null;
-        if (event.key === "ArrowDown") next = entries[index + 1];
-        else if (event.key === "ArrowUp") next = entries[index - 1];
-        else if (event.key === "Home") next = entries[0];
-        else if (event.key === "End") next = entries[entries.length - 1];
-        else if (event.key === "Enter" || event.key === " ") {
+        if (event.key === "ArrowDown") next = Ordwell.Step(entry, true);
+        else if (event.key === "ArrowUp") next = Ordwell.Step(entry, false);
+        else if (event.key === "Home") next = shown()[0];
+        else if (event.key === "End") next = shown().pop();
+        else if (event.key === " " && event.ctrlKey && entry.id && Ordwell.Multiple()) {
+          Ordwell.Select(entry.id.replace(/\d+$/, ""), Ordwell.EntryID(entry), "toggle");
+        } else if (event.key === "Enter" || event.key === " ") {
           // The entry under the keyboard is the one meant, selected or not yet.
           entry.click();
           if (entry.id) onOpen(Ordwell.Selected);
         } else if (event.key === "Delete" && entry.id) {
-          entry.click();
+          if (!entry.classList.contains("Selected")) entry.click();
           onDelete();
         } else {
           return;
         }
         event.preventDefault();
         if (next) {
+          // Shift with an arrow widens the choice where several entries can be chosen.
+          var widen = event.shiftKey && next.id && Ordwell.Multiple();
+          if (widen) Ordwell.Select(next.id.replace(/\d+$/, ""), Ordwell.EntryID(next), "range");
           entry.tabIndex = -1;
           next.tabIndex = 0;
           next.focus();
+          if (!widen && next.id && Ordwell.Chosen.length > 1) next.click();
         }
       });
     });
+    document.addEventListener("mousedown", function () { Ordwell.Pointing = true; }, true);
+    document.addEventListener("mouseup", function () { Ordwell.Pointing = false; }, true);
     document.addEventListener("keydown", function (event) {
       if (event.key !== "Escape") return;
       document.querySelectorAll(".AddPanel").forEach(function (panel) { panel.hidden = true; });
@@ -200,6 +290,8 @@ function DisplayAddVersion() { Ordwell.ShowPanel("AddVersionPanel", "edtVersionS
 
 function EditVersion() {
   if (!Ordwell.Selected) return;
+  // A stored edit loads the page again.
+  Ordwell.Changing = true;
   Ordwell.Call("EditVersion", Ordwell.OfVersion(Ordwell.Selected));
 }
 
@@ -207,12 +299,12 @@ function DeleteVersion() {
   if (!Ordwell.Selected) return;
   if (!confirm('Delete the version "' + Ordwell.SelectedText("Version", ["VersionString", "VersionName"]) + '"?'))
     return;
-  Ordwell.Go("DeleteVersion", Ordwell.OfVersion(Ordwell.Selected));
+  Ordwell.Change("DeleteVersion", Ordwell.OfVersion(Ordwell.Selected));
 }
 
 /* The items page. */
 
-function SelectedItem(itemId) { Ordwell.Select("Items", itemId); }
+function SelectedItem(itemId) { Ordwell.Select("Items", itemId, Ordwell.ModeOf(window.event)); }
 
 function DisplayAddItems() { Ordwell.ShowPanel("AddItemPanel", "edtSortDescription"); }
 
@@ -233,17 +325,24 @@ function ShowItemType(itemType) {
 
 function EditItem() {
   if (!Ordwell.Selected) return;
+  // A stored edit loads the page again.
+  Ordwell.Changing = true;
   Ordwell.Call("EditItem", Ordwell.OfItem(Ordwell.Selected));
 }
 
 function DeleteItem() {
   if (!Ordwell.Selected) return;
+  if (Ordwell.Chosen.length > 1) {
+    if (!confirm("Delete " + Ordwell.Chosen.length + " items?")) return;
+    Ordwell.Change("DeleteItems", Ordwell.OfChosen());
+    return;
+  }
   if (!confirm('Delete the item "' + Ordwell.SelectedText("Items", ["SortDescription"]) + '"?')) return;
-  Ordwell.Go("DeleteItem", Ordwell.OfItem(Ordwell.Selected));
+  Ordwell.Change("DeleteItem", Ordwell.OfItem(Ordwell.Selected));
 }
 
 function UpdateItemStatus(itemId, action) {
-  Ordwell.Go("UpdateItemStatus", Object.assign(Ordwell.OfItem(itemId), { action: action }));
+  Ordwell.Change("UpdateItemStatus", Object.assign(Ordwell.OfItem(itemId), { action: action }));
 }
 
 function MakeNeed(itemId) { UpdateItemStatus(itemId, 1); }

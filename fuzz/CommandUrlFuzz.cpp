@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "browser/UrlParams.h"
@@ -60,6 +62,35 @@ void CheckInt(std::string_view Text) {
   }
 }
 
+// A list of IDs: each comma-separated piece of the decoded text that the integer rule reads,
+// in order; a text that does not decode raises as decoding does.
+void CheckIDs(std::string_view Value) {
+  std::string Text;
+  try {
+    Text = PercentDecodeBytes(Value);
+  } catch (const std::runtime_error&) {
+    bool Raised = false;
+    try {
+      ParamToIDs(Value);
+    } catch (const std::runtime_error&) {
+      Raised = true;
+    }
+    FuzzCheck(Raised, "an ID list that does not decode was read");
+    return;
+  }
+  std::vector<std::int32_t> Expected;
+  std::size_t Start = 0;
+  for (;;) {
+    const std::size_t Comma = Text.find(',', Start);
+    const std::string_view Piece = std::string_view(Text).substr(
+        Start, Comma == std::string::npos ? std::string::npos : Comma - Start);
+    if (const std::optional<std::int32_t> ID = ReferenceInt(Piece)) Expected.push_back(*ID);
+    if (Comma == std::string::npos) break;
+    Start = Comma + 1;
+  }
+  FuzzCheck(ParamToIDs(Value) == Expected, "an ID list read differently");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -105,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     FuzzCheck(Params.IntValue(Name, 11) == ParamToInt(Value, 11),
               "IntValue differs from the integer rule on the value");
     CheckInt(Value);
+    CheckIDs(Value);
     for (const std::string& Earlier : Params.Entries()) {
       const std::size_t EarlierEquals = Earlier.find('=');
       if (EarlierEquals == std::string::npos || EarlierEquals != Name.size()) continue;

@@ -15,6 +15,7 @@
 #include "browser/UrlParams.h"
 #include "browser/Utf8Text.h"
 #include "data/IDataAccess.h"
+#include "data/ItemsBulk.h"
 #include "data/ReportHtml.h"
 
 namespace {
@@ -58,6 +59,13 @@ std::int32_t PostedItemOwner(const TKTParamList& Post, std::string_view Name) {
   return ID;
 }
 
+// The item buttons' actions for several items at once.
+std::int32_t ApplyItemsAction(const TKTItemIDs& ItemIDs, std::int32_t Action, std::string& Error) {
+  if (const auto Type = ItemActionType(Action)) return SetItemsType(ItemIDs, *Type, Error);
+  if (const auto Status = ItemActionStatus(Action)) return SetItemsStatus(ItemIDs, *Status, Error);
+  return 0;
+}
+
 struct TGErrorFree {
   void operator()(GError* Error) const { g_error_free(Error); }
 };
@@ -90,6 +98,9 @@ const TKcOrdwellScheme::TCommandRow TKcOrdwellScheme::CommandTable[] = {
     {"UpdateItemStatus", &TKcOrdwellScheme::DoUpdateItemStatus},
     {"Export", &TKcOrdwellScheme::DoExport},
     {"ReleaseNotes", &TKcOrdwellScheme::DoReleaseNotes},
+    {"MoveItems", &TKcOrdwellScheme::DoMoveItems},
+    {"UpdateItemsStatus", &TKcOrdwellScheme::DoUpdateItemsStatus},
+    {"DeleteItems", &TKcOrdwellScheme::DoDeleteItems},
 };
 
 TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread)
@@ -281,6 +292,37 @@ bool TKcOrdwellScheme::DoExport(const ICefRequest&, const TKTParamList& Query) {
 bool TKcOrdwellScheme::DoReleaseNotes(const ICefRequest&, const TKTParamList& Query) {
   FRequestSchemeHandle->ReleaseNotes(Query.IntValue("SoftwareID", 0));
   return false;
+}
+
+// The commands for the items chosen on the items page (ItemIDs: their IDs, comma-separated)
+// come back to that page.
+bool TKcOrdwellScheme::DoMoveItems(const ICefRequest&, const TKTParamList& Query) {
+  if (!Query.Has("SoftwareID") || !Query.Has("VersionID") || !Query.Has("ToVersionID")) return true;
+  const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
+  std::string Error;
+  const std::int32_t Result = MoveItems(SoftwareID, ParamToIDs(Query.Value("ItemIDs")),
+                                        Query.IntValue("ToVersionID", 0), Error);
+  AnswerWrite(Result, Error, "Update Success;",
+              ItemsPageUrl(SoftwareID, Query.IntValue("VersionID", 0)));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoUpdateItemsStatus(const ICefRequest&, const TKTParamList& Query) {
+  std::string Error;
+  const std::int32_t Result =
+      ApplyItemsAction(ParamToIDs(Query.Value("ItemIDs")), Query.IntValue("action", 0), Error);
+  AnswerWrite(Result, Error, "Update Success;",
+              ItemsPageUrl(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0)));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoDeleteItems(const ICefRequest&, const TKTParamList& Query) {
+  if (!Query.Has("SoftwareID") || !Query.Has("VersionID") || !Query.Has("ItemIDs")) return true;
+  std::string Error;
+  const std::int32_t Result = DeleteItems(ParamToIDs(Query.Value("ItemIDs")), Error);
+  AnswerWrite(Result, Error, "Added Success;",
+              ItemsPageUrl(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0)));
+  return true;
 }
 
 bool OpenHelp() {

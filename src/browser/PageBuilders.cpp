@@ -22,6 +22,13 @@ void AppendNumber(std::string& Out, std::int32_t Value) {
   Out.append(Buffer, Result.ptr);
 }
 
+// A time as a plain number, for the page script to sort by.
+void AppendTimeNumber(std::string& Out, double Value) {
+  char Buffer[32];
+  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Out.append(Buffer, Result.ptr);
+}
+
 std::string NumberText(std::int32_t Value) {
   std::string Text;
   AppendNumber(Text, Value);
@@ -65,6 +72,8 @@ void AppendVersionEntry(std::string& Out, const TKTVersion& Version,
   AppendNumber(Out, Version.ID);
   Out.append(")\" id=\"Version");
   AppendNumber(Out, Version.ID);
+  Out.append("\" data-start=\"");
+  AppendTimeNumber(Out, Version.StartTime);
   Out.append("\"><div class=\"VersionString\">");
   AppendHtmlEscaped(Out, Version.VersionString);
   Out.append("</div><div class=\"VersionName\">");
@@ -104,7 +113,16 @@ void AppendItemEntry(std::string& Out, const TKTItem& Item) {
   AppendNumber(Out, Item.ID);
   Out.append(")\" id=\"Items");
   AppendNumber(Out, Item.ID);
-  Out.append("\" ><div class=\"Itemheader\"><div class=\"ItemType\">");
+  // What the page filters and sorts by.
+  Out.append("\" data-type=\"");
+  AppendNumber(Out, Item.ItemType);
+  Out.append("\" data-status=\"");
+  AppendNumber(Out, Item.Status);
+  Out.append("\" data-created=\"");
+  AppendTimeNumber(Out, Item.CreatedTime);
+  Out.append("\" ><div class=\"Itemheader\"><div class=\"ItemID\">#");
+  AppendNumber(Out, Item.ID);
+  Out.append("</div><div class=\"ItemType\">");
   Out.append(ItemTypeIcon(Item.ItemType));
   Out.append(ItemTypeCaption(Item.ItemType));
   Out.append("</div><div class=\"SortDescription\">");
@@ -148,6 +166,33 @@ std::size_t ListSizeHint(const TKTItems& Items) {
   std::size_t Size = 0;
   for (const TKTItem& Item : Items) Size += 1000 + Item.Notes.size() + Item.SortDescription.size();
   return Size;
+}
+
+// The version's item counts for the page's filter buttons: the nine counts by type (need,
+// bug, fixed) and within each by status (waiting, processing, finished), separated by blanks.
+std::string ItemCountsText(std::int32_t SoftwareID, std::int32_t VersionID) {
+  std::string Text;
+  for (const auto& ByStatus : GetItemCounts(SoftwareID, VersionID)) {
+    for (const std::int32_t Count : ByStatus) {
+      if (!Text.empty()) Text.push_back(' ');
+      AppendNumber(Text, Count);
+    }
+  }
+  return Text;
+}
+
+// The software's other versions, as the choices of where to move items.
+std::string MoveTargetOptions(const TKTVersions& Versions, std::int32_t VersionID) {
+  std::string Out;
+  for (const TKTVersion& Version : Versions) {
+    if (Version.ID == VersionID) continue;
+    Out.append("<option value=\"");
+    AppendNumber(Out, Version.ID);
+    Out.append("\">");
+    AppendHtmlEscaped(Out, Version.VersionString + " " + Version.VersionName);
+    Out.append("</option>");
+  }
+  return Out;
 }
 
 }  // namespace
@@ -202,8 +247,13 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
   AppendHtmlEscaped(VersionLink, Data->GetVersions()->GetVersionName(SoftwareID, VersionID));
   VersionLink.append("</a>");
 
+  TKTVersions Versions;
+  Data->GetVersions()->GetVersionList(SoftwareID, Versions);
+
   return FillTemplate(Template, {{"{SoftwareID}", NumberText(SoftwareID)},
                                  {"{VersionID}", NumberText(VersionID)},
+                                 {"{ItemCounts}", ItemCountsText(SoftwareID, VersionID)},
+                                 {"{MoveTargets}", MoveTargetOptions(Versions, VersionID)},
                                  ListPlaceholder("{ItemsList}", Items,
                                                  "<li onclick=\"DisplayAddItems()\">Have No "
                                                  "data. Click here to Add</li>",

@@ -180,3 +180,18 @@ std::int32_t ParamToInt(std::string_view Value, std::int32_t Default) {
   }
   return static_cast<std::int32_t>(Negative ? -Magnitude : Magnitude);
 }
+
+std::vector<std::int32_t> ParamToIDs(std::string_view Value) {
+  std::vector<std::int32_t> IDs;
+  const std::string Text = PercentDecodeBytes(Value);
+  std::size_t Start = 0;
+  while (Start <= Text.size()) {
+    const std::size_t Comma = std::min(Text.find(',', Start), Text.size());
+    const std::string_view Piece = std::string_view(Text).substr(Start, Comma - Start);
+    // Two different defaults tell a piece that is no number from a real one.
+    const std::int32_t ID = ParamToInt(Piece, 0);
+    if (ID != 0 || ParamToInt(Piece, 1) == 0) IDs.push_back(ID);
+    Start = Comma + 1;
+  }
+  return IDs;
+}

@@ -46,3 +46,6 @@ std::string DecodeParam(std::string_view Value);
 // Leading blanks, an optional sign, then decimal digits or hex digits after "$", "x",
 // "X", "0x" or "0X", nothing after them, within 32 bits; otherwise Default.
 std::int32_t ParamToInt(std::string_view Value, std::int32_t Default);
+// A comma-separated list of IDs (the commas may be escaped as "%2C"), each read by the
+// integer rule; a piece that is no number is left out.
+std::vector<std::int32_t> ParamToIDs(std::string_view Value);

@@ -29,3 +29,19 @@ std::map<std::int32_t, std::int32_t> GetOpenItemCounts() {
     Counts[ToInt32(Table->FieldAsInteger(0))] = ToInt32(Table->FieldAsInteger(1));
   return Counts;
 }
+
+TKTItemCounts GetItemCounts(std::int32_t SoftwareID, std::int32_t VersionID) {
+  TKTItemCounts Counts{};
+  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(FormatStatement(
+      "SELECT ItemType, Status, COUNT(*) FROM Items WHERE SoftwareID=%d and VersionID=%d "
+      "GROUP BY ItemType, Status",
+      {SoftwareID, VersionID}));
+  for (; !Table->Eof(); Table->Next()) {
+    const std::int64_t Type = Table->FieldAsInteger(0);
+    const std::int64_t Status = Table->FieldAsInteger(1);
+    // Rows written by other tools may hold ordinals the program does not know.
+    if (Type < 0 || Type > 2 || Status < 0 || Status > 2) continue;
+    Counts[Type][Status] = ToInt32(Table->FieldAsInteger(2));
+  }
+  return Counts;
+}

@@ -3,6 +3,7 @@
 // however many versions or products there are.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 
@@ -20,3 +21,8 @@ std::map<std::int32_t, TKTVersionCounts> GetVersionCounts(std::int32_t SoftwareI
 // The waiting and processing items of each software by SoftwareID; a software without open
 // items is absent.
 std::map<std::int32_t, std::int32_t> GetOpenItemCounts();
+
+// The items of one version counted by type (rows: need, bug, fixed) and status (columns:
+// waiting, processing, finished).
+using TKTItemCounts = std::array<std::array<std::int32_t, 3>, 3>;
+TKTItemCounts GetItemCounts(std::int32_t SoftwareID, std::int32_t VersionID);

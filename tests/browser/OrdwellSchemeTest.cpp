@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt,
                      true,
                      TBody::Page,
-                     "id=\"Items1\" >",
+                     "id=\"Items1\" ",
                      {}},
         TCommandCase{"DeleteVersionWithoutVersionID",
                      CommandUrl("DeleteVersion", "SoftwareID=1"),
@@ -418,6 +418,18 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"UpdateItemStatus",
                      CommandUrl("UpdateItemStatus", "SoftwareID=1&VersionID=1&ItemID=1&action=" +
                                                         std::to_string(iaProcessing)),
+                     std::nullopt,
+                     "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&amp;VersionID=1"},
+        TFailureCase{"MoveItems",
+                     CommandUrl("MoveItems", "SoftwareID=1&VersionID=1&ItemIDs=1&ToVersionID=1"),
+                     std::nullopt,
+                     "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&amp;VersionID=1"},
+        TFailureCase{
+            "UpdateItemsStatus",
+            CommandUrl("UpdateItemsStatus", "SoftwareID=1&VersionID=1&ItemIDs=1%2C1&action=" +
+                                                std::to_string(iaProcessing)),
+            std::nullopt, "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&amp;VersionID=1"},
+        TFailureCase{"DeleteItems", CommandUrl("DeleteItems", "SoftwareID=1&VersionID=1&ItemIDs=1"),
                      std::nullopt,
                      "client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&amp;VersionID=1"}),
     [](const ::testing::TestParamInfo<TFailureCase>& Info) { return Info.param.Name; });

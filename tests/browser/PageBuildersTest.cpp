@@ -18,7 +18,8 @@ namespace {
 // 45000.5 is 15 March 2023 12:00, 45001.25 is 16 March 2023 06:00.
 const std::string VersionEntry1 =
     "<li title=\"Start time: 03/15/23 12:00:00End time: 03/16/23 06:00:00\" "
-    "ondblclick=\"ListItems(1)\" onclick=\"SelectedVersion(1)\" id=\"Version1\">"
+    "ondblclick=\"ListItems(1)\" onclick=\"SelectedVersion(1)\" id=\"Version1\" "
+    "data-start=\"45000.5\">"
     "<div class=\"VersionString\">1.0</div><div class=\"VersionName\">First</div>"
     "<div class=\"Status\">Processing<img src=\"files://Res/res/process.png\" /></div>"
     "<div class=\"Progress\"><span class=\"Counts\">Needs 0, bugs 0, fixed 0</span>"
@@ -47,7 +48,8 @@ TEST_F(PageBuildersTest, VersionsPageMarkupAndLineBreaks) {
             "<p>Alpha</p>\r\n<i>1</i>\r\n<ul>" + VersionEntry1 +
                 "\r\n\r\n"
                 "<li title=\"Start time: 03/17/23End time: 03/18/23\" "
-                "ondblclick=\"ListItems(2)\" onclick=\"SelectedVersion(2)\" id=\"Version2\">"
+                "ondblclick=\"ListItems(2)\" onclick=\"SelectedVersion(2)\" id=\"Version2\" "
+                "data-start=\"45002\">"
                 "<div class=\"VersionString\">2.0</div><div class=\"VersionName\">Second</div>"
                 "<div class=\"Status\">Finished<img src=\"files://Res/res/done.png\" /></div>"
                 "<div class=\"Progress\"><span class=\"Counts\">Needs 0, bugs 0, fixed 0</span>"
@@ -127,8 +129,9 @@ TEST_F(PageBuildersTest, ItemsPageMarkup) {
       "<a href=\"client://Ordwell/GetSoftwareVersion?SoftwareID=1\">Alpha</a>|"
       "<a href=\"client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&VersionID=1\">"
       "First &amp; best</a>|1|1\r\n"
-      "<ul><li title=\"Created time: 03/15/23\" onclick=\"SelectedItem(1)\" id=\"Items1\" >"
-      "<div class=\"Itemheader\"><div class=\"ItemType\">"
+      "<ul><li title=\"Created time: 03/15/23\" onclick=\"SelectedItem(1)\" id=\"Items1\" "
+      "data-type=\"1\" data-status=\"2\" data-created=\"45000\" >"
+      "<div class=\"Itemheader\"><div class=\"ItemID\">#1</div><div class=\"ItemType\">"
       "<img src=\"files://Res/res/bug.png\" />Bug</div>"
       "<div class=\"SortDescription\">Crash &lt;on&gt; start</div>"
       "<div class=\"Status\">Finished<img src=\"files://Res/res/done.png\" /></div></div>"

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <vector>
+
 #include "browser/CommandUrls.h"
+#include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "engine/webkit/Chromium.h"
+#include "support/SQLiteQuery.h"
 #include "support/UiTestSupport.h"
 #include "ui/Main.h"
 #include "ui/ModalResult.h"
@@ -281,6 +285,396 @@ TEST_F(PagesGuiTest, ARefusedAddKeepsWhatWasTyped) {
   TKTVersions Versions;
   GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
   EXPECT_TRUE(Versions.empty());
+}
+
+// The list pages' own memory of their place, their filters and sort: each test starts and
+// ends without a remembered place, since every test's database numbers its rows from 1.
+class ListPagesGuiTest : public PagesGuiTest {
+ protected:
+  void SetUp() override {
+    PagesGuiTest::SetUp();
+    Forget();
+  }
+  void TearDown() override {
+    Forget();
+    PagesGuiTest::TearDown();
+  }
+  // The page shown would note its place again as it goes.
+  void Forget() {
+    Eval(
+        "(window.Ordwell && Ordwell.Place && (Ordwell.Place.Save = function () {}),"
+        " sessionStorage.clear(), 1)");
+  }
+
+  std::int32_t PutItem(std::int32_t SoftwareID, std::int32_t VersionID,
+                       const std::string& Description, TKTItemType Type, TKTStatus Status,
+                       double Created = 45000.0) {
+    TKTItem Item;
+    Item.SortDescription = Description;
+    Item.ItemType = Type;
+    Item.Status = Status;
+    Item.CreatedTime = Created;
+    EXPECT_EQ(0, GlobalDataAccess->GetItems()->InsertItem(SoftwareID, VersionID, Item));
+    return std::stoi(GlobalDataBase->GetTableString("SELECT max(ID) FROM Items"));
+  }
+
+  // The IDs of the entries shown, in the list's order, separated by blanks.
+  std::string Shown() {
+    return Eval(
+        "Ordwell.Entries().filter(function (e) { return e.id && e.offsetParent !== null; })"
+        ".map(Ordwell.EntryID).join(' ')");
+  }
+
+  std::string Chosen() {
+    return Eval("Ordwell.Chosen.slice().sort(function (a, b) { return a - b; }).join(' ')");
+  }
+
+  // A real click (with the modifiers State) on the entry's header, scrolled into view first.
+  void ClickEntry(std::int32_t ItemID, guint State = 0) {
+    const std::string Where =
+        Eval("(function () { var e = document.querySelector('#Items" + std::to_string(ItemID) +
+             " .SortDescription'); e.scrollIntoView({block: 'center'});"
+             " var r = e.getBoundingClientRect(); return Math.round(r.left + 10) + ' ' +"
+             " Math.round(r.top + r.height / 2); })()");
+    const std::size_t Blank = Where.find(' ');
+    ASSERT_NE(std::string::npos, Blank) << Where;
+    SendClick(FForm->chrmInterface.Widget(), std::stoi(Where.substr(0, Blank)),
+              std::stoi(Where.substr(Blank + 1)), State);
+    PumpFor(0.3);
+  }
+
+  // The file's count of rows matching Where, read with a connection of its own.
+  std::int64_t ItemsWhere(const std::string& Where) {
+    return QueryInt(GetDataBaseFileName(), "SELECT COUNT(*) FROM Items WHERE " + Where);
+  }
+};
+
+// Each filter button counts what the page shows when it is pressed: the type buttons count
+// items of the status chosen, the status buttons items of the type chosen.
+TEST_F(ListPagesGuiTest, FilterButtonsCountWhatTheyWouldShow) {
+  const std::int32_t ID = AddSoftware("Counted");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  const std::int32_t Other = AddVersion(ID, "2.0", "Two");
+  PutItem(ID, Version, "n1", itNeed, stWaiting);
+  PutItem(ID, Version, "n2", itNeed, stFinished);
+  PutItem(ID, Version, "b1", itBug, stWaiting);
+  PutItem(ID, Version, "b2", itBug, stWaiting);
+  PutItem(ID, Version, "b3", itBug, stProcessing);
+  PutItem(ID, Version, "f1", itFixed, stFinished);
+  PutItem(ID, Other, "elsewhere", itBug, stWaiting);
+  struct TCase {
+    const char* TypeQuery;     // the type filter, in the address
+    const char* Status;        // the status filter
+    const char* TypeCounts;    // All, Needs, Bugs, Fixed
+    const char* StatusCounts;  // All, Waiting, Processing, Finished
+  };
+  const TCase Cases[] = {
+      {"", "", "6 2 3 1", "6 3 1 2"},
+      {"", "0", "3 1 2 0", "6 3 1 2"},
+      {"&ItemType=1", "", "6 2 3 1", "3 2 1 0"},
+      {"&ItemType=1", "0", "3 1 2 0", "3 2 1 0"},
+      {"&ItemType=2", "1", "1 0 1 0", "1 0 0 1"},
+  };
+  for (const TCase& Case : Cases) {
+    Open(ItemsPageUrl(ID, Version) + Case.TypeQuery);
+    Eval(std::string("document.querySelector('[data-status-filter=\"") + Case.Status +
+         "\"]').click()");
+    const std::string Label = std::string(Case.TypeQuery) + " status " + Case.Status;
+    EXPECT_EQ(Case.TypeCounts,
+              Eval("Array.prototype.map.call(document.querySelectorAll('[data-item-type] .Count'),"
+                   " function (c) { return c.textContent; }).join(' ')"))
+        << Label;
+    EXPECT_EQ(Case.StatusCounts,
+              Eval("Array.prototype.map.call(document.querySelectorAll('[data-status-filter] "
+                   ".Count'), function (c) { return c.textContent; }).join(' ')"))
+        << Label;
+    // The pressed buttons' count is what the list shows.
+    EXPECT_EQ(Eval("document.querySelector('[data-status-filter][aria-pressed=true] "
+                   ".Count').textContent"),
+              Eval("String(Ordwell.Entries().filter(function (e) {"
+                   " return e.id && e.offsetParent !== null; }).length)"))
+        << Label;
+  }
+  // A status no item has says so.
+  Open(ItemsPageUrl(ID, Version) + "&ItemType=2");
+  Eval("Ordwell.ShowStatus('')");
+  EXPECT_EQ("true", Eval("document.getElementById('NoneShown').hidden"));
+  Eval("Ordwell.ShowStatus('0')");
+  EXPECT_EQ("false", Eval("document.getElementById('NoneShown').hidden"));
+  EXPECT_EQ("", Shown());
+}
+
+TEST_F(ListPagesGuiTest, ItemsSortByEachColumnBothWays) {
+  const std::int32_t ID = AddSoftware("Sorted");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  const std::int32_t A = PutItem(ID, Version, "item 10", itFixed, stWaiting, 45003.0);
+  const std::int32_t B = PutItem(ID, Version, "Item 9", itNeed, stFinished, 45001.5);
+  const std::int32_t C = PutItem(ID, Version, "apple", itBug, stProcessing, 45002.0);
+  const std::int32_t D = PutItem(ID, Version, "zebra", itNeed, stWaiting, 45001.0);
+  const auto Ids = [](std::initializer_list<std::int32_t> List) {
+    std::string Text;
+    for (const std::int32_t One : List) Text += (Text.empty() ? "" : " ") + std::to_string(One);
+    return Text;
+  };
+  struct TCase {
+    const char* Key;
+    std::string Ascending;   // equal keys in ID order
+    std::string Descending;  // the exact reverse
+  };
+  const TCase Cases[] = {
+      {"id", Ids({A, B, C, D}), Ids({D, C, B, A})},
+      {"type", Ids({B, D, C, A}), Ids({A, C, D, B})},
+      {"status", Ids({A, D, C, B}), Ids({B, C, D, A})},
+      // Without case, and numbers in the text by value.
+      {"description", Ids({C, B, A, D}), Ids({D, A, B, C})},
+      {"created", Ids({D, B, C, A}), Ids({A, C, B, D})},
+  };
+  Open(ItemsPageUrl(ID, Version));
+  for (const TCase& Case : Cases) {
+    const std::string Button =
+        std::string("document.querySelector('[data-sort=\"") + Case.Key + "\"]')";
+    Eval(Button + ".click()");
+    EXPECT_EQ(Case.Ascending, Shown()) << Case.Key;
+    EXPECT_EQ("true ascending", Eval(Button + ".getAttribute('aria-pressed') + ' ' + " + Button +
+                                     ".getAttribute('data-direction')"))
+        << Case.Key;
+    Eval(Button + ".click()");
+    EXPECT_EQ(Case.Descending, Shown()) << Case.Key;
+  }
+  // Every entry shows its number.
+  EXPECT_EQ("#" + std::to_string(C),
+            Eval("document.querySelector('#Items" + std::to_string(C) + " .ItemID').textContent"));
+  // The keyboard reaches the sort buttons: Enter on a focused one sorts.
+  Eval("document.querySelector('[data-sort=\"id\"]').focus()");
+  SendKey(FForm->chrmInterface.Widget(), GDK_KEY_Return);
+  PumpFor(0.3);
+  EXPECT_EQ(Ids({A, B, C, D}), Shown());
+}
+
+// Version strings compare part by part, numbers by value.
+TEST_F(ListPagesGuiTest, VersionsSortInVersionOrderOrByStartTime) {
+  const std::int32_t ID = AddSoftware("Ordered");
+  Open(VersionsPageUrl(ID));
+  struct TCase {
+    const char* Lower;
+    const char* Higher;
+  };
+  const TCase Cases[] = {
+      {"1.2", "1.9"},
+      {"1.9", "1.10"},
+      {"1.10", "2.0"},
+      {"1.0", "1.0.1"},           // a version before its own continuation
+      {"1.02", "1.3"},            // leading zeros do not count
+      {"v1.9", "v1.10"},          // words before the numbers
+      {"1.0 alpha", "1.0 Beta"},  // words without case
+      {"1.0-rc1", "1.0-rc2"},
+      {"1.9", "1.9a"},
+      {"1.9a", "1.10"},
+      {"1.0.0", "1.0.a"},  // a number before a word
+      {"", "0"},
+      {"99999999999999999999.1", "100000000000000000000.0"},  // beyond a double's digits
+  };
+  for (const TCase& Case : Cases) {
+    const std::string Call =
+        std::string("Ordwell.CompareVersions('") + Case.Lower + "', '" + Case.Higher + "')";
+    EXPECT_EQ("-1", Eval(Call)) << Call;
+    EXPECT_EQ("1", Eval(std::string("Ordwell.CompareVersions('") + Case.Higher + "', '" +
+                        Case.Lower + "')"))
+        << Call;
+  }
+  EXPECT_EQ("0", Eval("Ordwell.CompareVersions('1.2', '1.2')"));
+
+  // The page sorts its entries by either, and back again.
+  const std::int32_t V10 = AddVersion(ID, "1.10", "Ten");
+  const std::int32_t V2 = AddVersion(ID, "1.2", "Two");
+  const std::int32_t V20 = AddVersion(ID, "2.0", "Next");
+  const std::int32_t V9 = AddVersion(ID, "1.9", "Nine");
+  int Day = 0;
+  for (const std::int32_t Started : {V9, V10, V2, V20}) {
+    GlobalDataBase->ExecSQL("UPDATE Versions SET StartTime=" + std::to_string(45000 + ++Day) +
+                            " WHERE ID=" + std::to_string(Started));
+  }
+  Open(VersionsPageUrl(ID));
+  const auto Order = [&](std::initializer_list<std::int32_t> List) {
+    std::string Text;
+    for (const std::int32_t One : List) Text += (Text.empty() ? "" : " ") + std::to_string(One);
+    return Text;
+  };
+  Eval("document.querySelector('[data-sort=\"version\"]').click()");
+  EXPECT_EQ(Order({V2, V9, V10, V20}), Shown());
+  Eval("document.querySelector('[data-sort=\"version\"]').click()");
+  EXPECT_EQ(Order({V20, V10, V9, V2}), Shown());
+  Eval("document.querySelector('[data-sort=\"start\"]').click()");
+  EXPECT_EQ(Order({V9, V10, V2, V20}), Shown());
+
+  // The versions page keeps its sort and selection after a change made from it.
+  Eval("SelectedVersion(" + std::to_string(V2) + ")");
+  FBoxAnswers = {Gtk::RESPONSE_OK};
+  Eval("SelectedVersion(" + std::to_string(V9) + ")");
+  ASSERT_TRUE(RunAndWaitFor("DeleteVersion()", VersionsPageUrl(ID)));
+  EXPECT_EQ(Order({V10, V2, V20}), Shown());
+  EXPECT_EQ("true", Eval("document.querySelector('[data-sort=\"start\"]').getAttribute('aria-"
+                         "pressed') === 'true'"));
+}
+
+// A change made from a filtered, sorted and scrolled list comes back to the same place: the
+// type filter (in the address), the status filter, the sort, the chosen item and the scroll.
+TEST_F(ListPagesGuiTest, AStatusChangeKeepsFilterSortSelectionAndScroll) {
+  const std::int32_t ID = AddSoftware("Placed");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  std::vector<std::int32_t> Waiting;
+  for (int Number = 0; Number < 60; ++Number) {
+    const TKTStatus Status = Number % 3 == 0 ? stFinished : stWaiting;
+    const std::int32_t Item = PutItem(ID, Version, "bug " + std::to_string(100 + Number), itBug,
+                                      Status, 45000.0 + Number);
+    if (Status == stWaiting) Waiting.push_back(Item);
+  }
+  PutItem(ID, Version, "a need", itNeed, stWaiting);
+  const std::string Page = ItemsPageUrl(ID, Version) + "&ItemType=1";
+  Open(Page);
+  Eval("document.querySelector('[data-status-filter=\"0\"]').click()");
+  Eval("document.querySelector('[data-sort=\"description\"]').click()");
+  Eval("document.querySelector('[data-sort=\"description\"]').click()");  // descending
+  const std::string Order = Shown();
+  // The chosen item lies far down the list, scrolled to.
+  const std::int32_t Chosen = Waiting[5];
+  ClickEntry(Chosen);
+  ASSERT_EQ(std::to_string(Chosen), this->Chosen());
+  const std::string Scroll = Eval("String(window.scrollY)");
+  ASSERT_GT(std::stoi(Scroll), 200);
+
+  EXPECT_TRUE(RunAndWaitFor("document.querySelector('#Items" + std::to_string(Chosen) +
+                                " button[title=\"turn this item to processing\"]').click()",
+                            Page));
+  EXPECT_EQ(stProcessing, StoredItem(Chosen).Status);
+  EXPECT_EQ("0", Eval("Ordwell.StatusFilter()"));
+  EXPECT_EQ("true", Eval("document.querySelector('[data-status-filter=\"0\"]')"
+                         ".getAttribute('aria-pressed')"));
+  EXPECT_EQ("descending", Eval("document.querySelector('[data-sort=\"description\"]')"
+                               ".getAttribute('data-direction')"));
+  // The changed item no longer has the status shown, yet stays in view while chosen.
+  EXPECT_EQ(Order, Shown());
+  EXPECT_EQ(std::to_string(Chosen), this->Chosen());
+  EXPECT_EQ("false", Eval("document.querySelector('[data-needs-selection]').disabled"));
+  EXPECT_EQ(Scroll, Eval("String(window.scrollY)"));
+  // The counts are the stored ones: one waiting bug fewer.
+  EXPECT_EQ(std::to_string(Waiting.size() - 1),
+            Eval("document.querySelector('[data-status-filter=\"0\"] .Count').textContent"));
+
+  // Choosing the filter again lets the changed item go.
+  Eval("document.querySelector('[data-status-filter=\"0\"]').click()");
+  EXPECT_EQ("", this->Chosen());
+  EXPECT_EQ(std::string::npos, (" " + Shown() + " ").find(" " + std::to_string(Chosen) + " "));
+}
+
+// Ctrl and Shift with clicks and arrows choose several items; the chosen ones move to another
+// version of the software in one go, and are deleted after one question, answered in the
+// real box with real keys.
+TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
+  const std::int32_t ID = AddSoftware("Chosen");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  const std::int32_t Target = AddVersion(ID, "2.0", "Two");
+  const std::int32_t Elsewhere = AddSoftware("Elsewhere");
+  AddVersion(Elsewhere, "9.0", "Not offered");
+  std::vector<std::int32_t> Items;
+  for (int Number = 0; Number < 6; ++Number)
+    Items.push_back(PutItem(ID, Version, "item " + std::to_string(Number), itNeed, stWaiting));
+  Open(ItemsPageUrl(ID, Version));
+  const auto Ids = [&](std::initializer_list<int> Indexes) {
+    std::string Text;
+    for (const int Index : Indexes)
+      Text += (Text.empty() ? "" : " ") + std::to_string(Items[static_cast<std::size_t>(Index)]);
+    return Text;
+  };
+
+  ClickEntry(Items[1]);
+  ClickEntry(Items[3], GDK_SHIFT_MASK);
+  EXPECT_EQ(Ids({1, 2, 3}), Chosen());
+  ClickEntry(Items[2], GDK_CONTROL_MASK);
+  ClickEntry(Items[5], GDK_CONTROL_MASK);
+  EXPECT_EQ(Ids({1, 3, 5}), Chosen());
+  // A plain click chooses one; Shift with the arrows widens from it.
+  ClickEntry(Items[0]);
+  EXPECT_EQ(Ids({0}), Chosen());
+  GtkWidget* View = FForm->chrmInterface.Widget();
+  SendKey(View, GDK_KEY_Down, GDK_SHIFT_MASK);
+  SendKey(View, GDK_KEY_Down, GDK_SHIFT_MASK);
+  PumpFor(0.3);
+  EXPECT_EQ(Ids({0, 1, 2}), Chosen());
+  SendKey(View, GDK_KEY_Up, GDK_SHIFT_MASK);
+  PumpFor(0.3);
+  EXPECT_EQ(Ids({0, 1}), Chosen());
+  // Ctrl+Space takes the entry under the keyboard out, and in again.
+  SendKey(View, GDK_KEY_space, GDK_CONTROL_MASK);
+  PumpFor(0.3);
+  EXPECT_EQ(Ids({0}), Chosen());
+  SendKey(View, GDK_KEY_space, GDK_CONTROL_MASK);
+  PumpFor(0.3);
+  EXPECT_EQ(Ids({0, 1}), Chosen());
+  ClickEntry(Items[4], GDK_CONTROL_MASK);
+  ASSERT_EQ(Ids({0, 1, 4}), Chosen());
+
+  // Move to version...: the software's other versions only; Enter in the list moves.
+  Eval(
+      "Array.prototype.find.call(document.querySelectorAll('button'), function (b) {"
+      " return b.textContent === 'Move to version...'; }).click()");
+  EXPECT_EQ("3 items", Eval("document.getElementById('MoveWhat').textContent"));
+  EXPECT_EQ(std::to_string(Target) + " 2.0 Two",
+            Eval("Array.prototype.map.call(document.getElementById('MoveTarget').options,"
+                 " function (o) { return o.value + ' ' + o.textContent; }).join('|')"));
+  EXPECT_EQ("MoveTarget", Eval("document.activeElement.id"));
+  Eval("window.OldDocument = 1");
+  SendKey(View, GDK_KEY_Return);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
+               ItemsPageUrl(ID, Version) + " complete undefined";
+      },
+      15.0));
+  EXPECT_EQ(3, ItemsWhere("VersionID=" + std::to_string(Target) + " AND ID IN (" +
+                          std::to_string(Items[0]) + "," + std::to_string(Items[1]) + "," +
+                          std::to_string(Items[4]) + ")"));
+  EXPECT_EQ(3, ItemsWhere("VersionID=" + std::to_string(Version)));
+  EXPECT_EQ(Ids({2, 3, 5}), Shown());
+
+  // Type and status for all chosen at once.
+  ClickEntry(Items[2]);
+  ClickEntry(Items[5], GDK_SHIFT_MASK);
+  ASSERT_EQ(Ids({2, 3, 5}), Chosen());
+  EXPECT_TRUE(RunAndWaitFor("Ordwell.SetChosen(6)", ItemsPageUrl(ID, Version)));
+  EXPECT_EQ(3, ItemsWhere("Status=2 AND VersionID=" + std::to_string(Version)));
+  EXPECT_EQ(Ids({2, 3, 5}), Chosen());  // still chosen after the change
+
+  // Delete: one question naming how many; Escape keeps them, the OK key deletes them.
+  SetMessageBoxHook({});
+  for (const bool Yes : {false, true}) {
+    std::string Question;
+    auto Answer = AnswerMessageBoxes([&](Gtk::MessageDialog& Box) {
+      Question = Box.property_text().get_value();
+      if (Yes)
+        SendKey(GTK_WIDGET(Box.gobj()), GDK_KEY_o, GDK_MOD1_MASK);
+      else
+        SendKey(GTK_WIDGET(Box.gobj()), GDK_KEY_Escape);
+    });
+    Eval("window.OldDocument = 1");
+    FForm->chrmInterface.ExecuteJavaScript("DeleteItem()", "", 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Question.empty(); }, 5.0));
+    PumpFor(0.5);
+    Answer.disconnect();
+    EXPECT_EQ("Delete 3 items?", Question);
+    if (!Yes) {
+      EXPECT_EQ(3, ItemsWhere("VersionID=" + std::to_string(Version)));
+      continue;
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
+                 ItemsPageUrl(ID, Version) + " complete undefined";
+        },
+        15.0));
+    EXPECT_EQ(0, ItemsWhere("VersionID=" + std::to_string(Version)));
+    EXPECT_EQ(3, ItemsWhere("VersionID=" + std::to_string(Target)));
+  }
 }
 
 }  // namespace

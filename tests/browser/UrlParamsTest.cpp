@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "browser/UrlParams.h"
 #include "support/FakeEngine.h"
@@ -91,6 +93,15 @@ TEST(ParamListTest, LookupRules) {
   EXPECT_EQ(Params.IntValue("empty", -1), -1);
   EXPECT_EQ(Params.IntValue("missing", 5), 5);
   EXPECT_EQ(Params.IntValue("softwareID", 0), 7);
+}
+
+// The chosen items' IDs: pieces that are no 32-bit number are left out, a real 0 is kept.
+TEST(ParamToIDsTest, ReadsEachPiece) {
+  const std::pair<const char*, std::vector<std::int32_t>> Cases[] = {
+      {"1,2,3", {1, 2, 3}}, {"1%2C2", {1, 2}},     {"", {}},
+      {"x,5,,0", {5, 0}},   {"4294967297,7", {7}}, {"$A,-3", {10, -3}},
+  };
+  for (const auto& [Text, IDs] : Cases) EXPECT_EQ(ParamToIDs(Text), IDs) << Text;
 }
 
 struct TIntCase {

@@ -17,3 +17,8 @@ void PumpFor(double Seconds);
 // comes with Shift. Sent in-process, so that tests running side by side on one display cannot
 // take each other's keys.
 void SendKey(GtkWidget* Window, guint Key, guint State = 0);
+
+// A left-button press and release at X,Y of Widget (its own coordinates, with the modifiers
+// State: GDK_CONTROL_MASK, GDK_SHIFT_MASK), delivered as the X server delivers them. Sent
+// in-process, as SendKey is.
+void SendClick(GtkWidget* Widget, int X, int Y, guint State = 0);
