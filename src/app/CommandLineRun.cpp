@@ -1,5 +1,5 @@
-// --backup, --export, --changelog, --json and --import: the stored database, no window and
-// no GTK.
+// --backup, --export, --changelog, --json, --import and --restore: the stored database, no window
+// and no GTK.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/Init.h"
 #include "base/KeyValueUtility.h"
+#include "data/AutoBackUp.h"
 #include "data/BackUpExport.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
@@ -17,6 +18,7 @@
 #include "data/JsonExport.h"
 #include "data/JsonImport.h"
 #include "data/ReleaseNotes.h"
+#include "data/Restore.h"
 
 namespace {
 
@@ -78,6 +80,7 @@ std::string RunJson(const TKTOptions& Options) {
 
 std::string RunImport(const TKTOptions& Options) {
   OpenStoredDataBase();
+  BackUpBeforeImport();
   const TKTImportResult Result = ImportJsonFile(Options.FileName);
   std::string IDs;
   for (const std::int32_t ID : Result.SoftwareIDs)
@@ -86,6 +89,13 @@ std::string RunImport(const TKTOptions& Options) {
          (Result.SoftwareIDs.size() == 1 ? " " : "s ") + IDs + ") with " +
          std::to_string(Result.Versions) + " versions and " + std::to_string(Result.Items) +
          " items from \"" + Options.FileName + "\"";
+}
+
+std::string RunRestore(const TKTOptions& Options) {
+  OpenStoredDataBase();
+  const std::string Saved = RestoreDataBase(Options.FileName);
+  return "Restored \"" + GetDataBaseFileName() + "\" from \"" + Options.FileName +
+         "\"; the database before is saved as \"" + Saved + "\"";
 }
 
 // Standard output then carries only the Markdown, so the line that reports success goes to
@@ -115,6 +125,8 @@ std::string RunJob(const TKTOptions& Options) {
       return RunImport(Options);
     case TKTCommand::ckChangelog:
       return RunChangelog(Options);
+    case TKTCommand::ckRestore:
+      return RunRestore(Options);
     default:
       return RunExport(Options);
   }
