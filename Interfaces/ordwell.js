@@ -351,3 +351,23 @@ function MakeFixed(itemId) { UpdateItemStatus(itemId, 3); }
 function MakeProcessing(itemId) { UpdateItemStatus(itemId, 4); }
 function MakeWaiting(itemId) { UpdateItemStatus(itemId, 5); }
 function MakeFinished(itemId) { UpdateItemStatus(itemId, 6); }
+
+/* The recover page: each group of rows left behind by a deleted product or version. */
+
+function RecoverOwner(softwareId, versionId) {
+  return versionId < 0 ? { SoftwareID: softwareId }
+                       : { SoftwareID: softwareId, VersionID: versionId };
+}
+
+function RestoreOrphans(softwareId, versionId) {
+  Ordwell.Go("RestoreOrphans", RecoverOwner(softwareId, versionId));
+}
+
+function DeleteOrphans(softwareId, versionId, versions, items) {
+  var what = versionId < 0 ? "product " + softwareId : "version " + versionId;
+  var rows = (versions ? versions + (versions === 1 ? " version and " : " versions and ") : "") +
+             items + (items === 1 ? " item" : " items");
+  if (!confirm("Delete for good the " + rows + " left by " + what + "? This cannot be undone."))
+    return;
+  Ordwell.Go("DeleteOrphans", RecoverOwner(softwareId, versionId));
+}

@@ -12,8 +12,8 @@ namespace {
 void SetCommand(TKTOptions& Options, TKTCommand Command) {
   if (Options.Command != TKTCommand::ckRun)
     throw EKUsageError(
-        "only one of --choose-folder, --help, --version, --backup, --export, --changelog, --json"
-        ", --import and --check-install may be given");
+        "only one of --choose-folder, --help, --version, --backup, --export, --changelog, --json, "
+        "--import, --restore and --check-install may be given");
   Options.Command = Command;
 }
 
@@ -48,6 +48,9 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
       Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
     } else if (Arg == "--import") {
       SetCommand(Options, TKTCommand::ckImport);
+      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a FILE");
+    } else if (Arg == "--restore") {
+      SetCommand(Options, TKTCommand::ckRestore);
       Options.FileName = TakeArgument(argc, argv, Index, Arg, "a FILE");
     } else if (Arg == "--changelog") {
       SetCommand(Options, TKTCommand::ckChangelog);
@@ -91,6 +94,8 @@ std::string UsageText(const std::string& ProgramName) {
          "  --json SOFTWAREID FILE     write one software with its versions and items as JSON\n"
          "                             to FILE (- for standard output)\n"
          "  --import FILE              add the software of a JSON file written by --json\n"
+         "  --restore FILE             replace the database with the backup FILE, after saving\n"
+         "                             the current one in the backup folder\n"
          "  --force                    with --backup, --export, --changelog or --json: replace\n"
          "                             an existing FILE\n"
          "  --check-install            check that the window, its pages and help are installed\n"
@@ -98,8 +103,8 @@ std::string UsageText(const std::string& ProgramName) {
          "  --help                     show this help and exit\n"
          "  --version                  show the version and exit\n"
          "\n"
-         "--backup, --export, --changelog, --json and --import use the stored settings and\n"
-         "database and open no window.\n"
+         "--backup, --export, --changelog, --json, --import and --restore use the stored\n"
+         "settings and database and open no window.\n"
          "When the stored database folder cannot be used, --choose-folder shows the folder\n"
          "dialog again and stores the folder chosen there.\n";
 }

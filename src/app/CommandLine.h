@@ -16,7 +16,8 @@ enum class TKTCommand {
   ckChangelog,
   ckJson,
   ckImport,
-  ckCheckInstall
+  ckCheckInstall,
+  ckRestore
 };
 
 struct TKTOptions {
@@ -43,7 +44,7 @@ std::string VersionText();
 // otherwise.
 std::int32_t ParseSoftwareID(const std::string& Text);
 
-// Runs --backup, --export, --changelog, --json or --import on the stored settings and
+// Runs --backup, --export, --changelog, --json, --import or --restore on the stored settings and
 // database, without any window. Prints one line on success (to standard error when the
 // release notes go to standard output, none when the JSON does) and returns 0; prints the
 // message to standard error and

@@ -1,4 +1,4 @@
-// --backup, --export, --changelog, --json and --import on the stored database, and
+// --backup, --export, --changelog, --json, --import and --restore on the stored database, and
 // --check-install: no window and no GTK.
 #include <cstdio>
 #include <exception>
@@ -11,6 +11,7 @@
 #include "app/Init.h"
 #include "app/InstallCheck.h"
 #include "base/KeyValueUtility.h"
+#include "data/AutoBackUp.h"
 #include "data/BackUpExport.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
@@ -18,6 +19,7 @@
 #include "data/JsonExport.h"
 #include "data/JsonImport.h"
 #include "data/ReleaseNotes.h"
+#include "data/Restore.h"
 
 namespace {
 
@@ -79,6 +81,7 @@ std::string RunJson(const TKTOptions& Options) {
 
 std::string RunImport(const TKTOptions& Options) {
   OpenStoredDataBase();
+  BackUpBeforeImport();
   const TKTImportResult Result = ImportJsonFile(Options.FileName);
   std::string IDs;
   for (const std::int32_t ID : Result.SoftwareIDs)
@@ -87,6 +90,13 @@ std::string RunImport(const TKTOptions& Options) {
          (Result.SoftwareIDs.size() == 1 ? " " : "s ") + IDs + ") with " +
          std::to_string(Result.Versions) + " versions and " + std::to_string(Result.Items) +
          " items from \"" + Options.FileName + "\"";
+}
+
+std::string RunRestore(const TKTOptions& Options) {
+  OpenStoredDataBase();
+  const std::string Saved = RestoreDataBase(Options.FileName);
+  return "Restored \"" + GetDataBaseFileName() + "\" from \"" + Options.FileName +
+         "\"; the database before is saved as \"" + Saved + "\"";
 }
 
 // Standard output then carries only the Markdown, so the line that reports success goes to
@@ -118,6 +128,8 @@ std::string RunJob(const TKTOptions& Options) {
       return RunChangelog(Options);
     case TKTCommand::ckCheckInstall:
       return CheckInstall();
+    case TKTCommand::ckRestore:
+      return RunRestore(Options);
     default:
       return RunExport(Options);
   }

@@ -37,3 +37,9 @@ struct TGFreeDeleter {
 template <class T>
 using TGBufferPtr = std::unique_ptr<T, TGFreeDeleter>;
 using TGCharPtr = TGBufferPtr<char>;
+
+// Releases a GDateTime on scope exit.
+struct TGDateTimeDeleter {
+  void operator()(GDateTime* Time) const { g_date_time_unref(Time); }
+};
+using TGDateTimePtr = std::unique_ptr<GDateTime, TGDateTimeDeleter>;

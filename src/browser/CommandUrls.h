@@ -47,6 +47,11 @@ inline std::string ItemsPageUrl(std::int32_t SoftwareID, std::int32_t VersionID)
                                                   "&VersionID=" + std::to_string(VersionID));
 }
 
+// The page of what deletes left behind.
+inline std::string RecoverPageUrl() {
+  return CommandUrl("Recover");
+}
+
 // The actions of an item's buttons (the "action" of SetItemAction): 1 to 3 set the type,
 // 4 to 6 the status.
 enum TKTItemAction : std::int32_t {

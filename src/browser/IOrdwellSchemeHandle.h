@@ -20,6 +20,9 @@ class IKIOrdwellSchemeHandle {
   // A page's write was stored: what the window shows about the data (the tree's counts of open
   // items) catches up. Nothing by default.
   virtual void DataChanged() {}
+  // Products came back (the recover page): the window lists its products again. Nothing by
+  // default.
+  virtual void SoftwareListChanged() {}
 
  protected:
   // Not owned through this interface: the main window outlives every request.

@@ -12,10 +12,13 @@
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
+#include "browser/RecoverPage.h"
 #include "browser/UrlParams.h"
 #include "browser/Utf8Text.h"
+#include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "data/ItemsBulk.h"
+#include "data/Recover.h"
 #include "data/ReportHtml.h"
 
 namespace {
@@ -101,6 +104,9 @@ const TKcOrdwellScheme::TCommandRow TKcOrdwellScheme::CommandTable[] = {
     {"MoveItems", &TKcOrdwellScheme::DoMoveItems},
     {"UpdateItemsStatus", &TKcOrdwellScheme::DoUpdateItemsStatus},
     {"DeleteItems", &TKcOrdwellScheme::DoDeleteItems},
+    {"Recover", &TKcOrdwellScheme::DoRecover},
+    {"RestoreOrphans", &TKcOrdwellScheme::DoRestoreOrphans},
+    {"DeleteOrphans", &TKcOrdwellScheme::DoDeleteOrphans},
 };
 
 TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread)
@@ -322,6 +328,43 @@ bool TKcOrdwellScheme::DoDeleteItems(const ICefRequest&, const TKTParamList& Que
   const std::int32_t Result = DeleteItems(ParamToIDs(Query.Value("ItemIDs")), Error);
   AnswerWrite(Result, Error, "Added Success;",
               ItemsPageUrl(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0)));
+  return true;
+}
+
+bool TKcOrdwellScheme::DoRecover(const ICefRequest&, const TKTParamList&) {
+  DataAccess();
+  SetHtmlAnswer(BuildRecoverPage(*GlobalDataBase));
+  return true;
+}
+
+// The group is named by its product, and by its version when a version is missing; a
+// failure (the group changed meanwhile) is shown and the page lists what is left.
+bool TKcOrdwellScheme::DoRestoreOrphans(const ICefRequest&, const TKTParamList& Query) {
+  if (!Query.Has("SoftwareID")) return true;
+  DataAccess();
+  try {
+    RestoreOrphanOwner(*GlobalDataBase, Query.IntValue("SoftwareID", 0),
+                       Query.IntValue("VersionID", -1));
+  } catch (const EKRecover& Error) {
+    SetFailureAnswer(1, Error.what(), RecoverPageUrl());
+    return true;
+  }
+  FRequestSchemeHandle->SoftwareListChanged();
+  AnswerWrite(0, "", "Restored;", RecoverPageUrl());
+  return true;
+}
+
+bool TKcOrdwellScheme::DoDeleteOrphans(const ICefRequest&, const TKTParamList& Query) {
+  if (!Query.Has("SoftwareID")) return true;
+  DataAccess();
+  try {
+    DeleteOrphans(*GlobalDataBase, Query.IntValue("SoftwareID", 0),
+                  Query.IntValue("VersionID", -1));
+  } catch (const EKRecover& Error) {
+    SetFailureAnswer(1, Error.what(), RecoverPageUrl());
+    return true;
+  }
+  AnswerWrite(0, "", "Deleted;", RecoverPageUrl());
   return true;
 }
 

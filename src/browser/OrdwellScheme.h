@@ -65,6 +65,9 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
   bool DoMoveItems(const ICefRequest& Request, const TKTParamList& Query);
   bool DoUpdateItemsStatus(const ICefRequest& Request, const TKTParamList& Query);
   bool DoDeleteItems(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoRecover(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoRestoreOrphans(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoDeleteOrphans(const ICefRequest& Request, const TKTParamList& Query);
 
   // The answer to a store write with result Result: the confirmation that sends the browser
   // to NextUrl, or on failure a page with the store's message and a link to NextUrl, the

@@ -27,23 +27,21 @@ std::string SystemReason(int Error) {
   return std::strerror(Error);
 }
 
-// Whether Target names the database file itself, however it is spelled: relative or not,
-// through "..", a symbolic link or another hard link. The file's identity decides.
-bool IsDataBaseFile(const fs::path& Target) {
+}  // namespace
+
+bool IsDataBaseFile(const std::string& Path) {
   struct stat TargetInfo {};
   struct stat DataBaseInfo {};
-  if (::stat(Target.c_str(), &TargetInfo) != 0) return false;
+  if (::stat(Path.c_str(), &TargetInfo) != 0) return false;
   if (::stat(GetDataBaseFileName().c_str(), &DataBaseInfo) != 0) return false;
   return TargetInfo.st_dev == DataBaseInfo.st_dev && TargetInfo.st_ino == DataBaseInfo.st_ino;
 }
-
-}  // namespace
 
 void CheckTransferTarget(const std::string& TargetName, bool AllowReplace,
                          const std::string& What) {
   const fs::path Target(TargetName);
   if (Target.empty()) throw EKFileTransfer("No file name given for the " + What);
-  if (IsDataBaseFile(Target))
+  if (IsDataBaseFile(TargetName))
     throw EKFileTransfer(Quoted(Target) + " is the database file: the " + What +
                          " cannot be written over it");
   std::error_code Ec;
@@ -102,8 +100,13 @@ void BackUpDataBase(const std::string& Target, bool AllowReplace) {
   std::error_code Ec;
   if (!fs::is_regular_file(Source, Ec))
     throw EKFileTransfer("The database file " + Quoted(Source) + " does not exist");
+  CopyFileReplacing(Source, Target, "The backup file");
+}
+
+void CopyFileReplacing(const std::string& Source, const std::string& Target,
+                       const std::string& What) {
   try {
-    TKCReplaceFile File(Target, "The backup file");
+    TKCReplaceFile File(Target, What);
     CopyBytes(Source, File);
     File.Commit();
   } catch (const EKFileTransfer&) {

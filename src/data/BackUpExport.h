@@ -21,6 +21,10 @@ class EKTargetExists : public EKFileTransfer {
   using EKFileTransfer::EKFileTransfer;
 };
 
+// Whether Path names the database file itself, however it is spelled: relative or not,
+// through "..", a symbolic link or another hard link. The file's identity decides.
+bool IsDataBaseFile(const std::string& Path);
+
 // Refuses a target that cannot or may not be written: no name, the database file however
 // it is spelled, a folder, a missing folder, and an existing file unless AllowReplace
 // (EKTargetExists). What names the file in the messages ("report").
@@ -30,6 +34,11 @@ void CheckTransferTarget(const std::string& Target, bool AllowReplace, const std
 // temporary file in Target's folder, renamed over Target once complete. An existing Target
 // is refused unless AllowReplace, the database file always.
 void BackUpDataBase(const std::string& Target, bool AllowReplace);
+
+// Copies Source byte for byte to Target through TKCReplaceFile (Target is replaced only by
+// a complete copy). What names Target in messages ("The backup file").
+void CopyFileReplacing(const std::string& Source, const std::string& Target,
+                       const std::string& What);
 
 // Writes the HTML report of SoftwareID (GlobalDataAccess) to Target. The report is
 // written beside Target first and takes Target's place only when it is complete, so a

@@ -59,8 +59,13 @@ const std::vector<TKTFormAction>& TKwMainForm::Actions() {
        &TKwMainForm::actReleaseNotesExecute},
       {"actExportJson", "File", "Export as &JSON...", "", &TKwMainForm::actExportJsonExecute},
       {"actImportJson", "File", "&Import...", "", &TKwMainForm::actImportJsonExecute},
+      {"actRestoreBackUp", "File", "Res&tore from backup...", "",
+       &TKwMainForm::actRestoreBackUpExecute},
+      {"actOpenDataBaseFolder", "File", "Open database &folder...", "",
+       &TKwMainForm::actOpenDataBaseFolderExecute},
       {"actExit", "File", "E&xit", "", &TKwMainForm::actExitExecute},
       {"actStartPage", "Tools", "&Start Page", "", &TKwMainForm::actStartPageExecute},
+      {"actRecover", "Tools", "&Recover...", "", &TKwMainForm::actRecoverExecute},
       {"actContent", "Help", "&Content", "F1", &TKwMainForm::actContentExecute},
       {"actAbout", "Help", "&About", "", &TKwMainForm::actAboutExecute},
       {"actEditSoftware", "StructPopMenu", "&Edit software ", "",
@@ -146,9 +151,13 @@ void TKwMainForm::BuildMenus() {
   AddActionItem(File, "actExportJson");
   AddActionItem(File, "actImportJson");
   AddSeparator(File);
+  AddActionItem(File, "actRestoreBackUp");
+  AddActionItem(File, "actOpenDataBaseFolder");
+  AddSeparator(File);
   AddActionItem(File, "actExit");
   Gtk::Menu& Tools = AddMenu("&Tools");
   AddActionItem(Tools, "actStartPage");
+  AddActionItem(Tools, "actRecover");
   Gtk::Menu& Help = AddMenu("&Help");
   AddActionItem(Help, "actContent");
   AddSeparator(Help);
@@ -216,6 +225,8 @@ void TKwMainForm::on_show() {
 void TKwMainForm::FormShow() {
   RefreshSoftwareTree();
   LoadStartPage();
+  RunDailyBackUpWhenIdle();
+  signal_focus_in_event().connect(sigc::mem_fun(*this, &TKwMainForm::FormFocusIn), false);
 }
 
 void TKwMainForm::LoadStartPage() {

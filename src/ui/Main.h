@@ -91,6 +91,15 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void actReleaseNotesExecute();
   void actExportJsonExecute();
   void actImportJsonExecute();
+  void actRestoreBackUpExecute();
+  void actOpenDataBaseFolderExecute();
+  void actRecoverExecute();
+  // After the database was opened again (a restore, another folder, another program's
+  // restore): the tree and the page show the new one.
+  void DataBaseReopened();
+  // The daily backup, once the first page is on its way; a failure is said once in the status
+  // bar.
+  void RunDailyBackUpWhenIdle();
   void actExitExecute();
   void actStartPageExecute();
   void actContentExecute();
@@ -138,6 +147,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   bool tvStructButtonPress(GdkEventButton* Event);
   bool tvStructButtonRelease(GdkEventButton* Event);
   bool tvStructKeyPress(GdkEventKey* Event);
+  // Another program may have put a backup in place meanwhile.
+  bool FormFocusIn(GdkEventFocus* Event);
   // The selected row, empty without one.
   Gtk::TreeModel::const_iterator SelectedRow() const;
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "data/AutoBackUp.h"
 #include "data/JsonExport.h"
 #include "data/JsonImport.h"
 #include "ui/ErrorDisplay.h"
@@ -27,6 +28,8 @@ void TKwMainForm::actImportJsonExecute() {
   const auto FileName = ShowOpenDialog({"Import", "JSON file", "*.json"});
   if (!FileName) return;
   try {
+    // A dated backup first, so an unwanted import can be taken back with a restore.
+    BackUpBeforeImport();
     ImportJsonFile(*FileName);
   } catch (const std::exception& Error) {
     ShowErrorMessage(std::string("The file was not imported: ") + Error.what());

@@ -34,6 +34,8 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   void ReleaseNotes(std::int32_t SoftwareID) override;
   // Runs DataChanged.
   void DataChanged() override { FDataChanged(); }
+  // Runs SoftwareAdded: the tree lists the products again.
+  void SoftwareListChanged() override { FSoftwareAdded(); }
 
  private:
   TChromium& FBrowser;

@@ -54,6 +54,7 @@ class TKTFileChooser : public Gtk::FileChooserDialog {
     add_button("_Cancel", Gtk::RESPONSE_CANCEL);
     add_button(Accept, Gtk::RESPONSE_ACCEPT);
     set_default_response(Gtk::RESPONSE_ACCEPT);
+    if (FilterName.empty()) return;
     auto Filter = Gtk::FileFilter::create();
     Filter->set_name(FilterName);
     Filter->add_pattern(FilterPattern);
@@ -78,8 +79,10 @@ std::optional<std::string> RealSaveDialog(const TKTSaveDialogRequest& Request) {
 }
 
 std::optional<std::string> RealOpenDialog(const TKTOpenDialogRequest& Request) {
-  return TKTFileChooser(Request.Title, Gtk::FILE_CHOOSER_ACTION_OPEN, "_Open", Request.FilterName,
-                        Request.FilterPattern)
+  return TKTFileChooser(Request.Title,
+                        Request.Folder ? Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                       : Gtk::FILE_CHOOSER_ACTION_OPEN,
+                        "_Open", Request.FilterName, Request.FilterPattern)
       .Choose();
 }
 

@@ -32,6 +32,8 @@ struct TKTOpenDialogRequest {
   std::string Title;
   std::string FilterName;
   std::string FilterPattern;
+  // Chooses a folder (created in the dialog when needed) instead of a file; no filter.
+  bool Folder = false;
 };
 
 // Answer: a Gtk::ResponseType (RESPONSE_OK, RESPONSE_YES, RESPONSE_NO, ...).

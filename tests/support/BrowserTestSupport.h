@@ -28,6 +28,7 @@ class TRecordingSchemeHandle : public IKIOrdwellSchemeHandle {
   std::int32_t SynchronizeData() override;
   void Export(std::int32_t SoftwareID) override;
   void ReleaseNotes(std::int32_t SoftwareID) override;
+  void SoftwareListChanged() override { Calls.push_back("SoftwareListChanged"); }
 
   std::vector<std::string> Calls;
   std::vector<TKTVersion> AddedVersions;

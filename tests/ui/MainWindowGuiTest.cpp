@@ -10,6 +10,7 @@
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
+#include "data/AutoBackUp.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "support/UiTestSupport.h"
@@ -376,9 +377,10 @@ TEST_F(MainWindowTest, MenusShowTheActionsWithTheirAccessKeys) {
   };
   EXPECT_EQ((std::vector<std::string>{"New _software", "", "_Backup", "_Export",
                                       "Export _release notes...", "Export as _JSON...",
-                                      "_Import...", "", "E_xit"}),
+                                      "_Import...", "", "Res_tore from backup...",
+                                      "Open database _folder...", "", "E_xit"}),
             MenuLabels(Submenu(0)));
-  EXPECT_EQ((std::vector<std::string>{"_Start Page"}), MenuLabels(Submenu(1)));
+  EXPECT_EQ((std::vector<std::string>{"_Start Page", "_Recover..."}), MenuLabels(Submenu(1)));
   EXPECT_EQ((std::vector<std::string>{"_Content", "", "_About"}), MenuLabels(Submenu(2)));
   EXPECT_EQ((std::vector<std::string>{"New _software", "_Edit software ", "_Delete software"}),
             MenuLabels(Form->pm1));
@@ -588,6 +590,8 @@ TEST_F(MainWindowTest, JsonExportAndImportAddTheProductToTheTree) {
   ASSERT_EQ(2, RowCount());
   EXPECT_EQ(RowText(0), RowText(1));
   EXPECT_NE(ID, RowID(1));
+  // The database before the import is kept in the backup folder.
+  EXPECT_EQ(1u, DatedBackUps(BackUpFolder()).size());
 
   // A damaged file: the reason in the error box, and the tree as it was.
   WriteFile(FFolder + "bad.json", Json.substr(0, Json.size() / 2));

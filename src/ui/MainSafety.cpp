@@ -1,0 +1,78 @@
+// The safety net of the window: restore from a backup, another database folder, the recover
+// page and the daily backup.
+#include <glibmm/main.h>
+
+#include <exception>
+#include <string>
+
+#include "browser/CommandUrls.h"
+#include "data/AutoBackUp.h"
+#include "data/Restore.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Main.h"
+#include "ui/Prompts.h"
+
+void TKwMainForm::actRestoreBackUpExecute() {
+  const auto FileName = ShowOpenDialog({"Restore from backup", "", ""});
+  if (!FileName) return;
+  std::string Saved;
+  try {
+    Saved = RestoreDataBase(*FileName);
+  } catch (const std::exception& Error) {
+    // A failure after the connection closed has opened the same file again.
+    ShowErrorMessage(std::string("The backup was not restored: ") + Error.what());
+    return;
+  }
+  DataBaseReopened();
+  ShowMessage("The database is restored from \"" + *FileName +
+              "\". The database as it was before is saved as \"" + Saved + "\".");
+}
+
+void TKwMainForm::actOpenDataBaseFolderExecute() {
+  const auto Folder = ShowOpenDialog({"Open database folder", "", "", true});
+  if (!Folder) return;
+  try {
+    SwitchDataBaseFolder(*Folder);
+  } catch (const std::exception& Error) {
+    ShowErrorMessage(std::string("The database folder was not changed: ") + Error.what());
+    return;
+  }
+  DataBaseReopened();
+}
+
+void TKwMainForm::actRecoverExecute() {
+  chrmInterface.Load(RecoverPageUrl());
+}
+
+void TKwMainForm::DataBaseReopened() {
+  // Whatever the window keeps about the database before (its tree, its page and any history
+  // of changes) belongs to another file now: it is dropped here.
+  RefreshSoftwareTree();
+  LoadStartPage();
+}
+
+void TKwMainForm::RunDailyBackUpWhenIdle() {
+  Glib::signal_idle().connect_once(
+      [this] {
+        try {
+          const std::string Made = RunDailyBackUp(TodayText());
+          if (!Made.empty()) stat1.push("Daily backup: " + Made);
+        } catch (const std::exception& Error) {
+          stat1.push(std::string("The daily backup was not made: ") + Error.what());
+        }
+      },
+      Glib::PRIORITY_LOW);
+}
+
+bool TKwMainForm::FormFocusIn(GdkEventFocus*) {
+  if (DataBaseFileMoved()) {
+    try {
+      ReopenDataBase();
+    } catch (const std::exception& Error) {
+      ShowErrorMessage(std::string("The database could not be opened again: ") + Error.what());
+      return false;
+    }
+    DataBaseReopened();
+  }
+  return false;
+}

@@ -1,0 +1,197 @@
+// The window's safety net in the real window with the real WebKit view, on real database
+// files: the recover page with its real confirm box, restore from a backup, another database
+// folder, the daily backup and another program's restore noticed when the window gets focus.
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+
+#include "browser/CommandUrls.h"
+#include "data/AutoBackUp.h"
+#include "data/BackUpExport.h"
+#include "data/DataBase.h"
+#include "data/IDataAccess.h"
+#include "support/SQLiteQuery.h"
+#include "support/UiTestSupport.h"
+#include "ui/Main.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SafetyNetTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
+    Form->RefreshSoftwareTree();
+  }
+
+  std::string Eval(const std::string& Expression) {
+    return EvalInPage(Form->chrmInterface, Expression);
+  }
+  std::int64_t Count(const std::string& Table) {
+    return std::stoll(GlobalDataBase->GetTableString("SELECT COUNT(*) FROM " + Table));
+  }
+  std::vector<std::string> TreeTexts() {
+    std::vector<std::string> Texts;
+    for (const auto& Row : Form->FTreeStore->children())
+      Texts.push_back(Form->FTreeStore->TextAt(Row));
+    return Texts;
+  }
+  // Clicks the button of the group of (SoftwareID, VersionID) on the recover page.
+  void ClickGroupButton(std::int32_t SoftwareID, std::int32_t VersionID, const char* Class) {
+    Form->chrmInterface.ExecuteJavaScript(
+        "document.querySelector('section[data-software=\"" + std::to_string(SoftwareID) +
+            "\"][data-version=\"" + std::to_string(VersionID) + "\"] ." + Class + "').click()",
+        "", 0);
+  }
+  int GroupCount() {
+    return std::atoi(Eval("document.querySelectorAll('section').length").c_str());
+  }
+  // Waits for the recover page with Groups groups.
+  bool WaitForRecoverPage(int Groups) {
+    return PumpUntil(
+        [&] { return Eval("location.href") == RecoverPageUrl() && GroupCount() == Groups; }, 15.0);
+  }
+
+  TKwMainForm* Form = nullptr;
+};
+
+TEST_F(SafetyNetTest, RecoverPageRestoresAndDeletesForGoodAfterTheRealQuestion) {
+  const std::int32_t Kept = AddSoftware("Kept");
+  const std::int32_t Gone = AddVersion(Kept, "1.0", "Gone");
+  AddItem(Kept, Gone, "Left by the version");
+  const std::int32_t Deleted = AddSoftware("Deleted");
+  const std::int32_t Under = AddVersion(Deleted, "2.0", "Under");
+  AddItem(Deleted, Under, "Left by the product");
+  GlobalDataAccess->GetVersions()->DeleteVersion(Gone);
+  GlobalDataAccess->GetSoftwares()->DeleteSoftware(Deleted);
+  Form->RefreshSoftwareTree();
+
+  Form->actRecoverExecute();
+  ASSERT_TRUE(WaitForRecoverPage(2));
+  EXPECT_NE(Eval("document.body.innerText").find("Left by the product"), std::string::npos);
+
+  // Delete for good asks in the real box; Escape keeps everything, OK deletes.
+  SetMessageBoxHook({});
+  std::vector<std::string> Questions;
+  bool Confirm = false;
+  auto Answer = AnswerMessageBoxes([&](Gtk::MessageDialog& Box) {
+    Questions.push_back(Box.property_text().get_value());
+    if (Confirm)
+      Box.response(Gtk::RESPONSE_OK);
+    else
+      SendKey(GTK_WIDGET(Box.gobj()), GDK_KEY_Escape);
+  });
+  ClickGroupButton(Deleted, -1, "Danger");
+  ASSERT_TRUE(PumpUntil([&] { return !Questions.empty(); }, 5.0));
+  PumpFor(0.5);
+  EXPECT_EQ(Questions[0], "Delete for good the 1 version and 1 item left by product " +
+                              std::to_string(Deleted) + "? This cannot be undone.");
+  EXPECT_EQ(Count("versions"), 1);
+  EXPECT_EQ(Count("Items"), 2);
+  EXPECT_EQ(GroupCount(), 2);
+
+  // Restore brings the product back under its old ID, and the tree shows it.
+  ClickGroupButton(Deleted, -1, "Primary");
+  ASSERT_TRUE(WaitForRecoverPage(1));
+  EXPECT_TRUE(PumpUntil([&] { return TreeTexts().size() == 2; }, 5.0));
+  EXPECT_EQ(TreeTexts().back(), "Recovered product " + std::to_string(Deleted));
+
+  Confirm = true;
+  ClickGroupButton(Kept, Gone, "Danger");
+  ASSERT_TRUE(WaitForRecoverPage(0));
+  Answer.disconnect();
+  EXPECT_EQ(Questions.size(), 2u);
+  EXPECT_EQ(Count("Items"), 1);
+  EXPECT_NE(Eval("document.body.innerText").find("Nothing to recover"), std::string::npos);
+}
+
+TEST_F(SafetyNetTest, RestoreFromBackupReopensTheDataBaseOrChangesNothing) {
+  AddSoftware("Monday");
+  const std::string Backup = FFolder + "monday.obk";
+  BackUpDataBase(Backup, false);
+  AddSoftware("Tuesday");
+  WriteFile(FFolder + "notes.txt", "not a database");
+
+  const std::string Before = ReadFile(GetDataBaseFileName());
+  for (const std::string& Bad : {FFolder + "notes.txt", GetDataBaseFileName()}) {
+    FBoxes.clear();
+    FOpenAnswers = {Bad};
+    Form->actRestoreBackUpExecute();
+    ASSERT_EQ(FBoxes.size(), 1u) << Bad;
+    EXPECT_EQ(FBoxes[0].Type, Gtk::MESSAGE_ERROR) << Bad;
+    EXPECT_TRUE(ReadFile(GetDataBaseFileName()) == Before) << Bad;
+  }
+  EXPECT_EQ(Softwares().size(), 2u);
+
+  FBoxes.clear();
+  FOpenAnswers = {Backup};
+  Form->actRestoreBackUpExecute();
+  ASSERT_EQ(FBoxes.size(), 1u);
+  EXPECT_NE(FBoxes[0].Text.find("is restored"), std::string::npos) << FBoxes[0].Text;
+  EXPECT_EQ(TreeTexts(), std::vector<std::string>{"Monday"});
+  const std::vector<std::string> Saved = DatedBackUps(BackUpFolder());
+  ASSERT_EQ(Saved.size(), 1u);
+  EXPECT_TRUE(ReadFile(BackUpFolder() + Saved[0]) == Before);
+  // The window's writes go to the restored file.
+  AddSoftware("Wednesday");
+  EXPECT_EQ(CountRows(GetDataBaseFileName(), "software"), 2);
+}
+
+TEST_F(SafetyNetTest, AnotherDataBaseFolderIsOpenedAndStored) {
+  AddSoftware("First folder's");
+  const std::string First = GetDataBaseStoreDir();
+  const std::string Second = FFolder + "second";
+  FOpenAnswers = {Second};
+  Form->actOpenDataBaseFolderExecute();
+  ASSERT_EQ(FOpenDialogs.size(), 1u);
+  EXPECT_TRUE(FOpenDialogs[0].Folder);
+  EXPECT_EQ(GetDataBaseStoreDir(), Second);
+  EXPECT_TRUE(TreeTexts().empty());
+  AddSoftware("Second folder's");
+
+  FOpenAnswers = {First};
+  Form->actOpenDataBaseFolderExecute();
+  EXPECT_EQ(TreeTexts(), std::vector<std::string>{"First folder's"});
+  EXPECT_EQ(CountRows(Second + "/ordwell.db", "software"), 1);
+}
+
+TEST_F(SafetyNetTest, TheDailyBackupRunsOnceAndAFailureOnlySaysSo) {
+  WriteFile(FFolder + "backups", "a file where the folder goes");
+  std::string Status;
+  sigc::connection Pushed = Form->stat1.signal_text_pushed().connect(
+      [&](guint, const Glib::ustring& Text) { Status = Text; });
+  Form->RunDailyBackUpWhenIdle();
+  const auto StatusText = [&] { return Status; };
+  EXPECT_TRUE(PumpUntil([&] { return StatusText().find("was not made") != std::string::npos; }));
+  fs::remove(FFolder + "backups");
+  for (int Start = 0; Start < 2; ++Start) {
+    Form->RunDailyBackUpWhenIdle();
+    PumpFor(0.3);
+  }
+  EXPECT_EQ(DatedBackUps(BackUpFolder()).size(), 1u);
+  EXPECT_NE(StatusText().find("Daily backup"), std::string::npos) << StatusText();
+  Pushed.disconnect();
+}
+
+// What another program's `ordwell --restore` does to the file: the window notices when it
+// gets the focus again and shows the new database.
+TEST_F(SafetyNetTest, AnotherProgramsRestoreIsShownWhenTheWindowGetsTheFocus) {
+  AddSoftware("Before");
+  const std::string Copy = FFolder + "copy.db";
+  BackUpDataBase(Copy, false);
+  AddSoftware("Only in the old file");
+  Form->RefreshSoftwareTree();
+  fs::rename(Copy, GetDataBaseFileName());
+
+  GdkEvent* Focus = gdk_event_new(GDK_FOCUS_CHANGE);
+  Focus->focus_change.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
+  Focus->focus_change.in = TRUE;
+  gtk_widget_send_focus_change(GTK_WIDGET(Form->gobj()), Focus);
+  gdk_event_free(Focus);
+  EXPECT_EQ(TreeTexts(), std::vector<std::string>{"Before"});
+}
+
+}  // namespace
