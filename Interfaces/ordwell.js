@@ -205,7 +205,10 @@ function EditVersion() {
 
 function DeleteVersion() {
   if (!Ordwell.Selected) return;
-  if (!confirm('Delete the version "' + Ordwell.SelectedText("Version", ["VersionString", "VersionName"]) + '"?'))
+  var entry = document.getElementById("Version" + Ordwell.Selected);
+  var note = entry ? entry.getAttribute("data-delete-note") : null;
+  if (!confirm('Delete the version "' + Ordwell.SelectedText("Version", ["VersionString", "VersionName"]) + '"?' +
+               (note ? "\n" + note : "")))
     return;
   Ordwell.Go("DeleteVersion", Ordwell.OfVersion(Ordwell.Selected));
 }
@@ -252,3 +255,9 @@ function MakeFixed(itemId) { UpdateItemStatus(itemId, 3); }
 function MakeProcessing(itemId) { UpdateItemStatus(itemId, 4); }
 function MakeWaiting(itemId) { UpdateItemStatus(itemId, 5); }
 function MakeFinished(itemId) { UpdateItemStatus(itemId, 6); }
+
+/* The bar shown after a delete: takes that delete back, unless something came after it. */
+
+function UndoDeleted(step) {
+  Ordwell.Go("Undo", Object.assign(Ordwell.OfVersion(), { Step: step }));
+}

@@ -12,10 +12,12 @@
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
+#include "browser/UndoBar.h"
 #include "browser/UrlParams.h"
 #include "browser/Utf8Text.h"
 #include "data/IDataAccess.h"
 #include "data/ReportHtml.h"
+#include "data/UndoHistory.h"
 
 namespace {
 
@@ -90,6 +92,7 @@ const TKcOrdwellScheme::TCommandRow TKcOrdwellScheme::CommandTable[] = {
     {"UpdateItemStatus", &TKcOrdwellScheme::DoUpdateItemStatus},
     {"Export", &TKcOrdwellScheme::DoExport},
     {"ReleaseNotes", &TKcOrdwellScheme::DoReleaseNotes},
+    {"Undo", &TKcOrdwellScheme::DoUndo},
 };
 
 TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread)
@@ -195,15 +198,17 @@ bool TKcOrdwellScheme::DoAddItem(const ICefRequest& Request, const TKTParamList&
 }
 
 bool TKcOrdwellScheme::DoGetSoftwareVersion(const ICefRequest&, const TKTParamList& Query) {
-  SetHtmlAnswer(BuildVersionsPage(Query.IntValue("SoftwareID", 0)));
+  SetHtmlAnswer(WithUndoBar(BuildVersionsPage(Query.IntValue("SoftwareID", 0)), Query,
+                            DataAccess()->History()));
   return true;
 }
 
 bool TKcOrdwellScheme::DoGetSoftwareVersionItem(const ICefRequest&, const TKTParamList& Query) {
   const TKTItemType ItemType =
       Query.Has("ItemType") ? LowByteItemType(Query.IntValue("ItemType", 0)) : itAll;
-  SetHtmlAnswer(
-      BuildItemsPage(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0), ItemType));
+  SetHtmlAnswer(WithUndoBar(
+      BuildItemsPage(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0), ItemType),
+      Query, DataAccess()->History()));
   return true;
 }
 
@@ -211,8 +216,11 @@ bool TKcOrdwellScheme::DoDeleteVersion(const ICefRequest&, const TKTParamList& Q
   if (!Query.Has("SoftwareID") || !Query.Has("VersionID")) return true;
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   const auto Versions = DataAccess()->GetVersions();
+  const TKCUndoHistory* History = DataAccess()->History();
+  const std::uint64_t StepBefore = LastUndoStep(History);
   const std::int32_t Result = Versions->DeleteVersion(Query.IntValue("VersionID", 0));
-  AnswerWrite(Result, Versions->LastErrorMessage(), "Added Success;", VersionsPageUrl(SoftwareID));
+  AnswerWrite(Result, Versions->LastErrorMessage(), "Added Success;",
+              AfterDeleteUrl(VersionsPageUrl(SoftwareID), History, StepBefore));
   return true;
 }
 
@@ -221,9 +229,11 @@ bool TKcOrdwellScheme::DoDeleteItem(const ICefRequest&, const TKTParamList& Quer
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   const std::int32_t VersionID = Query.IntValue("VersionID", 0);
   const auto Items = DataAccess()->GetItems();
+  const TKCUndoHistory* History = DataAccess()->History();
+  const std::uint64_t StepBefore = LastUndoStep(History);
   const std::int32_t Result = Items->DeleteItem(Query.IntValue("ItemID", 0));
   AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;",
-              ItemsPageUrl(SoftwareID, VersionID));
+              AfterDeleteUrl(ItemsPageUrl(SoftwareID, VersionID), History, StepBefore));
   return true;
 }
 
@@ -281,6 +291,28 @@ bool TKcOrdwellScheme::DoExport(const ICefRequest&, const TKTParamList& Query) {
 bool TKcOrdwellScheme::DoReleaseNotes(const ICefRequest&, const TKTParamList& Query) {
   FRequestSchemeHandle->ReleaseNotes(Query.IntValue("SoftwareID", 0));
   return false;
+}
+
+bool TKcOrdwellScheme::DoUndo(const ICefRequest&, const TKTParamList& Query) {
+  const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
+  const std::string Back = Query.Value("VersionID").empty()
+                               ? VersionsPageUrl(SoftwareID)
+                               : ItemsPageUrl(SoftwareID, Query.IntValue("VersionID", 0));
+  TKCUndoHistory* History = DataAccess()->History();
+  if (LastUndoStep(History) == 0 || Query.Value("Step") != std::to_string(LastUndoStep(History))) {
+    CefShowError(
+        "This delete cannot be undone from the page any more: it was undone already, or a "
+        "later change came after it. Edit > Undo takes back the latest change.");
+  } else {
+    try {
+      History->Undo();
+      FRequestSchemeHandle->DataChanged();
+    } catch (const std::exception& Error) {
+      CefShowError(Error.what());
+    }
+  }
+  SetHtmlAnswer(RedirectAnswer("Update Success;", Back));
+  return true;
 }
 
 bool OpenHelp() {

@@ -39,6 +39,7 @@ struct TKTExtraKey {
 const TKTExtraKey ExtraKeys[] = {
     {"actNewSoftware", GDK_KEY_n, Gdk::CONTROL_MASK},
     {"actExit", GDK_KEY_q, Gdk::CONTROL_MASK},
+    {"actRedo", GDK_KEY_y, Gdk::CONTROL_MASK},
 };
 
 const TKTFormAction* FindAction(const std::string& Name) {
@@ -60,6 +61,8 @@ const std::vector<TKTFormAction>& TKwMainForm::Actions() {
       {"actExportJson", "File", "Export as &JSON...", "", &TKwMainForm::actExportJsonExecute},
       {"actImportJson", "File", "&Import...", "", &TKwMainForm::actImportJsonExecute},
       {"actExit", "File", "E&xit", "", &TKwMainForm::actExitExecute},
+      {"actUndo", "Edit", "&Undo", "<Control>z", &TKwMainForm::actUndoExecute},
+      {"actRedo", "Edit", "&Redo", "<Control><Shift>z", &TKwMainForm::actRedoExecute},
       {"actStartPage", "Tools", "&Start Page", "", &TKwMainForm::actStartPageExecute},
       {"actContent", "Help", "&Content", "F1", &TKwMainForm::actContentExecute},
       {"actAbout", "Help", "&About", "", &TKwMainForm::actAboutExecute},
@@ -147,6 +150,7 @@ void TKwMainForm::BuildMenus() {
   AddActionItem(File, "actImportJson");
   AddSeparator(File);
   AddActionItem(File, "actExit");
+  BuildEditMenu(AddMenu("&Edit"));
   Gtk::Menu& Tools = AddMenu("&Tools");
   AddActionItem(Tools, "actStartPage");
   Gtk::Menu& Help = AddMenu("&Help");
