@@ -297,7 +297,10 @@ function EditVersion() {
 
 function DeleteVersion() {
   if (!Ordwell.Selected) return;
-  if (!confirm('Delete the version "' + Ordwell.SelectedText("Version", ["VersionString", "VersionName"]) + '"?'))
+  var entry = document.getElementById("Version" + Ordwell.Selected);
+  var note = entry ? entry.getAttribute("data-delete-note") : null;
+  if (!confirm('Delete the version "' + Ordwell.SelectedText("Version", ["VersionString", "VersionName"]) + '"?' +
+               (note ? "\n" + note : "")))
     return;
   Ordwell.Change("DeleteVersion", Ordwell.OfVersion(Ordwell.Selected));
 }
@@ -370,4 +373,10 @@ function DeleteOrphans(softwareId, versionId, versions, items) {
   if (!confirm("Delete for good the " + rows + " left by " + what + "? This cannot be undone."))
     return;
   Ordwell.Go("DeleteOrphans", RecoverOwner(softwareId, versionId));
+}
+
+/* The bar shown after a delete: takes that delete back, unless something came after it. */
+
+function UndoDeleted(step) {
+  Ordwell.Go("Undo", Object.assign(Ordwell.OfVersion(), { Step: step }));
 }

@@ -19,6 +19,7 @@
 #include "base/ApplicationId.h"
 #include "data/DataAccess.h"
 #include "data/IDataAccess.h"
+#include "data/UndoDataAccess.h"
 #include "engine/Engine.h"
 #include "engine/webkit/WebKitEngine.h"
 #include "ui/Main.h"
@@ -31,7 +32,7 @@ namespace {
 // catches: the caller turns an error into the error box and exit code 1.
 int RunWindow(const Glib::RefPtr<Gtk::Application>& Application, TKTFolderChoice Choice) {
   InitEnvironment(Choice);
-  GlobalDataAccess = std::make_shared<TKCDataAccess>();
+  GlobalDataAccess = std::make_shared<TKCUndoDataAccess>(std::make_shared<TKCDataAccess>());
   CefUseWebKitEngine();
   auto MainForm = std::make_unique<TKwMainForm>();
   MainForm->set_title(ApplicationTitle);

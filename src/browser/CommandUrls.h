@@ -52,6 +52,13 @@ inline std::string RecoverPageUrl() {
   return CommandUrl("Recover");
 }
 
+// A list page after a delete that kept undo step Step: the page shows the bar that takes it
+// back.
+inline constexpr const char* DeletedStepParam = "DeletedStep";
+inline std::string WithDeletedStep(const std::string& ListUrl, std::uint64_t Step) {
+  return ListUrl + "&" + DeletedStepParam + "=" + std::to_string(Step);
+}
+
 // The actions of an item's buttons (the "action" of SetItemAction): 1 to 3 set the type,
 // 4 to 6 the status.
 enum TKTItemAction : std::int32_t {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "base/AsciiText.h"
 #include "base/KeyValueUtility.h"
@@ -13,6 +15,7 @@
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
 #include "browser/RecoverPage.h"
+#include "browser/UndoBar.h"
 #include "browser/UrlParams.h"
 #include "browser/Utf8Text.h"
 #include "data/DataBase.h"
@@ -20,6 +23,7 @@
 #include "data/ItemsBulk.h"
 #include "data/Recover.h"
 #include "data/ReportHtml.h"
+#include "data/UndoHistory.h"
 
 namespace {
 
@@ -62,10 +66,27 @@ std::int32_t PostedItemOwner(const TKTParamList& Post, std::string_view Name) {
   return ID;
 }
 
+// A change of the items chosen on a page ("Move 3 items"): one step of the window's undo
+// history, when it keeps one.
+std::int32_t RecordItemsChange(const char* Verb, const TKTItemIDs& ItemIDs,
+                               const std::function<std::int32_t()>& Write) {
+  TKCUndoHistory* History = DataAccess()->History();
+  if (!History) return Write();
+  std::vector<TKTRowKey> Rows;
+  for (const std::int32_t ID : ItemIDs) Rows.push_back({"Items", ID});
+  const std::string Noun =
+      std::to_string(ItemIDs.size()) + (ItemIDs.size() == 1 ? " item" : " items");
+  return History->Record({Verb, Noun, ""}, Rows, Write);
+}
+
 // The item buttons' actions for several items at once.
 std::int32_t ApplyItemsAction(const TKTItemIDs& ItemIDs, std::int32_t Action, std::string& Error) {
-  if (const auto Type = ItemActionType(Action)) return SetItemsType(ItemIDs, *Type, Error);
-  if (const auto Status = ItemActionStatus(Action)) return SetItemsStatus(ItemIDs, *Status, Error);
+  if (const auto Type = ItemActionType(Action))
+    return RecordItemsChange("Set type of", ItemIDs,
+                             [&] { return SetItemsType(ItemIDs, *Type, Error); });
+  if (const auto Status = ItemActionStatus(Action))
+    return RecordItemsChange("Set status of", ItemIDs,
+                             [&] { return SetItemsStatus(ItemIDs, *Status, Error); });
   return 0;
 }
 
@@ -107,6 +128,7 @@ const TKcOrdwellScheme::TCommandRow TKcOrdwellScheme::CommandTable[] = {
     {"Recover", &TKcOrdwellScheme::DoRecover},
     {"RestoreOrphans", &TKcOrdwellScheme::DoRestoreOrphans},
     {"DeleteOrphans", &TKcOrdwellScheme::DoDeleteOrphans},
+    {"Undo", &TKcOrdwellScheme::DoUndo},
 };
 
 TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread)
@@ -212,15 +234,17 @@ bool TKcOrdwellScheme::DoAddItem(const ICefRequest& Request, const TKTParamList&
 }
 
 bool TKcOrdwellScheme::DoGetSoftwareVersion(const ICefRequest&, const TKTParamList& Query) {
-  SetHtmlAnswer(BuildVersionsPage(Query.IntValue("SoftwareID", 0)));
+  SetHtmlAnswer(WithUndoBar(BuildVersionsPage(Query.IntValue("SoftwareID", 0)), Query,
+                            DataAccess()->History()));
   return true;
 }
 
 bool TKcOrdwellScheme::DoGetSoftwareVersionItem(const ICefRequest&, const TKTParamList& Query) {
   const TKTItemType ItemType =
       Query.Has("ItemType") ? LowByteItemType(Query.IntValue("ItemType", 0)) : itAll;
-  SetHtmlAnswer(
-      BuildItemsPage(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0), ItemType));
+  SetHtmlAnswer(WithUndoBar(
+      BuildItemsPage(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0), ItemType),
+      Query, DataAccess()->History()));
   return true;
 }
 
@@ -228,8 +252,11 @@ bool TKcOrdwellScheme::DoDeleteVersion(const ICefRequest&, const TKTParamList& Q
   if (!Query.Has("SoftwareID") || !Query.Has("VersionID")) return true;
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   const auto Versions = DataAccess()->GetVersions();
+  const TKCUndoHistory* History = DataAccess()->History();
+  const std::uint64_t StepBefore = LastUndoStep(History);
   const std::int32_t Result = Versions->DeleteVersion(Query.IntValue("VersionID", 0));
-  AnswerWrite(Result, Versions->LastErrorMessage(), "Added Success;", VersionsPageUrl(SoftwareID));
+  AnswerWrite(Result, Versions->LastErrorMessage(), "Added Success;",
+              AfterDeleteUrl(VersionsPageUrl(SoftwareID), History, StepBefore));
   return true;
 }
 
@@ -238,9 +265,11 @@ bool TKcOrdwellScheme::DoDeleteItem(const ICefRequest&, const TKTParamList& Quer
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   const std::int32_t VersionID = Query.IntValue("VersionID", 0);
   const auto Items = DataAccess()->GetItems();
+  const TKCUndoHistory* History = DataAccess()->History();
+  const std::uint64_t StepBefore = LastUndoStep(History);
   const std::int32_t Result = Items->DeleteItem(Query.IntValue("ItemID", 0));
   AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;",
-              ItemsPageUrl(SoftwareID, VersionID));
+              AfterDeleteUrl(ItemsPageUrl(SoftwareID, VersionID), History, StepBefore));
   return true;
 }
 
@@ -306,8 +335,10 @@ bool TKcOrdwellScheme::DoMoveItems(const ICefRequest&, const TKTParamList& Query
   if (!Query.Has("SoftwareID") || !Query.Has("VersionID") || !Query.Has("ToVersionID")) return true;
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   std::string Error;
-  const std::int32_t Result = MoveItems(SoftwareID, ParamToIDs(Query.Value("ItemIDs")),
-                                        Query.IntValue("ToVersionID", 0), Error);
+  const TKTItemIDs ItemIDs = ParamToIDs(Query.Value("ItemIDs"));
+  const std::int32_t Result = RecordItemsChange("Move", ItemIDs, [&] {
+    return MoveItems(SoftwareID, ItemIDs, Query.IntValue("ToVersionID", 0), Error);
+  });
   AnswerWrite(Result, Error, "Update Success;",
               ItemsPageUrl(SoftwareID, Query.IntValue("VersionID", 0)));
   return true;
@@ -325,9 +356,15 @@ bool TKcOrdwellScheme::DoUpdateItemsStatus(const ICefRequest&, const TKTParamLis
 bool TKcOrdwellScheme::DoDeleteItems(const ICefRequest&, const TKTParamList& Query) {
   if (!Query.Has("SoftwareID") || !Query.Has("VersionID") || !Query.Has("ItemIDs")) return true;
   std::string Error;
-  const std::int32_t Result = DeleteItems(ParamToIDs(Query.Value("ItemIDs")), Error);
-  AnswerWrite(Result, Error, "Added Success;",
-              ItemsPageUrl(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0)));
+  const TKTItemIDs ItemIDs = ParamToIDs(Query.Value("ItemIDs"));
+  const TKCUndoHistory* History = DataAccess()->History();
+  const std::uint64_t StepBefore = LastUndoStep(History);
+  const std::int32_t Result =
+      RecordItemsChange("Delete", ItemIDs, [&] { return DeleteItems(ItemIDs, Error); });
+  AnswerWrite(
+      Result, Error, "Added Success;",
+      AfterDeleteUrl(ItemsPageUrl(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0)),
+                     History, StepBefore));
   return true;
 }
 
@@ -365,44 +402,65 @@ bool TKcOrdwellScheme::DoDeleteOrphans(const ICefRequest&, const TKTParamList& Q
     return true;
   }
   AnswerWrite(0, "", "Deleted;", RecoverPageUrl());
-  return true;
-}
-
-bool OpenHelp() {
-  return OpenHelpUrl(HelpUrl());
-}
-
-std::string HelpUrl() {
-  static const std::string Key = "OrdwellHelpUrl";
-  if (TKCRegistryKeyValue::HasKey(Key)) {
-    std::string Url = TKCRegistryKeyValue::GetKeyValue(Key);
-    if (!Url.empty()) return Url;
+  bool TKcOrdwellScheme::DoUndo(const ICefRequest&, const TKTParamList& Query) {
+    const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
+    const std::string Back = Query.Value("VersionID").empty()
+                                 ? VersionsPageUrl(SoftwareID)
+                                 : ItemsPageUrl(SoftwareID, Query.IntValue("VersionID", 0));
+    TKCUndoHistory* History = DataAccess()->History();
+    if (LastUndoStep(History) == 0 ||
+        Query.Value("Step") != std::to_string(LastUndoStep(History))) {
+      CefShowError(
+          "This delete cannot be undone from the page any more: it was undone already, or a "
+          "later change came after it. Edit > Undo takes back the latest change.");
+    } else {
+      try {
+        History->Undo();
+        FRequestSchemeHandle->DataChanged();
+      } catch (const std::exception& Error) {
+        CefShowError(Error.what());
+      }
+    }
+    SetHtmlAnswer(RedirectAnswer("Update Success;", Back));
+    return true;
   }
-  return HelpFileUrl();
-}
 
-std::string HelpFileUrl() {
-  const std::string Path = ProgramDir() + "help.htm";
-  const std::unique_ptr<char, TGFree> Uri(g_filename_to_uri(Path.c_str(), nullptr, nullptr));
-  return Uri ? std::string(Uri.get()) : std::string();
-}
+  bool OpenHelp() {
+    return OpenHelpUrl(HelpUrl());
+  }
 
-bool OpenHelpUrl(const std::string& Url) {
-  if (!IsOpenableHelpUrl(Url)) {
-    CefShowError("The help was not opened: \"" + Url + "\" is not a web or file address");
+  std::string HelpUrl() {
+    static const std::string Key = "OrdwellHelpUrl";
+    if (TKCRegistryKeyValue::HasKey(Key)) {
+      std::string Url = TKCRegistryKeyValue::GetKeyValue(Key);
+      if (!Url.empty()) return Url;
+    }
+    return HelpFileUrl();
+  }
+
+  std::string HelpFileUrl() {
+    const std::string Path = ProgramDir() + "help.htm";
+    const std::unique_ptr<char, TGFree> Uri(g_filename_to_uri(Path.c_str(), nullptr, nullptr));
+    return Uri ? std::string(Uri.get()) : std::string();
+  }
+
+  bool OpenHelpUrl(const std::string& Url) {
+    if (!IsOpenableHelpUrl(Url)) {
+      CefShowError("The help was not opened: \"" + Url + "\" is not a web or file address");
+      return false;
+    }
+    GError* RawError = nullptr;
+    if (g_app_info_launch_default_for_uri(Url.c_str(), nullptr, &RawError)) return true;
+    const std::unique_ptr<GError, TGErrorFree> Error(RawError);
+    CefShowError("The help at \"" + Url +
+                 "\" was not opened: " + (Error ? Error->message : "no program opens it"));
     return false;
   }
-  GError* RawError = nullptr;
-  if (g_app_info_launch_default_for_uri(Url.c_str(), nullptr, &RawError)) return true;
-  const std::unique_ptr<GError, TGErrorFree> Error(RawError);
-  CefShowError("The help at \"" + Url +
-               "\" was not opened: " + (Error ? Error->message : "no program opens it"));
-  return false;
-}
 
-bool IsOpenableHelpUrl(const std::string& Url) {
-  const std::unique_ptr<char, TGFree> Scheme(g_uri_parse_scheme(Url.c_str()));
-  if (!Scheme) return false;
-  const std::string Name = Scheme.get();
-  return SameTextAscii(Name, "http") || SameTextAscii(Name, "https") || SameTextAscii(Name, "file");
-}
+  bool IsOpenableHelpUrl(const std::string& Url) {
+    const std::unique_ptr<char, TGFree> Scheme(g_uri_parse_scheme(Url.c_str()));
+    if (!Scheme) return false;
+    const std::string Name = Scheme.get();
+    return SameTextAscii(Name, "http") || SameTextAscii(Name, "https") ||
+           SameTextAscii(Name, "file");
+  }

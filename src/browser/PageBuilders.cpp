@@ -10,6 +10,7 @@
 #include "browser/DateTimeText.h"
 #include "browser/PageTemplate.h"
 #include "browser/Utf8Text.h"
+#include "data/DeleteImpact.h"
 #include "data/IDataAccess.h"
 #include "data/Progress.h"
 #include "data/ReportHtml.h"
@@ -74,6 +75,11 @@ void AppendVersionEntry(std::string& Out, const TKTVersion& Version,
   AppendNumber(Out, Version.ID);
   Out.append("\" data-start=\"");
   AppendTimeNumber(Out, Version.StartTime);
+  // What the delete question adds about the items listed under the version.
+  if (const std::string Note = DeleteImpactText(0, Counts.All); !Note.empty()) {
+    Out.append("\" data-delete-note=\"");
+    AppendHtmlEscaped(Out, Note);
+  }
   Out.append("\"><div class=\"VersionString\">");
   AppendHtmlEscaped(Out, Version.VersionString);
   Out.append("</div><div class=\"VersionName\">");

@@ -19,6 +19,8 @@ enum TKTExportResult : std::int32_t {
   erNoStream = 4,    // ExportVersions, ExportItems: no stream to write to
 };
 
+class TKCUndoHistory;
+
 class IKIItems {
  public:
   virtual ~IKIItems() = default;
@@ -69,6 +71,8 @@ class IKIDataAccess {
   virtual std::shared_ptr<IKIItems> GetItems() = 0;
   virtual std::shared_ptr<IKIVersions> GetVersions() = 0;
   virtual std::shared_ptr<IKISoftwares> GetSoftwares() = 0;
+  // The history of the changes made through this object, for undo; null when it keeps none.
+  virtual TKCUndoHistory* History() { return nullptr; }
 };
 
 // The one process-wide data-access object: filled by the entry after the database is

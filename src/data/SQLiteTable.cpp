@@ -41,11 +41,6 @@ std::string SQLiteErrorCaption(int Code) {
   return "Unknown SQLite Error Code \"" + std::to_string(Code) + "\"";
 }
 
-namespace {
-
-// Text, followed by SQLite's own account of the failure when it has one. A lock that
-// another program still held when the busy timeout ran out is said in plain words: the
-// statement would tell the user nothing.
 [[noreturn]] void RaiseSQLiteError(sqlite3* DB, const std::string& Text, const std::string& SQL) {
   const int Code = DB != nullptr ? sqlite3_errcode(DB) : 0;
   if ((Code & 0xff) == SQLITE_BUSY) {
@@ -62,8 +57,6 @@ namespace {
                              "]: " + SQLiteErrorCaption(Code) + ".\r\n\"" + SQL + "\": " + Message,
                          Code);
 }
-
-}  // namespace
 
 TSQLiteTable::TSQLiteTable(sqlite3* DB, TSQLiteStatementPtr Statement, std::string SQL)
     : FDB(DB), FStatement(std::move(Statement)), FSQL(std::move(SQL)) {

@@ -26,6 +26,11 @@ class ESQLiteException : public std::runtime_error {
 // The caption of an SQLite result code as the layer's messages show it.
 std::string SQLiteErrorCaption(int Code);
 
+// Raises the layer's exception for the last failure on DB: Text, followed by SQLite's own
+// account of it when it has one. A lock that another program still held when the busy
+// timeout ran out is said in plain words: the statement would tell the user nothing.
+[[noreturn]] void RaiseSQLiteError(sqlite3* DB, const std::string& Text, const std::string& SQL);
+
 struct TSQLiteStatementFinalize {
   void operator()(sqlite3_stmt* Statement) const { sqlite3_finalize(Statement); }
 };

@@ -39,6 +39,7 @@ struct TKTExtraKey {
 const TKTExtraKey ExtraKeys[] = {
     {"actNewSoftware", GDK_KEY_n, Gdk::CONTROL_MASK},
     {"actExit", GDK_KEY_q, Gdk::CONTROL_MASK},
+    {"actRedo", GDK_KEY_y, Gdk::CONTROL_MASK},
 };
 
 const TKTFormAction* FindAction(const std::string& Name) {
@@ -64,6 +65,8 @@ const std::vector<TKTFormAction>& TKwMainForm::Actions() {
       {"actOpenDataBaseFolder", "File", "Open database &folder...", "",
        &TKwMainForm::actOpenDataBaseFolderExecute},
       {"actExit", "File", "E&xit", "", &TKwMainForm::actExitExecute},
+      {"actUndo", "Edit", "&Undo", "<Control>z", &TKwMainForm::actUndoExecute},
+      {"actRedo", "Edit", "&Redo", "<Control><Shift>z", &TKwMainForm::actRedoExecute},
       {"actStartPage", "Tools", "&Start Page", "", &TKwMainForm::actStartPageExecute},
       {"actRecover", "Tools", "&Recover...", "", &TKwMainForm::actRecoverExecute},
       {"actContent", "Help", "&Content", "F1", &TKwMainForm::actContentExecute},
@@ -155,6 +158,7 @@ void TKwMainForm::BuildMenus() {
   AddActionItem(File, "actOpenDataBaseFolder");
   AddSeparator(File);
   AddActionItem(File, "actExit");
+  BuildEditMenu(AddMenu("&Edit"));
   Gtk::Menu& Tools = AddMenu("&Tools");
   AddActionItem(Tools, "actStartPage");
   AddActionItem(Tools, "actRecover");

@@ -106,6 +106,11 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void actAboutExecute();
   void actEditSoftwareExecute();
   void actDeleteSoftwareExecute();
+  // Take back (do again) the last change of the session; the Edit menu names it.
+  void actUndoExecute();
+  void actRedoExecute();
+  // The Edit menu's captions and whether its commands can be used, as the history stands.
+  void UpdateEditMenu();
   TCefRetval chrmInterfaceBeforeMenu();
   TCefRetval chrmInterfaceJsAlert(const std::string& Message);
   TCefRetval chrmInterfaceJsConfirm(const std::string& Message, bool& Confirmed);
@@ -144,6 +149,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void BuildMenus();
   void BuildBrowser();
   Gtk::MenuItem& AddActionItem(Gtk::MenuShell& Menu, const std::string& ActionName);
+  void BuildEditMenu(Gtk::Menu& Edit);
+  void TakeUndoStep(bool Redo);
   bool tvStructButtonPress(GdkEventButton* Event);
   bool tvStructButtonRelease(GdkEventButton* Event);
   bool tvStructKeyPress(GdkEventKey* Event);
@@ -153,6 +160,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   Gtk::TreeModel::const_iterator SelectedRow() const;
 
   Glib::RefPtr<Gtk::AccelGroup> FAccelGroup;
+  Gtk::MenuItem* FUndoItem = nullptr;
+  Gtk::MenuItem* FRedoItem = nullptr;
   // After chrmInterface, which it drives.
   TKCPageServices FPageServices;
   bool FShown = false;

@@ -4,6 +4,7 @@
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
 #include "browser/UrlParams.h"
+#include "data/DeleteImpact.h"
 #include "data/IDataAccess.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"
@@ -42,7 +43,15 @@ void TKwMainForm::actDeleteSoftwareExecute() {
   const std::optional<TKTSoftwareNode> Node = SelectedSoftwareNode();
   if (!Node) return;
   const std::int32_t ID = Node->ID;
-  if (!Confirm("To delete selected software:" + SelectedSoftwareName() + "?", "Delete Software"))
+  std::string Note;
+  try {
+    Note = SoftwareDeleteImpactText(ID);
+  } catch (const std::exception&) {
+    // The question is asked all the same; the delete then says what is wrong.
+  }
+  if (!Confirm("To delete selected software:" + SelectedSoftwareName() + "?" +
+                   (Note.empty() ? "" : "\n" + Note),
+               "Delete Software"))
     return;
   const std::int32_t Code = GlobalDataAccess->GetSoftwares()->DeleteSoftware(ID);
   if (Code != 0) ErrorHook(Code);

@@ -99,6 +99,8 @@ void TKwMainForm::RefreshOpenCounts() {
     // The badges are a hint: a database that cannot be read shows none rather than failing.
     FTreeStore->SetOpenCounts({});
   }
+  // Every change the window stores passes here, so the Edit menu names the latest one.
+  UpdateEditMenu();
 }
 
 void TKwMainForm::tvStructClick() {

@@ -7,6 +7,7 @@
 
 #include "browser/CommandUrls.h"
 #include "data/DataBase.h"
+#include "browser/UndoBar.h"
 #include "data/IDataAccess.h"
 #include "engine/webkit/Chromium.h"
 #include "support/SQLiteQuery.h"
@@ -37,6 +38,11 @@ class PagesGuiTest : public UiTest {
                  Url + " complete undefined";
         },
         15.0);
+  }
+
+  // The list page a delete sends the browser to: the list with the bar that can undo it.
+  static std::string AfterDelete(const std::string& ListUrl) {
+    return WithDeletedStep(ListUrl, LastUndoStep(GlobalDataAccess->History()) + 1);
   }
 
   void Open(const std::string& Url) {
@@ -164,7 +170,7 @@ TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
   EXPECT_EQ(2u, Versions.size());
 
   EXPECT_TRUE(RunAndWaitFor("window.confirm = function () { return true; }, DeleteVersion()",
-                            VersionsPageUrl(ID)));
+                            AfterDelete(VersionsPageUrl(ID))));
   Versions.clear();
   GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
   ASSERT_EQ(1u, Versions.size());
@@ -212,7 +218,7 @@ TEST_F(PagesGuiTest, DeleteConfirmationsNameTheVersionOrItem) {
     EXPECT_EQ(1u, Count(Case.Items)) << Case.Delete;
 
     FBoxAnswers = {Gtk::RESPONSE_OK};
-    EXPECT_TRUE(RunAndWaitFor(Case.Delete, Case.Page)) << Case.Delete;
+    EXPECT_TRUE(RunAndWaitFor(Case.Delete, AfterDelete(Case.Page))) << Case.Delete;
     EXPECT_EQ(0u, Count(Case.Items)) << Case.Delete;
   }
 }

@@ -53,3 +53,17 @@ std::vector<std::string> TableNames(const std::filesystem::path& DataBaseFile) {
           });
   return Names;
 }
+
+std::string DumpRows(const std::filesystem::path& DataBaseFile, const std::string& Table) {
+  std::string Dump;
+  const std::string SQL = "SELECT * FROM " + Table;
+  const bool Read = EachRow(DataBaseFile, SQL, [&](sqlite3_stmt& Row) {
+    for (int Column = 0; Column < sqlite3_column_count(&Row); ++Column) {
+      const unsigned char* Text = sqlite3_column_text(&Row, Column);
+      Dump += std::to_string(sqlite3_column_type(&Row, Column)) + ":" +
+              (Text != nullptr ? reinterpret_cast<const char*>(Text) : "") + "|";
+    }
+    Dump += "\n";
+  });
+  return Read ? Dump : "(" + SQL + " failed)";
+}

@@ -14,3 +14,6 @@ std::int64_t QueryInt(const std::filesystem::path& DataBaseFile, const std::stri
 std::int64_t CountRows(const std::filesystem::path& DataBaseFile, const std::string& Table);
 // The tables of the database (sorted by name); empty when the file cannot be opened.
 std::vector<std::string> TableNames(const std::filesystem::path& DataBaseFile);
+// Every row of Table in the order a query without ORDER BY gives them, each value with its
+// storage class: two dumps are equal only when the rows, their IDs, values and order are.
+std::string DumpRows(const std::filesystem::path& DataBaseFile, const std::string& Table);

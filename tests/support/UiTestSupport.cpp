@@ -13,6 +13,7 @@
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "data/SQLiteTable.h"
+#include "data/UndoDataAccess.h"
 #include "engine/webkit/Chromium.h"
 #include "ui/Main.h"
 #include "ui/ModalResult.h"
@@ -103,7 +104,7 @@ void UiTest::SetUp() {
   SetDataBaseStoreDir(FFolder);
   CreateDataBase(GetDataBaseFileName());
   OpenDataBase();
-  GlobalDataAccess = std::make_shared<TKCDataAccess>();
+  GlobalDataAccess = std::make_shared<TKCUndoDataAccess>(std::make_shared<TKCDataAccess>());
 
   SetMessageBoxHook([this](const TKTMessageBoxRequest& Request) {
     FBoxes.push_back(Request);

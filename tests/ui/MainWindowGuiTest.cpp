@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, DeleteAsksFirstAndDeletesOnlyWhenConfirmed) {
   FBoxAnswers = {Gtk::RESPONSE_NO};
   Form->actDeleteSoftwareExecute();
   ASSERT_EQ(1u, FBoxes.size());
-  EXPECT_EQ("To delete selected software:Doomed?", FBoxes[0].Text);
+  EXPECT_EQ("To delete selected software:Doomed?\nIt has 1 version.", FBoxes[0].Text);
   EXPECT_EQ("Delete Software", FBoxes[0].Caption);
   EXPECT_EQ(Gtk::MESSAGE_QUESTION, FBoxes[0].Type);
   EXPECT_EQ(Gtk::BUTTONS_YES_NO, FBoxes[0].Buttons);
@@ -371,7 +371,7 @@ TEST_F(MainWindowTest, TreeActionsWithoutASelectedNodeDoNothing) {
 }
 
 TEST_F(MainWindowTest, MenusShowTheActionsWithTheirAccessKeys) {
-  EXPECT_EQ((std::vector<std::string>{"_File", "_Tools", "_Help"}), MenuLabels(Form->mm1));
+  EXPECT_EQ((std::vector<std::string>{"_File", "_Edit", "_Tools", "_Help"}), MenuLabels(Form->mm1));
   auto Submenu = [&](int Index) -> Gtk::MenuShell& {
     return *dynamic_cast<Gtk::MenuItem*>(Form->mm1.get_children()[Index])->get_submenu();
   };
@@ -380,8 +380,8 @@ TEST_F(MainWindowTest, MenusShowTheActionsWithTheirAccessKeys) {
                                       "_Import...", "", "Res_tore from backup...",
                                       "Open database _folder...", "", "E_xit"}),
             MenuLabels(Submenu(0)));
-  EXPECT_EQ((std::vector<std::string>{"_Start Page", "_Recover..."}), MenuLabels(Submenu(1)));
-  EXPECT_EQ((std::vector<std::string>{"_Content", "", "_About"}), MenuLabels(Submenu(2)));
+  EXPECT_EQ((std::vector<std::string>{"_Start Page", "_Recover..."}), MenuLabels(Submenu(2)));
+  EXPECT_EQ((std::vector<std::string>{"_Content", "", "_About"}), MenuLabels(Submenu(3)));
   EXPECT_EQ((std::vector<std::string>{"New _software", "_Edit software ", "_Delete software"}),
             MenuLabels(Form->pm1));
   // F1 is bound (to Content); Ctrl+N opens the new-software dialog.

@@ -1,0 +1,66 @@
+// The Edit menu: undo and redo of the changes made in the window this session, named after
+// the change they take back.
+#include <exception>
+
+#include "data/IDataAccess.h"
+#include "data/UndoHistory.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Main.h"
+#include "ui/Mnemonic.h"
+
+namespace {
+
+TKCUndoHistory* WindowHistory() {
+  return GlobalDataAccess ? GlobalDataAccess->History() : nullptr;
+}
+
+// The history's caption ("Undo Delete Item 'Depth contours'") with its first letter as the
+// access key; the change's own "&" are shown as they are.
+std::string EditCaption(const std::string& Caption) {
+  std::string Escaped = "&";
+  for (char Char : Caption) {
+    Escaped += Char;
+    if (Char == '&') Escaped += '&';
+  }
+  return MnemonicFromCaption(Escaped);
+}
+
+}  // namespace
+
+void TKwMainForm::BuildEditMenu(Gtk::Menu& Edit) {
+  FUndoItem = &AddActionItem(Edit, "actUndo");
+  FRedoItem = &AddActionItem(Edit, "actRedo");
+  Edit.signal_show().connect([this] { UpdateEditMenu(); });
+  UpdateEditMenu();
+}
+
+void TKwMainForm::UpdateEditMenu() {
+  if (FUndoItem == nullptr || FRedoItem == nullptr) return;
+  const TKCUndoHistory* History = WindowHistory();
+  FUndoItem->set_label(EditCaption(History ? History->UndoCaption() : "Undo"));
+  FUndoItem->set_sensitive(History && History->CanUndo());
+  FRedoItem->set_label(EditCaption(History ? History->RedoCaption() : "Redo"));
+  FRedoItem->set_sensitive(History && History->CanRedo());
+}
+
+void TKwMainForm::actUndoExecute() {
+  TakeUndoStep(false);
+}
+
+void TKwMainForm::actRedoExecute() {
+  TakeUndoStep(true);
+}
+
+void TKwMainForm::TakeUndoStep(bool Redo) {
+  TKCUndoHistory* History = WindowHistory();
+  if (!History || !(Redo ? History->CanRedo() : History->CanUndo())) return;
+  try {
+    Redo ? History->Redo() : History->Undo();
+  } catch (const std::exception& Error) {
+    ShowErrorMessage(Error.what());
+  }
+  // The tree and the page shown read the rows again; the user stays where they were.
+  RefreshSoftwareTree();
+  const std::string Url = chrmInterface.CurrentUrl();
+  if (!Url.empty()) chrmInterface.Load(Url);
+}

@@ -1,0 +1,159 @@
+// Undo and redo of the window's changes on a real database file: every kind of change done,
+// undone and redone, with the rows compared whole (IDs, times, order) to what they were.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "TestSupport.h"
+#include "data/UndoDataAccess.h"
+#include "support/ForeignWrite.h"
+
+namespace {
+
+class UndoHistoryTest : public TRepositoryTest {
+ protected:
+  void SetUp() override {
+    TRepositoryTest::SetUp();
+    // Two products, two versions of the first, three items of its first version: enough for
+    // a restored row to have neighbours on both sides.
+    AddProducts(2);
+    AddVersionTo(1, "1.0");
+    AddVersionTo(1, "2.0");
+    for (const char* Description : {"Tide tables", "Depth contours", "Night colours"})
+      Items().InsertItem(1, 1, MakeItem(Description, itNeed));
+  }
+
+  // Every row of the three tables as the file holds them, in list order.
+  std::string Dump() const {
+    const std::string File = GetDataBaseFileName();
+    return DumpRows(File, "software") + "--\n" + DumpRows(File, "versions") + "--\n" +
+           DumpRows(File, "Items");
+  }
+
+  TKCUndoDataAccess FRecorded{std::make_shared<TKCDataAccess>()};
+  TKCUndoHistory& History() { return *FRecorded.History(); }
+};
+
+TEST_F(UndoHistoryTest, EveryChangeIsUndoneAndRedoneExactly) {
+  auto& Softwares = *FRecorded.GetSoftwares();
+  auto& Versions = *FRecorded.GetVersions();
+  auto& Items = *FRecorded.GetItems();
+  struct TCase {
+    const char* Caption;
+    std::function<std::int32_t()> Change;
+  };
+  const TCase Cases[] = {
+      {"Undo Add Software 'Log book'",
+       [&] { return Softwares.InsertSoftware(MakeSoftware("Log book")); }},
+      {"Undo Edit Software 'Renamed'",
+       [&] { return Softwares.UpdateSoftware(1, MakeSoftware("Renamed")); }},
+      {"Undo Delete Software 'Product 1'", [&] { return Softwares.DeleteSoftware(1); }},
+      {"Undo Add Version '3.0'", [&] { return Versions.InsertVersion(1, MakeVersion("3.0")); }},
+      {"Undo Edit Version '1.1'", [&] { return Versions.UpdateVersion(1, MakeVersion("1.1")); }},
+      {"Undo Delete Version '1.0'", [&] { return Versions.DeleteVersion(1); }},
+      {"Undo Add Item 'Anchor alarm'",
+       [&] { return Items.InsertItem(1, 1, MakeItem("Anchor alarm", itBug)); }},
+      {"Undo Edit Item 'Depth lines'",
+       [&] { return Items.UpdateItem(2, MakeItem("Depth lines", itFixed, stFinished)); }},
+      {"Undo Delete Item 'Depth contours'", [&] { return Items.DeleteItem(2); }},
+      {"Undo Set status of Item 'Depth contours'",
+       [&] { return Items.SetItemStatus(2, stProcessing); }},
+      {"Undo Set type of Item 'Depth contours'", [&] { return Items.SetItemType(2, itBug); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Caption);
+    const std::string Before = Dump();
+    ASSERT_EQ(0, Case.Change());
+    const std::string After = Dump();
+    ASSERT_NE(Before, After);
+    EXPECT_EQ(Case.Caption, History().UndoCaption());
+
+    History().Undo();
+    EXPECT_EQ(Before, Dump());
+    EXPECT_EQ("Redo" + std::string(Case.Caption).substr(4), History().RedoCaption());
+    History().Redo();
+    EXPECT_EQ(After, Dump());
+    // Taken back for good, so that the next case starts from the same rows.
+    History().Undo();
+    EXPECT_EQ(Before, Dump());
+  }
+  // Each undo can still be redone, the last first, in a row.
+  for (std::size_t Count = 0; Count < std::size(Cases); ++Count) History().Redo();
+  EXPECT_FALSE(History().CanRedo());
+  EXPECT_EQ("Redo", History().RedoCaption());
+}
+
+// The restored row keeps its ID and its place: the list reads as before, not with the row
+// at the end.
+TEST_F(UndoHistoryTest, ARestoredItemIsBackInItsPlaceInTheList) {
+  ASSERT_EQ(0, FRecorded.GetItems()->DeleteItem(2));
+  History().Undo();
+  TKTItems List;
+  FRecorded.GetItems()->GetItemList(1, 1, itAll, List);
+  ASSERT_EQ(3u, List.size());
+  EXPECT_EQ("Depth contours", List[1].SortDescription);
+  EXPECT_EQ(2, List[1].ID);
+  EXPECT_DOUBLE_EQ(45001.125, List[1].CreatedTime);
+}
+
+// Another program changed the rows after the step: the step refuses rather than overwrite,
+// and the file stays as the other program left it.
+TEST_F(UndoHistoryTest, UndoAndRedoRefuseWhenAnotherProgramChangedTheRows) {
+  const std::string File = GetDataBaseFileName();
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    bool Redo;
+    const char* Foreign;
+  };
+  const TCase Cases[] = {
+      {"edited, then changed elsewhere",
+       [&] { FRecorded.GetItems()->SetItemStatus(2, stFinished); }, false,
+       "UPDATE Items SET Notes='Changed elsewhere' WHERE ID=2"},
+      {"deleted, then a row of its ID added elsewhere",
+       [&] { FRecorded.GetItems()->DeleteItem(3); }, false,
+       "INSERT INTO Items(ID,SoftwareID,VersionID,SortDescription) VALUES(3,1,1,'Elsewhere')"},
+      {"added, then deleted elsewhere",
+       [&] { FRecorded.GetVersions()->InsertVersion(1, MakeVersion("9.0")); }, false,
+       "DELETE FROM versions WHERE VersionString='9.0'"},
+      {"undone, then changed elsewhere before the redo",
+       [&] {
+         FRecorded.GetSoftwares()->UpdateSoftware(2, MakeSoftware("Renamed"));
+         History().Undo();
+       },
+       true, "UPDATE software SET Status=2 WHERE ID=2"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Change();
+    ExecOnFile(File, Case.Foreign);
+    const std::string Foreign = Dump();
+    try {
+      Case.Redo ? History().Redo() : History().Undo();
+      ADD_FAILURE() << "not refused";
+    } catch (const EUndoRefused& Error) {
+      EXPECT_NE(std::string::npos, std::string(Error.what()).find("another program"))
+          << Error.what();
+    }
+    EXPECT_EQ(Foreign, Dump());
+    EXPECT_TRUE(Case.Redo ? History().CanRedo() : History().CanUndo());
+  }
+}
+
+TEST_F(UndoHistoryTest, FailedWritesAndWritesThatChangeNothingLeaveNoStep) {
+  auto& Items = *FRecorded.GetItems();
+  EXPECT_NE(0, Items.InsertItem(1, 99, MakeItem("Nowhere", itNeed)));
+  EXPECT_EQ(0, Items.SetItemStatus(2, stWaiting));  // already waiting
+  EXPECT_EQ(0, Items.DeleteItem(404));
+  EXPECT_FALSE(History().CanUndo());
+  EXPECT_EQ("Undo", History().UndoCaption());
+
+  // A new change after an undo ends the redo: the undone change cannot come back over it.
+  ASSERT_EQ(0, Items.DeleteItem(1));
+  History().Undo();
+  ASSERT_EQ(0, Items.SetItemType(1, itBug));
+  EXPECT_FALSE(History().CanRedo());
+}
+
+}  // namespace
