@@ -15,6 +15,7 @@
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "data/SQLiteTable.h"
+#include "data/UndoDataAccess.h"
 
 namespace fs = std::filesystem;
 
@@ -66,16 +67,25 @@ struct TKTRemoveOnExit {
   }
 };
 
-void OpenGlobalDataBase() {
+// Recording: the data access closed kept an undo history (the window's does). The reopened
+// one then keeps a new, empty one: the old steps name rows of the file that was replaced.
+void OpenGlobalDataBase(bool Recording) {
   OpenDataBase();
   // SQLite opens any file lazily: reading the schema proves it is a database.
   GlobalDataBase->GetTableString("SELECT count(*) FROM sqlite_master");
-  GlobalDataAccess = std::make_shared<TKCDataAccess>();
+  auto DataAccess = std::make_shared<TKCDataAccess>();
+  if (Recording)
+    GlobalDataAccess = std::make_shared<TKCUndoDataAccess>(std::move(DataAccess));
+  else
+    GlobalDataAccess = std::move(DataAccess);
 }
 
-void CloseGlobalDataBase() {
+// Says whether the data access closed kept an undo history.
+bool CloseGlobalDataBase() {
+  const bool Recording = GlobalDataAccess && GlobalDataAccess->History() != nullptr;
   GlobalDataAccess.reset();
   CloseDataBase();
+  return Recording;
 }
 
 }  // namespace
@@ -112,7 +122,7 @@ std::string RestoreDataBase(const std::string& FileName) {
   CopyFileReplacing(FileName, Staging.Path, "The copy of the backup");
   CheckOrdwellDataBase(Staging.Path);
   const std::string Saved = WriteDatedBackUp();
-  CloseGlobalDataBase();
+  const bool Recording = CloseGlobalDataBase();
   try {
     // An exclusive lock waits for another program's transaction to end and keeps it from
     // starting one while the file changes; that program sees the new file once it opens the
@@ -121,16 +131,16 @@ std::string RestoreDataBase(const std::string& FileName) {
     Lock.ExecSQL("BEGIN EXCLUSIVE");
     MoveFileOver(Staging.Path, DataBaseFile);
   } catch (const std::exception& Error) {
-    OpenGlobalDataBase();
+    OpenGlobalDataBase(Recording);
     throw EKFileTransfer(std::string("The database was not replaced: ") + Error.what());
   }
-  OpenGlobalDataBase();
+  OpenGlobalDataBase(Recording);
   return Saved;
 }
 
 void ReopenDataBase() {
-  CloseGlobalDataBase();
-  OpenGlobalDataBase();
+  const bool Recording = CloseGlobalDataBase();
+  OpenGlobalDataBase(Recording);
 }
 
 bool DataBaseFileMoved() {
@@ -157,13 +167,13 @@ void SwitchDataBaseFolder(const std::string& Folder) {
   else
     CreateDataBase(File);
   const std::string Before = GetDataBaseStoreDir();
-  CloseGlobalDataBase();
+  const bool Recording = CloseGlobalDataBase();
   SetDataBaseStoreDir(Folder);
   try {
-    OpenGlobalDataBase();
+    OpenGlobalDataBase(Recording);
   } catch (...) {
     SetDataBaseStoreDir(Before);
-    OpenGlobalDataBase();
+    OpenGlobalDataBase(Recording);
     throw;
   }
 }
