@@ -402,65 +402,66 @@ bool TKcOrdwellScheme::DoDeleteOrphans(const ICefRequest&, const TKTParamList& Q
     return true;
   }
   AnswerWrite(0, "", "Deleted;", RecoverPageUrl());
-  bool TKcOrdwellScheme::DoUndo(const ICefRequest&, const TKTParamList& Query) {
-    const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
-    const std::string Back = Query.Value("VersionID").empty()
-                                 ? VersionsPageUrl(SoftwareID)
-                                 : ItemsPageUrl(SoftwareID, Query.IntValue("VersionID", 0));
-    TKCUndoHistory* History = DataAccess()->History();
-    if (LastUndoStep(History) == 0 ||
-        Query.Value("Step") != std::to_string(LastUndoStep(History))) {
-      CefShowError(
-          "This delete cannot be undone from the page any more: it was undone already, or a "
-          "later change came after it. Edit > Undo takes back the latest change.");
-    } else {
-      try {
-        History->Undo();
-        FRequestSchemeHandle->DataChanged();
-      } catch (const std::exception& Error) {
-        CefShowError(Error.what());
-      }
+  return true;
+}
+
+bool TKcOrdwellScheme::DoUndo(const ICefRequest&, const TKTParamList& Query) {
+  const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
+  const std::string Back = Query.Value("VersionID").empty()
+                               ? VersionsPageUrl(SoftwareID)
+                               : ItemsPageUrl(SoftwareID, Query.IntValue("VersionID", 0));
+  TKCUndoHistory* History = DataAccess()->History();
+  if (LastUndoStep(History) == 0 || Query.Value("Step") != std::to_string(LastUndoStep(History))) {
+    CefShowError(
+        "This delete cannot be undone from the page any more: it was undone already, or a "
+        "later change came after it. Edit > Undo takes back the latest change.");
+  } else {
+    try {
+      History->Undo();
+      FRequestSchemeHandle->DataChanged();
+    } catch (const std::exception& Error) {
+      CefShowError(Error.what());
     }
-    SetHtmlAnswer(RedirectAnswer("Update Success;", Back));
-    return true;
   }
+  SetHtmlAnswer(RedirectAnswer("Update Success;", Back));
+  return true;
+}
 
-  bool OpenHelp() {
-    return OpenHelpUrl(HelpUrl());
+bool OpenHelp() {
+  return OpenHelpUrl(HelpUrl());
+}
+
+std::string HelpUrl() {
+  static const std::string Key = "OrdwellHelpUrl";
+  if (TKCRegistryKeyValue::HasKey(Key)) {
+    std::string Url = TKCRegistryKeyValue::GetKeyValue(Key);
+    if (!Url.empty()) return Url;
   }
+  return HelpFileUrl();
+}
 
-  std::string HelpUrl() {
-    static const std::string Key = "OrdwellHelpUrl";
-    if (TKCRegistryKeyValue::HasKey(Key)) {
-      std::string Url = TKCRegistryKeyValue::GetKeyValue(Key);
-      if (!Url.empty()) return Url;
-    }
-    return HelpFileUrl();
-  }
+std::string HelpFileUrl() {
+  const std::string Path = ProgramDir() + "help.htm";
+  const std::unique_ptr<char, TGFree> Uri(g_filename_to_uri(Path.c_str(), nullptr, nullptr));
+  return Uri ? std::string(Uri.get()) : std::string();
+}
 
-  std::string HelpFileUrl() {
-    const std::string Path = ProgramDir() + "help.htm";
-    const std::unique_ptr<char, TGFree> Uri(g_filename_to_uri(Path.c_str(), nullptr, nullptr));
-    return Uri ? std::string(Uri.get()) : std::string();
-  }
-
-  bool OpenHelpUrl(const std::string& Url) {
-    if (!IsOpenableHelpUrl(Url)) {
-      CefShowError("The help was not opened: \"" + Url + "\" is not a web or file address");
-      return false;
-    }
-    GError* RawError = nullptr;
-    if (g_app_info_launch_default_for_uri(Url.c_str(), nullptr, &RawError)) return true;
-    const std::unique_ptr<GError, TGErrorFree> Error(RawError);
-    CefShowError("The help at \"" + Url +
-                 "\" was not opened: " + (Error ? Error->message : "no program opens it"));
+bool OpenHelpUrl(const std::string& Url) {
+  if (!IsOpenableHelpUrl(Url)) {
+    CefShowError("The help was not opened: \"" + Url + "\" is not a web or file address");
     return false;
   }
+  GError* RawError = nullptr;
+  if (g_app_info_launch_default_for_uri(Url.c_str(), nullptr, &RawError)) return true;
+  const std::unique_ptr<GError, TGErrorFree> Error(RawError);
+  CefShowError("The help at \"" + Url +
+               "\" was not opened: " + (Error ? Error->message : "no program opens it"));
+  return false;
+}
 
-  bool IsOpenableHelpUrl(const std::string& Url) {
-    const std::unique_ptr<char, TGFree> Scheme(g_uri_parse_scheme(Url.c_str()));
-    if (!Scheme) return false;
-    const std::string Name = Scheme.get();
-    return SameTextAscii(Name, "http") || SameTextAscii(Name, "https") ||
-           SameTextAscii(Name, "file");
-  }
+bool IsOpenableHelpUrl(const std::string& Url) {
+  const std::unique_ptr<char, TGFree> Scheme(g_uri_parse_scheme(Url.c_str()));
+  if (!Scheme) return false;
+  const std::string Name = Scheme.get();
+  return SameTextAscii(Name, "http") || SameTextAscii(Name, "https") || SameTextAscii(Name, "file");
+}
