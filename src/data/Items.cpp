@@ -92,17 +92,25 @@ std::int32_t TKCItems::InsertItem(std::int32_t SoftwareID, std::int32_t VersionI
   });
 }
 
+namespace {
+
+std::string ItemListStatement(std::int32_t SoftwareID, std::int32_t VersionID,
+                              TKTItemType ItemType) {
+  return ItemType == itAll
+             ? FormatStatement("SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d",
+                               {SoftwareID, VersionID})
+             : FormatStatement(
+                   "SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d and ItemType=%d",
+                   {SoftwareID, VersionID, ItemType});
+}
+
+}  // namespace
+
 std::int32_t TKCItems::GetItemList(std::int32_t SoftwareID, std::int32_t VersionID,
                                    TKTItemType ItemType, TKTItems& Items) {
   Items.clear();
-  const std::string SQL =
-      ItemType == itAll
-          ? FormatStatement("SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d",
-                            {SoftwareID, VersionID})
-          : FormatStatement(
-                "SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d and ItemType=%d",
-                {SoftwareID, VersionID, ItemType});
-  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(SQL);
+  std::unique_ptr<TSQLiteTable> Table =
+      RepositoryDataBase().GetTable(ItemListStatement(SoftwareID, VersionID, ItemType));
   if (Table->Eof()) return 0;
   const TItemColumns Columns(*Table);
   while (!Table->Eof()) {
@@ -122,12 +130,20 @@ std::int32_t TKCItems::ExportItems(std::int32_t SoftwareID, std::int32_t Version
                                    TKCReportStream* Stream) {
   // As ExportVersions does, rather than fail on no stream.
   if (Stream == nullptr) return erNoStream;
-  TKTItems Items;
   for (TKTItemType Group : {itNeed, itFixed, itBug}) {
     Stream->WriteTextToStream(ItemGroupOpening(Group));
-    const std::int32_t Result = GetItemList(SoftwareID, VersionID, Group, Items);
-    if (Result != 0) return Result;
-    for (const TKTItem& Item : Items) Stream->WriteTextToStream(ItemToHtml(Item));
+    // The rows' texts go from SQLite's buffers straight into the report.
+    std::unique_ptr<TSQLiteTable> Table =
+        RepositoryDataBase().GetTable(ItemListStatement(SoftwareID, VersionID, Group));
+    if (!Table->Eof()) {
+      const int SortDescription = Table->ColumnIndex("SortDescription");
+      const int Notes = Table->ColumnIndex("Notes");
+      for (; !Table->Eof(); Table->Next()) {
+        AppendItemHtml(Stream->Buffer(), Table->FieldAsView(SortDescription),
+                       Table->FieldAsView(Notes));
+        Stream->Written();
+      }
+    }
     Stream->WriteTextToStream(ItemGroupClosing);
   }
   return erDone;

@@ -98,13 +98,13 @@ std::int32_t TKCSoftware::ExportSoftware(std::int32_t ID, const std::string& Fil
   }
   TKTSoftware Software;
   GetSoftware(ID, Software);
-  TKCReportStream Stream;
   TKCReplaceFile File(FileName, "The report file");
+  TKCReportStream Stream(File);
   Stream.WriteTextToStream(ReportHead(Software.SoftwareName));
   Stream.WriteTextToStream(SoftwareToHtml(Software));
   const std::int32_t Result = FVersion->ExportVersions(ID, &Stream);
   Stream.WriteTextToStream(ReportFoot(FormatReportTime(OleDateNow())));
-  File.Write(Stream.Bytes());
+  Stream.Flush();
   File.Commit();
   return Result;
 }
