@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s ORDWELL [SQLITE3]\n", argv[0]);
     return 2;
   }
+  // Each row as soon as it is measured, also into a pipe or a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::string Ordwell = fs::absolute(argv[1]).string();
   const std::string Shell = argc > 2 ? argv[2] : "sqlite3";
   try {

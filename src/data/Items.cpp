@@ -1,6 +1,7 @@
 #include "data/Items.h"
 
 #include <memory>
+#include <utility>
 
 #include "data/ReportHtml.h"
 #include "data/Repository.h"
@@ -130,20 +131,43 @@ std::int32_t TKCItems::ExportItems(std::int32_t SoftwareID, std::int32_t Version
                                    TKCReportStream* Stream) {
   // As ExportVersions does, rather than fail on no stream.
   if (Stream == nullptr) return erNoStream;
-  for (TKTItemType Group : {itNeed, itFixed, itBug}) {
-    Stream->WriteTextToStream(ItemGroupOpening(Group));
-    // The rows' texts go from SQLite's buffers straight into the report.
-    std::unique_ptr<TSQLiteTable> Table =
-        RepositoryDataBase().GetTable(ItemListStatement(SoftwareID, VersionID, Group));
-    if (!Table->Eof()) {
-      const int SortDescription = Table->ColumnIndex("SortDescription");
-      const int Notes = Table->ColumnIndex("Notes");
-      for (; !Table->Eof(); Table->Next()) {
-        AppendItemHtml(Stream->Buffer(), Table->FieldAsView(SortDescription),
-                       Table->FieldAsView(Notes));
-        Stream->Written();
+  // The version's rows are read once, in the order of its list: new functions go out at
+  // once, fixed items and bugs wait in buffers of their own for their groups. The texts go
+  // from SQLite's buffers straight into the markup.
+  std::string Fixed;
+  std::string Bugs;
+  Stream->WriteTextToStream(ItemGroupOpening(itNeed));
+  std::unique_ptr<TSQLiteTable> Table =
+      RepositoryDataBase().GetTable(ItemListStatement(SoftwareID, VersionID, itAll));
+  if (!Table->Eof()) {
+    const int SortDescription = Table->ColumnIndex("SortDescription");
+    const int Notes = Table->ColumnIndex("Notes");
+    const int Type = Table->ColumnIndex("ItemType");
+    for (; !Table->Eof(); Table->Next()) {
+      // A group holds what "ItemType=N" finds: only a value stored as that integer.
+      if (Table->FieldType(Type) != SQLITE_INTEGER) continue;
+      std::string* Out = nullptr;
+      switch (Table->FieldAsInteger(Type)) {
+        case itNeed:
+          Out = &Stream->Buffer();
+          break;
+        case itFixed:
+          Out = &Fixed;
+          break;
+        case itBug:
+          Out = &Bugs;
+          break;
+        default:
+          continue;
       }
+      AppendItemHtml(*Out, Table->FieldAsView(SortDescription), Table->FieldAsView(Notes));
+      Stream->Written();
     }
+  }
+  Stream->WriteTextToStream(ItemGroupClosing);
+  for (const auto& [Group, Markup] : {std::pair{itFixed, &Fixed}, std::pair{itBug, &Bugs}}) {
+    Stream->WriteTextToStream(ItemGroupOpening(Group));
+    Stream->WriteTextToStream(*Markup);
     Stream->WriteTextToStream(ItemGroupClosing);
   }
   return erDone;

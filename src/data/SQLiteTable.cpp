@@ -121,6 +121,10 @@ double TSQLiteTable::FieldAsDouble(int Index) const {
   return HasValue(Index) ? sqlite3_column_double(FStatement.get(), Index) : 0.0;
 }
 
+int TSQLiteTable::FieldType(int Index) const {
+  return HasValue(Index) ? sqlite3_column_type(FStatement.get(), Index) : SQLITE_NULL;
+}
+
 std::int64_t TSQLiteTable::FieldAsInteger(int Index) const {
   return HasValue(Index) ? sqlite3_column_int64(FStatement.get(), Index) : 0;
 }

@@ -51,6 +51,8 @@ class TSQLiteTable {
   std::string_view FieldAsView(int Index) const;
   double FieldAsDouble(int Index) const;
   std::int64_t FieldAsInteger(int Index) const;
+  // How the value is stored (SQLITE_INTEGER, ...); SQLITE_NULL where FieldAsString gives "".
+  int FieldType(int Index) const;
 
  private:
   bool HasValue(int Index) const;

@@ -73,8 +73,12 @@ class TInterleavedTest : public TRepositoryTest {
           "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status,"
           "CreatedTime) VALUES(:S,:V,:D,:N,:T,0,45000)");
     }
-    // Rows another program wrote: NULL texts, and an item of a version of another product.
+    // Rows another program wrote: NULL texts, types that are no group's or not integers, and
+    // an item of a version of another product.
     DB.ExecSQL("UPDATE Items SET Notes=NULL WHERE ID % 11 = 0");
+    DB.ExecSQL(
+        "UPDATE Items SET ItemType=CASE ID % 4 WHEN 0 THEN 7 WHEN 1 THEN '1x' "
+        "WHEN 2 THEN 2.5 ELSE NULL END WHERE ID % 13 = 0");
     DB.ExecSQL(
         "INSERT INTO Items(SoftwareID,VersionID,SortDescription,ItemType) VALUES(1,2,'stray',1)");
     Transaction.Commit();
