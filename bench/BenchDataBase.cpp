@@ -58,7 +58,9 @@ struct TStatement {
   sqlite3_stmt* Handle = nullptr;
 };
 
-void Generate(const std::string& Path, const TBenchShape& Shape) {
+}  // namespace
+
+void GenerateBenchDataBase(const std::string& Path, const TBenchShape& Shape) {
   CreateDataBase(Path);
   sqlite3* DB = nullptr;
   sqlite3_open(Path.c_str(), &DB);
@@ -110,8 +112,6 @@ void Generate(const std::string& Path, const TBenchShape& Shape) {
   sqlite3_close(DB);
 }
 
-}  // namespace
-
 std::string BenchDataFolder() {
   const char* Folder = std::getenv("ORDWELL_BENCH_DATA");
   return Folder != nullptr && *Folder != '\0' ? Folder : ORDWELL_BENCH_DEFAULT_DATA;
@@ -128,7 +128,7 @@ std::string BenchDataBase(const std::string& Folder, const TBenchShape& Shape) {
   std::filesystem::remove(Partial);
   std::fprintf(stderr, "generating %s (%lld items)\n", Path.c_str(),
                static_cast<long long>(Shape.TotalItems()));
-  Generate(Partial, Shape);
+  GenerateBenchDataBase(Partial, Shape);
   std::filesystem::rename(Partial, Path);
   return Path;
 }

@@ -14,6 +14,8 @@ struct TBenchShape {
 
 // The path of a database of that shape in Folder, generated first when missing.
 std::string BenchDataBase(const std::string& Folder, const TBenchShape& Shape);
+// Writes a new database of that shape at Path (which must not exist).
+void GenerateBenchDataBase(const std::string& Path, const TBenchShape& Shape);
 
 // The folder the benchmarks keep their databases in: $ORDWELL_BENCH_DATA, or a default
 // beside the benchmark programs.

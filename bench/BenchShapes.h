@@ -7,6 +7,6 @@
 inline constexpr TBenchShape ExportShape{1, 100, 100};
 
 // 1,000 to 1,000,000 items, every product with 10 versions of 100 items: how the statements
-// (which have no index to use) grow with the table.
+// grow with the table.
 inline constexpr TBenchShape GrowthShapes[] = {
     {1, 10, 100}, {10, 10, 100}, {100, 10, 100}, {1000, 10, 100}};

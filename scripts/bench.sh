@@ -2,7 +2,8 @@
 # Builds the benchmarks (Release, into build-bench/) and runs them, then prints the
 # comparisons: GetItemList against the same SELECT through the SQLite C API, ExportSoftware
 # against the sqlite3 shell's HTML output of the same rows, how both grow from 1,000 to
-# 1,000,000 items, and the memory one export takes.
+# 1,000,000 items, and the memory one export takes; then the command line as whole
+# processes against the shell (report, growth with the table, fixed cost).
 # The first run generates the benchmark databases (about 460 MB, under
 # build-bench/bench/data, or under $ORDWELL_BENCH_DATA when set); later runs reuse them.
 # Extra arguments go to Google Benchmark, e.g. --benchmark_filter=GetItemList.
@@ -12,7 +13,16 @@ cd "$root"
 bash scripts/setup.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORDWELL_BUILD_BENCH=ON \
   -DORDWELL_BUILD_TESTS=OFF -DORDWELL_LIBS_ONLY=ON >/dev/null
-cmake --build build-bench --target ordwell_data_bench ordwell_export_memory -j "$(nproc)"
+cmake --build build-bench --target ordwell_data_bench ordwell_export_memory ordwell \
+  ordwell_process_bench -j "$(nproc)"
 build-bench/bench/ordwell_data_bench "$@"
 echo
 build-bench/bench/ordwell_export_memory
+
+# The command line as whole processes: the report of the interleaved database (20 products,
+# 2,000 versions, 200,000 items) against sqlite3 -html of the same rows, the same report
+# from a ten times larger table, and the fixed cost of --version / --backup / --export
+# against sqlite3 --version (time and peak memory). The first run generates both databases
+# (about 1 GB).
+echo
+build-bench/bench/ordwell_process_bench build-bench/ordwell

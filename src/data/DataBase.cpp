@@ -19,6 +19,10 @@ const char* const DataBaseSchema =
     "ItemType INTEGER DEFAULT ( 0 ), Status INTEGER DEFAULT ( 0 ), CreatedTime REAL);"
     "CREATE TABLE OWSystem (V INTEGER);";
 
+const char* const DataBaseIndexes =
+    "CREATE INDEX IF NOT EXISTS ItemsOfVersion ON Items (SoftwareID, VersionID);"
+    "CREATE INDEX IF NOT EXISTS VersionsOfSoftware ON versions (SoftwareID);";
+
 namespace {
 
 const char* const StoreDirKey = "OrdwellDSK";
@@ -55,19 +59,40 @@ void CreateDataBase(const std::string& Path) {
   CreateSchema(DataBase);
 }
 
-void CreateSchema(TSQLiteDatabase& DataBase) {
-  std::string_view Schema(DataBaseSchema);
-  while (!Schema.empty()) {
-    const std::size_t End = Schema.find(';');
-    const std::string_view Piece = Schema.substr(0, End);
+namespace {
+
+void ExecEach(TSQLiteDatabase& DataBase, std::string_view Statements) {
+  while (!Statements.empty()) {
+    const std::size_t End = Statements.find(';');
+    const std::string_view Piece = Statements.substr(0, End);
     if (!Piece.empty()) DataBase.ExecSQL(std::string(Piece));
     if (End == std::string_view::npos) break;
-    Schema.remove_prefix(End + 1);
+    Statements.remove_prefix(End + 1);
   }
+}
+
+void AddMissingIndexes(TSQLiteDatabase& DataBase) {
+  if (sqlite3_db_readonly(DataBase.Handle(), "main") == 1) return;
+  // Not worth waiting for another program's lock: a later open adds them.
+  DataBase.SetBusyTimeout(0);
+  try {
+    ExecEach(DataBase, DataBaseIndexes);
+  } catch (const ESQLiteException&) {
+    // Opening goes on as before; the start-up check reports a file that is no database.
+  }
+  DataBase.SetBusyTimeout(SQLiteBusyTimeoutMs);
+}
+
+}  // namespace
+
+void CreateSchema(TSQLiteDatabase& DataBase) {
+  ExecEach(DataBase, DataBaseSchema);
+  ExecEach(DataBase, DataBaseIndexes);
 }
 
 void OpenDataBase() {
   GlobalDataBase = std::make_unique<TSQLiteDatabase>(GetDataBaseFileName());
+  AddMissingIndexes(*GlobalDataBase);
 }
 
 void CloseDataBase() {

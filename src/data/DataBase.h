@@ -8,6 +8,10 @@
 
 // The four CREATE TABLE statements, each ended by ";".
 extern const char* const DataBaseSchema;
+// The indexes the lists find their rows through (CREATE INDEX IF NOT EXISTS, each ended by
+// ";"). Each one's key is exactly the columns a list compares for equality, so rows of one
+// key follow in ID order, the order the lists have without them.
+extern const char* const DataBaseIndexes;
 
 // The one process-wide connection, opened by OpenDataBase and closed at exit.
 extern std::unique_ptr<TSQLiteDatabase> GlobalDataBase;
@@ -18,9 +22,12 @@ void SetDataBaseStoreDir(const std::string& Dir);
 std::string GetDataBaseFileName();
 bool DataBaseExists();
 void CreateDataBase(const std::string& Path);
-// The statements of DataBaseSchema, one by one, on an open connection (CreateDataBase's
-// work; the fuzz targets give it a database in memory).
+// The statements of DataBaseSchema and DataBaseIndexes, one by one, on an open connection
+// (CreateDataBase's work; the fuzz targets give it a database in memory).
 void CreateSchema(TSQLiteDatabase& DataBase);
+// Opens GlobalDataBase and adds the indexes a file written before them lacks. A file that
+// cannot take them now (read-only, locked by another program, not a database) is opened
+// without them: the lists are only slower.
 void OpenDataBase();
 // Closes GlobalDataBase (at exit).
 void CloseDataBase();

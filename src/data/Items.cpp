@@ -1,6 +1,7 @@
 #include "data/Items.h"
 
 #include <memory>
+#include <utility>
 
 #include "data/ReportHtml.h"
 #include "data/Repository.h"
@@ -92,17 +93,25 @@ std::int32_t TKCItems::InsertItem(std::int32_t SoftwareID, std::int32_t VersionI
   });
 }
 
+namespace {
+
+std::string ItemListStatement(std::int32_t SoftwareID, std::int32_t VersionID,
+                              TKTItemType ItemType) {
+  return ItemType == itAll
+             ? FormatStatement("SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d",
+                               {SoftwareID, VersionID})
+             : FormatStatement(
+                   "SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d and ItemType=%d",
+                   {SoftwareID, VersionID, ItemType});
+}
+
+}  // namespace
+
 std::int32_t TKCItems::GetItemList(std::int32_t SoftwareID, std::int32_t VersionID,
                                    TKTItemType ItemType, TKTItems& Items) {
   Items.clear();
-  const std::string SQL =
-      ItemType == itAll
-          ? FormatStatement("SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d",
-                            {SoftwareID, VersionID})
-          : FormatStatement(
-                "SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d and ItemType=%d",
-                {SoftwareID, VersionID, ItemType});
-  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(SQL);
+  std::unique_ptr<TSQLiteTable> Table =
+      RepositoryDataBase().GetTable(ItemListStatement(SoftwareID, VersionID, ItemType));
   if (Table->Eof()) return 0;
   const TItemColumns Columns(*Table);
   while (!Table->Eof()) {
@@ -122,12 +131,43 @@ std::int32_t TKCItems::ExportItems(std::int32_t SoftwareID, std::int32_t Version
                                    TKCReportStream* Stream) {
   // As ExportVersions does, rather than fail on no stream.
   if (Stream == nullptr) return erNoStream;
-  TKTItems Items;
-  for (TKTItemType Group : {itNeed, itFixed, itBug}) {
+  // The version's rows are read once, in the order of its list: new functions go out at
+  // once, fixed items and bugs wait in buffers of their own for their groups. The texts go
+  // from SQLite's buffers straight into the markup.
+  std::string Fixed;
+  std::string Bugs;
+  Stream->WriteTextToStream(ItemGroupOpening(itNeed));
+  std::unique_ptr<TSQLiteTable> Table =
+      RepositoryDataBase().GetTable(ItemListStatement(SoftwareID, VersionID, itAll));
+  if (!Table->Eof()) {
+    const int SortDescription = Table->ColumnIndex("SortDescription");
+    const int Notes = Table->ColumnIndex("Notes");
+    const int Type = Table->ColumnIndex("ItemType");
+    for (; !Table->Eof(); Table->Next()) {
+      // A group holds what "ItemType=N" finds: only a value stored as that integer.
+      if (Table->FieldType(Type) != SQLITE_INTEGER) continue;
+      std::string* Out = nullptr;
+      switch (Table->FieldAsInteger(Type)) {
+        case itNeed:
+          Out = &Stream->Buffer();
+          break;
+        case itFixed:
+          Out = &Fixed;
+          break;
+        case itBug:
+          Out = &Bugs;
+          break;
+        default:
+          continue;
+      }
+      AppendItemHtml(*Out, Table->FieldAsView(SortDescription), Table->FieldAsView(Notes));
+      Stream->Written();
+    }
+  }
+  Stream->WriteTextToStream(ItemGroupClosing);
+  for (const auto& [Group, Markup] : {std::pair{itFixed, &Fixed}, std::pair{itBug, &Bugs}}) {
     Stream->WriteTextToStream(ItemGroupOpening(Group));
-    const std::int32_t Result = GetItemList(SoftwareID, VersionID, Group, Items);
-    if (Result != 0) return Result;
-    for (const TKTItem& Item : Items) Stream->WriteTextToStream(ItemToHtml(Item));
+    Stream->WriteTextToStream(*Markup);
     Stream->WriteTextToStream(ItemGroupClosing);
   }
   return erDone;

@@ -80,36 +80,51 @@ std::string StyleSheet() {
 
 }  // namespace
 
-std::string HtmlEscape(std::string_view Text) {
+namespace {
+
+// The entity of each byte that markup text must not hold as it is; null for the others.
+struct TEntityTable {
+  const char* Entity[256] = {};
+  constexpr TEntityTable() {
+    Entity[static_cast<unsigned char>('&')] = "&amp;";
+    Entity[static_cast<unsigned char>('<')] = "&lt;";
+    Entity[static_cast<unsigned char>('>')] = "&gt;";
+    Entity[static_cast<unsigned char>('"')] = "&quot;";
+    Entity[static_cast<unsigned char>('\'')] = "&#39;";
+  }
+};
+constexpr TEntityTable Entities;
+
+// Appends Text, valid UTF-8, in runs between the bytes that are replaced.
+void AppendEscapedRuns(std::string& Out, std::string_view Text) {
+  std::size_t Start = 0;
+  for (std::size_t Pos = 0; Pos < Text.size(); ++Pos) {
+    const char* Entity = Entities.Entity[static_cast<unsigned char>(Text[Pos])];
+    if (Entity == nullptr) continue;
+    Out.append(Text.data() + Start, Pos - Start);
+    Out.append(Entity);
+    Start = Pos + 1;
+  }
+  Out.append(Text.data() + Start, Text.size() - Start);
+}
+
+}  // namespace
+
+void AppendHtmlText(std::string& Out, std::string_view Text) {
   // A stored text written by another program may hold bytes that are not UTF-8; the report
   // is UTF-8, so they are written as U+FFFD.
-  if (!g_utf8_validate_len(Text.data(), Text.size(), nullptr)) {
-    const TGCharPtr Valid(g_utf8_make_valid(Text.data(), static_cast<gssize>(Text.size())));
-    return HtmlEscape(Valid.get());
+  if (g_utf8_validate_len(Text.data(), Text.size(), nullptr)) {
+    AppendEscapedRuns(Out, Text);
+    return;
   }
+  const TGCharPtr Valid(g_utf8_make_valid(Text.data(), static_cast<gssize>(Text.size())));
+  AppendEscapedRuns(Out, Valid.get());
+}
+
+std::string HtmlEscape(std::string_view Text) {
   std::string Result;
   Result.reserve(Text.size());
-  for (char Char : Text) {
-    switch (Char) {
-      case '&':
-        Result += "&amp;";
-        break;
-      case '<':
-        Result += "&lt;";
-        break;
-      case '>':
-        Result += "&gt;";
-        break;
-      case '"':
-        Result += "&quot;";
-        break;
-      case '\'':
-        Result += "&#39;";
-        break;
-      default:
-        Result += Char;
-    }
-  }
+  AppendHtmlText(Result, Text);
   return Result;
 }
 
@@ -146,17 +161,37 @@ std::string SoftwareToHtml(const TKTSoftware& Software) {
          HtmlEscape(Software.Notes) + "</p></div>" + "</div>";
 }
 
+void AppendVersionHtml(std::string& Out, const TKTVersion& Version,
+                       const TKCReportTimeFormat& TimeFormat) {
+  Out.append("<div class=\"VersionInfo\"><div class=\"VersionString\">");
+  AppendHtmlText(Out, Version.VersionString);
+  Out.append("</div><div class=\"VersionName\">");
+  AppendHtmlText(Out, Version.VersionName);
+  Out.append("</div><div class=\"VersionEndTime\">");
+  std::string EndTime;
+  TimeFormat.Append(EndTime, Version.EndTime);
+  AppendHtmlText(Out, EndTime);
+  Out.append("</div></div><div style=\"clear:both\"></div>");
+}
+
 std::string VersionToHtml(const TKTVersion& Version) {
-  return "<div class=\"VersionInfo\"><div class=\"VersionString\">" +
-         HtmlEscape(Version.VersionString) + "</div>" + "<div class=\"VersionName\">" +
-         HtmlEscape(Version.VersionName) + "</div>" + "<div class=\"VersionEndTime\">" +
-         HtmlEscape(FormatReportTime(Version.EndTime)) + "</div>" +
-         "</div><div style=\"clear:both\"></div>";
+  std::string Out;
+  AppendVersionHtml(Out, Version, TKCReportTimeFormat());
+  return Out;
+}
+
+void AppendItemHtml(std::string& Out, std::string_view SortDescription, std::string_view Notes) {
+  Out.append("<li><div class=\"ItemShortDesc\">");
+  AppendHtmlText(Out, SortDescription);
+  Out.append("</div><div class=\"ItemNotes\">");
+  AppendHtmlText(Out, Notes);
+  Out.append("</div></li>");
 }
 
 std::string ItemToHtml(const TKTItem& Item) {
-  return "<li><div class=\"ItemShortDesc\">" + HtmlEscape(Item.SortDescription) + "</div>" +
-         "<div class=\"ItemNotes\">" + HtmlEscape(Item.Notes) + "</div>" + "</li>";
+  std::string Out;
+  AppendItemHtml(Out, Item.SortDescription, Item.Notes);
+  return Out;
 }
 
 std::string ItemGroupOpening(TKTItemType ItemType) {

@@ -112,23 +112,40 @@ std::string LongDatePattern(const std::string& DateTimePattern) {
 
 namespace {
 
-std::string FormatTm(const std::string& Pattern, const std::tm& Time) {
-  if (Pattern.empty()) return std::string();
-  std::vector<char> Buffer(256);
-  for (;;) {
-    const std::size_t Length = std::strftime(Buffer.data(), Buffer.size(), Pattern.c_str(), &Time);
-    if (Length > 0 || Buffer.size() >= 4096) return std::string(Buffer.data(), Length);
-    Buffer.resize(Buffer.size() * 2);
+// Appends Time in Pattern; most values fit the buffer on the stack.
+void AppendTm(std::string& Out, const std::string& Pattern, const std::tm& Time) {
+  if (Pattern.empty()) return;
+  char Small[256];
+  std::size_t Length = std::strftime(Small, sizeof Small, Pattern.c_str(), &Time);
+  if (Length > 0) {
+    Out.append(Small, Length);
+    return;
   }
+  std::vector<char> Buffer(sizeof Small);
+  while (Length == 0 && Buffer.size() < 4096) {
+    Buffer.resize(Buffer.size() * 2);
+    Length = std::strftime(Buffer.data(), Buffer.size(), Pattern.c_str(), &Time);
+  }
+  Out.append(Buffer.data(), Length);
 }
 
 }  // namespace
 
-std::string FormatReportTime(TDateTime Value) {
+TKCReportTimeFormat::TKCReportTimeFormat()
+    : FDatePattern(LongDatePattern(nl_langinfo(D_T_FMT))), FTimePattern(nl_langinfo(T_FMT)) {
+  if (FTimePattern.empty()) FTimePattern = "%H:%M:%S";
+}
+
+void TKCReportTimeFormat::Append(std::string& Out, TDateTime Value) const {
   const std::optional<std::tm> Time = OleDateToTm(Value);
-  if (!Time) return std::string();
-  std::string TimePattern = nl_langinfo(T_FMT);
-  if (TimePattern.empty()) TimePattern = "%H:%M:%S";
-  return FormatTm(LongDatePattern(nl_langinfo(D_T_FMT)), *Time) + " " +
-         FormatTm(TimePattern, *Time);
+  if (!Time) return;
+  AppendTm(Out, FDatePattern, *Time);
+  Out += ' ';
+  AppendTm(Out, FTimePattern, *Time);
+}
+
+std::string FormatReportTime(TDateTime Value) {
+  std::string Out;
+  TKCReportTimeFormat().Append(Out, Value);
+  return Out;
 }

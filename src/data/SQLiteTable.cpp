@@ -98,16 +98,24 @@ bool TSQLiteTable::HasValue(int Index) const {
          sqlite3_column_type(FStatement.get(), Index) != SQLITE_NULL;
 }
 
-std::string TSQLiteTable::FieldAsString(int Index) const {
-  if (!HasValue(Index)) return std::string();
+std::string_view TSQLiteTable::FieldAsView(int Index) const {
+  if (!HasValue(Index)) return std::string_view();
   const unsigned char* Text = sqlite3_column_text(FStatement.get(), Index);
   const int Length = sqlite3_column_bytes(FStatement.get(), Index);
-  if (Text == nullptr) return std::string();
-  return std::string(reinterpret_cast<const char*>(Text), static_cast<std::size_t>(Length));
+  if (Text == nullptr) return std::string_view();
+  return std::string_view(reinterpret_cast<const char*>(Text), static_cast<std::size_t>(Length));
+}
+
+std::string TSQLiteTable::FieldAsString(int Index) const {
+  return std::string(FieldAsView(Index));
 }
 
 double TSQLiteTable::FieldAsDouble(int Index) const {
   return HasValue(Index) ? sqlite3_column_double(FStatement.get(), Index) : 0.0;
+}
+
+int TSQLiteTable::FieldType(int Index) const {
+  return HasValue(Index) ? sqlite3_column_type(FStatement.get(), Index) : SQLITE_NULL;
 }
 
 std::int64_t TSQLiteTable::FieldAsInteger(int Index) const {

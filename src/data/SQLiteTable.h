@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -51,8 +52,12 @@ class TSQLiteTable {
   int ColumnIndex(const std::string& Name) const;
   // Without a current row, for NULL and for an index the result does not have: "", 0.0, 0.
   std::string FieldAsString(int Index) const;
+  // FieldAsString's bytes without a copy, valid until Next.
+  std::string_view FieldAsView(int Index) const;
   double FieldAsDouble(int Index) const;
   std::int64_t FieldAsInteger(int Index) const;
+  // How the value is stored (SQLITE_INTEGER, ...); SQLITE_NULL where FieldAsString gives "".
+  int FieldType(int Index) const;
 
  private:
   bool HasValue(int Index) const;

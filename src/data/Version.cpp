@@ -104,8 +104,10 @@ std::int32_t TKCVersions::ExportVersions(std::int32_t SoftwareID, TKCReportStrea
   TKTVersions Versions;
   const std::int32_t Result = GetVersionList(SoftwareID, Versions);
   if (Result != 0) return Result;
+  const TKCReportTimeFormat TimeFormat;
   for (const TKTVersion& Version : Versions) {
-    Stream->WriteTextToStream(VersionToHtml(Version));
+    AppendVersionHtml(Stream->Buffer(), Version, TimeFormat);
+    Stream->Written();
     FItems->ExportItems(SoftwareID, Version.ID, Stream);
   }
   return erDone;

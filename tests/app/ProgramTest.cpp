@@ -262,4 +262,21 @@ TEST_F(CommandLineProgramTest, HelpVersionAndUsageErrors) {
   }
 }
 
+// The jobs start like a shell tool: the dynamic loader, asked to list every library it
+// starts, names SQLite and GLib but no window or browser library.
+TEST_F(CommandLineProgramTest, JobsLoadNoWindowLibrary) {
+  const std::vector<std::vector<std::string>> Jobs = {{"--version"},
+                                                      {"--help"},
+                                                      {"--backup", (Out / "b.obk").string()},
+                                                      {"--export", "1", (Out / "r.html").string()}};
+  for (const auto& Job : Jobs) {
+    const TRunResult Result = Run(Job, {}, {{"LD_DEBUG", "libs"}});
+    EXPECT_EQ(Result.ExitCode, 0) << Job[0] << Result.Err;
+    EXPECT_NE(Result.Err.find("calling init: "), std::string::npos) << Job[0];
+    EXPECT_NE(Result.Err.find("libsqlite3"), std::string::npos) << Job[0];
+    for (const char* Library : {"libgtk", "libgdk", "libwebkit", "libjavascriptcore"})
+      EXPECT_EQ(Result.Err.find(Library), std::string::npos) << Job[0] << " loads " << Library;
+  }
+}
+
 }  // namespace

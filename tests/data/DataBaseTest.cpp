@@ -68,7 +68,8 @@ TEST_F(TDataBaseTest, CreatedFileHasExactlyTheDeclaredTablesAndColumns) {
   CreateDataBase(GetDataBaseFileName());
   EXPECT_TRUE(DataBaseExists());
   TSchemaReader Schema(GetDataBaseFileName());
-  EXPECT_EQ(Schema.Strings("SELECT type || ' ' || name FROM sqlite_master ORDER BY rowid"),
+  EXPECT_EQ(Schema.Strings("SELECT type || ' ' || name FROM sqlite_master WHERE type = 'table' "
+                           "ORDER BY rowid"),
             (std::vector<std::string>{"table software", "table sqlite_sequence", "table versions",
                                       "table Items", "table OWSystem"}));
   EXPECT_EQ(Schema.Columns("software"), (TColumns{{"ID", "INTEGER"},
@@ -103,8 +104,11 @@ TEST_F(TDataBaseTest, CreatedFileHasExactlyTheDeclaredTablesAndColumns) {
       Schema.Strings("SELECT sql FROM sqlite_master WHERE name = 'versions'")[0];
   EXPECT_NE(Versions.find("ID INTEGER PRIMARY KEY AUTOINCREMENT"), std::string::npos);
   EXPECT_NE(Versions.find("Status INTEGER DEFAULT ( 0 )"), std::string::npos);
-  EXPECT_EQ(Schema.Strings("SELECT name FROM sqlite_master WHERE type != 'table'"),
-            std::vector<std::string>{});
+  // Besides the tables, only the two indexes the lists are read through.
+  EXPECT_EQ(Schema.Strings("SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master "
+                           "WHERE type != 'table' ORDER BY name"),
+            (std::vector<std::string>{"index ItemsOfVersion Items",
+                                      "index VersionsOfSoftware versions"}));
 }
 
 TEST_F(TDataBaseTest, OpenDataBaseLeavesAnExistingFileAsItWas) {

@@ -1,0 +1,224 @@
+// The ordwell command line as whole processes against the sqlite3 shell, in one run:
+//   - the report of product 1 (100 versions x 1,000 items) of the interleaved database
+//     against "sqlite3 -html" writing the same rows with one statement;
+//   - the same report from a database with a ten times larger table;
+//   - the fixed cost of --version, --backup and --export of a tiny database against
+//     "sqlite3 --version", in time and peak memory.
+// Each pair runs alternately (ours, anchor, ours, ...) after one unmeasured run of each;
+// the figures are medians (and minimum) of the wall time and the child's peak resident set.
+// Usage: ordwell_process_bench ORDWELL [SQLITE3]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchDataBase.h"
+#include "InterleavedDataBase.h"
+#include "app/Init.h"
+#include "base/KeyValueUtility.h"
+#include "data/DataBase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TCommand {
+  std::vector<std::string> Args;
+  std::map<std::string, std::string> Env;  // added to the environment
+  std::string Output = "/dev/null";        // standard output
+};
+
+struct TSample {
+  double Seconds;
+  double PeakMB;
+};
+
+TSample RunOnce(const TCommand& Command) {
+  const auto Start = std::chrono::steady_clock::now();
+  const pid_t Child = fork();
+  if (Child < 0) throw std::runtime_error("fork failed");
+  if (Child == 0) {
+    for (const auto& [Name, Value] : Command.Env) setenv(Name.c_str(), Value.c_str(), 1);
+    const int Out = open(Command.Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(Out, STDOUT_FILENO);
+    std::vector<char*> Argv;
+    for (const std::string& Arg : Command.Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
+    Argv.push_back(nullptr);
+    execvp(Argv[0], Argv.data());
+    _exit(127);
+  }
+  int Status = 0;
+  rusage Usage{};
+  wait4(Child, &Status, 0, &Usage);
+  const double Seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+    throw std::runtime_error("failed: " + Command.Args[0] + " " + Command.Args[1]);
+  return {Seconds, static_cast<double>(Usage.ru_maxrss) / 1024.0};
+}
+
+struct TFigures {
+  double Median, Min, PeakMB;
+};
+
+TFigures Summarise(std::vector<TSample> Samples) {
+  std::sort(Samples.begin(), Samples.end(),
+            [](const TSample& A, const TSample& B) { return A.Seconds < B.Seconds; });
+  std::vector<double> Peaks;
+  for (const TSample& Sample : Samples) Peaks.push_back(Sample.PeakMB);
+  std::sort(Peaks.begin(), Peaks.end());
+  return {Samples[Samples.size() / 2].Seconds, Samples.front().Seconds, Peaks[Peaks.size() / 2]};
+}
+
+// Runs A and B alternately Runs times each, after one unmeasured run of each.
+std::pair<TFigures, TFigures> Alternate(const TCommand& A, const TCommand& B, int Runs) {
+  RunOnce(A);
+  RunOnce(B);
+  std::vector<TSample> OfA, OfB;
+  for (int Run = 0; Run < Runs; ++Run) {
+    OfA.push_back(RunOnce(A));
+    OfB.push_back(RunOnce(B));
+  }
+  return {Summarise(OfA), Summarise(OfB)};
+}
+
+void PrintRow(const char* Title, const char* NameA, const char* NameB,
+              const std::pair<TFigures, TFigures>& Pair, double Goal, bool Memory) {
+  const TFigures& A = Pair.first;
+  const TFigures& B = Pair.second;
+  const double TimeRatio = A.Median / B.Median;
+  std::printf(
+      "%s\n    time %s %.1f ms (min %.1f) / %s %.1f ms (min %.1f) = %.2f (goal <= %.2f) %s\n",
+      Title, NameA, A.Median * 1e3, A.Min * 1e3, NameB, B.Median * 1e3, B.Min * 1e3, TimeRatio,
+      Goal, TimeRatio <= Goal ? "met" : "NOT MET");
+  const double MemoryRatio = A.PeakMB / B.PeakMB;
+  std::printf("    peak memory %.1f MB / %.1f MB = %.2f", A.PeakMB, B.PeakMB, MemoryRatio);
+  if (Memory) std::printf(" (goal <= %.2f) %s", Goal, MemoryRatio <= Goal ? "met" : "NOT MET");
+  std::printf("\n");
+}
+
+std::string SettingsText(const std::string& StoreDir) {
+  TKCRegistryKeyValue::KeyPath = OrdwellKeyPath;
+  SetDataBaseStoreDir(StoreDir);
+  TKCRegistryKeyValue::SetKeyValue("OrdwellFR", "True", true);
+  std::ifstream File(std::string(getenv("XDG_CONFIG_HOME")) + "/ordwell/registry.ini");
+  std::stringstream Text;
+  Text << File.rdbuf();
+  return Text.str();
+}
+
+// A settings folder whose database folder is StoreDir (Template: the settings file of
+// TemplateStore, in which the folder's name is replaced).
+std::string ConfigHome(const std::string& Name, const std::string& StoreDir,
+                       const std::string& Template, const std::string& TemplateStore) {
+  const std::string Home = BenchDataFolder() + "/config-" + Name;
+  fs::create_directories(Home + "/ordwell");
+  std::string Text = Template;
+  Text.replace(Text.find(TemplateStore), TemplateStore.size(), StoreDir);
+  std::ofstream(Home + "/ordwell/registry.ini") << Text;
+  return Home;
+}
+
+std::string TinyStore() {
+  const std::string Folder = BenchDataFolder() + "/tiny";
+  fs::create_directories(Folder);
+  const std::string Path = Folder + "/ordwell.db";
+  if (fs::exists(Path)) return Folder;
+  CreateDataBase(Path);
+  TSQLiteDatabase DB(Path);
+  DB.ExecSQL("INSERT INTO software(SoftwareName,CreatedTime,Status,Notes) VALUES('Tiny',1,0,'')");
+  DB.ExecSQL(
+      "INSERT INTO versions(SoftwareID,VersionNumber,VersionString,VersionName,Status,"
+      "StartTime,EndTime) VALUES(1,1,'1.0','First',0,45000,45001)");
+  DB.ExecSQL(
+      "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status,CreatedTime)"
+      " VALUES(1,1,'One item','notes',0,0,45000)");
+  return Folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s ORDWELL [SQLITE3]\n", argv[0]);
+    return 2;
+  }
+  // Each row as soon as it is measured, also into a pipe or a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const std::string Ordwell = fs::absolute(argv[1]).string();
+  const std::string Shell = argc > 2 ? argv[2] : "sqlite3";
+  try {
+    const std::string Data = BenchDataFolder();
+    fs::create_directories(Data + "/reports");
+    // The settings store writes under XDG_CONFIG_HOME, read once by GLib: one template.
+    setenv("XDG_CONFIG_HOME", (Data + "/config-template").c_str(), 1);
+    const std::string TemplateStore = Data + "/template-store/";
+    const std::string Template = SettingsText(TemplateStore);
+
+    const std::string Large = InterleavedStore(1) + "/";
+    const std::string Larger = InterleavedStore(10) + "/";
+    const std::string Tiny = TinyStore() + "/";
+    const auto Job = [&](const std::string& Store, std::vector<std::string> Args) {
+      Args.insert(Args.begin(), Ordwell);
+      const std::string Name = fs::path(Store).parent_path().filename().string();
+      return TCommand{Args,
+                      {{"XDG_CONFIG_HOME", ConfigHome(Name, Store, Template, TemplateStore)}},
+                      "/dev/null"};
+    };
+    const std::string Report = Data + "/reports/process.html";
+    const std::string ShellReport = Data + "/reports/process-shell.html";
+    const auto ShellHtml = [&](const std::string& Store) {
+      return TCommand{
+          {Shell, "-html", Store + "ordwell.db",
+           "SELECT * FROM Items WHERE SoftwareID=" + std::to_string(InterleavedReportSoftware)},
+          {},
+          ShellReport};
+    };
+    const auto Export = [&](const std::string& Store) {
+      return Job(Store, {"--export", std::to_string(InterleavedReportSoftware), Report, "--force"});
+    };
+
+    std::printf("Whole processes (median of alternating runs):\n");
+    PrintRow(
+        "  ordwell --export 1, 100 versions x 1,000 items of a 200,000-item table / "
+        "sqlite3 -html of the same rows, one statement:",
+        "ordwell", "sqlite3", Alternate(Export(Large), ShellHtml(Large), 7), 1.0, false);
+    std::printf("    report %.1f MB, shell output %.1f MB\n",
+                static_cast<double>(fs::file_size(Report)) / 1048576.0,
+                static_cast<double>(fs::file_size(ShellReport)) / 1048576.0);
+    PrintRow(
+        "  growth: ordwell --export 1, same report, 2,000,000-item table / 200,000-item table:",
+        "x10", "x1", Alternate(Export(Larger), Export(Large), 7), 1.2, false);
+    PrintRow("  (anchor) sqlite3 -html, same rows, 2,000,000-item table / 200,000-item table:",
+             "x10", "x1", Alternate(ShellHtml(Larger), ShellHtml(Large), 7), 1.2, false);
+
+    const TCommand ShellVersion{{Shell, "--version"}, {}, "/dev/null"};
+    PrintRow("  ordwell --version / sqlite3 --version:", "ordwell", "sqlite3",
+             Alternate(Job(Tiny, {"--version"}), ShellVersion, 21), 3.0, true);
+    PrintRow(
+        "  ordwell --backup, tiny database / sqlite3 --version:", "ordwell", "sqlite3",
+        Alternate(Job(Tiny, {"--backup", Data + "/reports/tiny.obk", "--force"}), ShellVersion, 21),
+        3.0, true);
+    PrintRow("  ordwell --export, tiny database / sqlite3 --version:", "ordwell", "sqlite3",
+             Alternate(Job(Tiny, {"--export", "1", Data + "/reports/tiny.html", "--force"}),
+                       ShellVersion, 21),
+             3.0, true);
+  } catch (const std::exception& Error) {
+    std::fprintf(stderr, "ordwell_process_bench: %s\n", Error.what());
+    return 1;
+  }
+  return 0;
+}
