@@ -106,11 +106,15 @@ bool TSQLiteTable::HasValue(int Index) const {
 }
 
 std::string TSQLiteTable::FieldAsString(int Index) const {
-  if (!HasValue(Index)) return std::string();
+  return std::string(FieldAsText(Index));
+}
+
+std::string_view TSQLiteTable::FieldAsText(int Index) const {
+  if (!HasValue(Index)) return {};
   const unsigned char* Text = sqlite3_column_text(FStatement.get(), Index);
   const int Length = sqlite3_column_bytes(FStatement.get(), Index);
-  if (Text == nullptr) return std::string();
-  return std::string(reinterpret_cast<const char*>(Text), static_cast<std::size_t>(Length));
+  if (Text == nullptr) return {};
+  return std::string_view(reinterpret_cast<const char*>(Text), static_cast<std::size_t>(Length));
 }
 
 double TSQLiteTable::FieldAsDouble(int Index) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -46,6 +47,8 @@ class TSQLiteTable {
   int ColumnIndex(const std::string& Name) const;
   // Without a current row, for NULL and for an index the result does not have: "", 0.0, 0.
   std::string FieldAsString(int Index) const;
+  // The same text without a copy, valid until the next row.
+  std::string_view FieldAsText(int Index) const;
   double FieldAsDouble(int Index) const;
   std::int64_t FieldAsInteger(int Index) const;
 
