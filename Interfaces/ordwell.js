@@ -44,18 +44,32 @@ var Ordwell = {
     return Object.assign(Ordwell.OfVersion(), { ItemID: itemId });
   },
 
-  Entries: function () {
-    return Array.prototype.slice.call(document.querySelectorAll("ul.List > li"));
+  // Gives the list's entries their role a slice at a time once the page is shown, so that the
+  // load does not wait for thousands of them.
+  MarkOptions: function (list) {
+    var entries = list.children, next = 0;
+    var mark = function () {
+      for (var end = Math.min(next + 500, entries.length); next < end; ++next) {
+        entries[next].setAttribute("role", "option");
+      }
+      if (next < entries.length) setTimeout(mark, 0);
+    };
+    setTimeout(mark, 0);
   },
 
   // Marks the entry "<prefix><id>" as the selected one and enables the commands that need it.
+  // Only the entries whose mark changes are touched.
   Select: function (prefix, id) {
     Ordwell.Selected = id;
-    Ordwell.Entries().forEach(function (entry) {
-      var selected = entry.id === prefix + id;
-      entry.classList.toggle("Selected", selected);
-      entry.setAttribute("aria-selected", selected ? "true" : "false");
+    document.querySelectorAll("ul.List > li.Selected").forEach(function (entry) {
+      entry.classList.remove("Selected");
+      entry.setAttribute("aria-selected", "false");
     });
+    var chosen = document.getElementById(prefix + id);
+    if (chosen) {
+      chosen.classList.add("Selected");
+      chosen.setAttribute("aria-selected", "true");
+    }
     document.querySelectorAll("[data-needs-selection]").forEach(function (button) {
       button.disabled = !id;
     });
@@ -137,40 +151,55 @@ var Ordwell = {
     note.scrollIntoView({ block: "nearest" });
   },
 
-  // Entries are reachable by keyboard: Tab to the list, arrows to move, Enter to open.
+  // Entries are reachable by keyboard: Tab to the list, arrows to move, Enter to open. The
+  // list listens for all its entries, and an entry gets its tab stop and role only when it
+  // needs them, so a list of thousands costs nothing at load.
   WireList: function (onOpen, onDelete) {
-    var entries = Ordwell.Entries();
-    entries.forEach(function (entry, index) {
-      entry.tabIndex = index === 0 ? 0 : -1;
-      entry.setAttribute("role", "option");
-      entry.addEventListener("focus", function () {
-        if (entry.id) entry.click();
-      });
-      entry.addEventListener("keydown", function (event) {
-        // Keys typed on a button inside the entry are the button's.
-        if (event.target !== entry) return;
-        var next = null;
-        if (event.key === "ArrowDown") next = entries[index + 1];
-        else if (event.key === "ArrowUp") next = entries[index - 1];
-        else if (event.key === "Home") next = entries[0];
-        else if (event.key === "End") next = entries[entries.length - 1];
-        else if (event.key === "Enter" || event.key === " ") {
-          // The entry under the keyboard is the one meant, selected or not yet.
-          entry.click();
-          if (entry.id) onOpen(Ordwell.Selected);
-        } else if (event.key === "Delete" && entry.id) {
-          entry.click();
-          onDelete();
-        } else {
-          return;
-        }
-        event.preventDefault();
-        if (next) {
-          entry.tabIndex = -1;
-          next.tabIndex = 0;
-          next.focus();
-        }
-      });
+    var list = document.querySelector("ul.List");
+    if (!list) return;
+    var entryOf = function (node) {
+      while (node && node.parentNode !== list) node = node.parentNode;
+      return node;
+    };
+    // One entry at a time is the list's tab stop (the first one to begin with).
+    var moveTabStop = function (entry) {
+      var current = list.querySelector(":scope > li[tabindex='0']");
+      if (current && current !== entry) current.tabIndex = -1;
+      entry.tabIndex = 0;
+    };
+    if (list.firstElementChild) moveTabStop(list.firstElementChild);
+    Ordwell.MarkOptions(list);
+    list.addEventListener("mousedown", function (event) {
+      var entry = entryOf(event.target);
+      if (entry) moveTabStop(entry);
+    });
+    list.addEventListener("focusin", function (event) {
+      if (event.target.parentNode === list && event.target.id) event.target.click();
+    });
+    list.addEventListener("keydown", function (event) {
+      var entry = event.target;
+      // Keys typed on a button inside the entry are the button's.
+      if (entry.parentNode !== list) return;
+      var next = null;
+      if (event.key === "ArrowDown") next = entry.nextElementSibling;
+      else if (event.key === "ArrowUp") next = entry.previousElementSibling;
+      else if (event.key === "Home") next = list.firstElementChild;
+      else if (event.key === "End") next = list.lastElementChild;
+      else if (event.key === "Enter" || event.key === " ") {
+        // The entry under the keyboard is the one meant, selected or not yet.
+        entry.click();
+        if (entry.id) onOpen(Ordwell.Selected);
+      } else if (event.key === "Delete" && entry.id) {
+        entry.click();
+        onDelete();
+      } else {
+        return;
+      }
+      event.preventDefault();
+      if (next) {
+        moveTabStop(next);
+        next.focus();
+      }
     });
     document.addEventListener("keydown", function (event) {
       if (event.key !== "Escape") return;
