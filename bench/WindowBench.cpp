@@ -161,8 +161,10 @@ double Median(std::vector<double> Values) {
 
 int main(int argc, char** argv) {
   const int Runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  // "--pages" times the first page and the two long pages only, without the export.
-  const bool PagesOnly = argc > 2 && std::string(argv[2]) == "--pages";
+  // "--pages" times the first page and the two long pages only, without the export;
+  // "--first-page" ends once the first page is shown (whole-process start-up figures).
+  const std::string Mode = argc > 2 ? argv[2] : "";
+  const bool PagesOnly = Mode == "--pages";
   // Made before the clock starts, as the user's database is there before the program.
   const std::string Path = LargeDataBase();
   const double AgeAtMain = ProcessAgeSeconds();
@@ -186,6 +188,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the first page did not finish loading\n");
     return 1;
   }
+  if (Mode == "--first-page") return 0;
   const double FirstPage = MillisecondsSince(MainStart);
   std::printf(
       "first page (files://Res/Index.html) shown: %.0f ms after main, %.0f ms after the "

@@ -214,8 +214,9 @@ void TKwMainForm::on_show() {
 }
 
 void TKwMainForm::FormShow() {
-  RefreshSoftwareTree();
+  // The page is asked for first: the web process starts on it while the tree fills.
   LoadStartPage();
+  RefreshSoftwareTree();
 }
 
 void TKwMainForm::LoadStartPage() {
