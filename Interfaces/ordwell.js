@@ -71,9 +71,23 @@ var Ordwell = {
     return Array.prototype.slice.call(document.querySelectorAll("ul.List > li"));
   },
 
+  // Gives the list's entries their role a slice at a time once the page is shown, so that the
+  // load does not wait for thousands of them.
+  MarkOptions: function (list) {
+    var entries = list.children, next = 0;
+    var mark = function () {
+      for (var end = Math.min(next + 500, entries.length); next < end; ++next) {
+        entries[next].setAttribute("role", "option");
+      }
+      if (next < entries.length) setTimeout(mark, 0);
+    };
+    setTimeout(mark, 0);
+  },
+
   // Marks the entry "<prefix><id>" as the selected one and enables the commands that need it.
   // mode "toggle" adds it to the chosen entries or takes it out, "range" chooses the shown
   // entries from the anchor to it, "keep" keeps the chosen ones; otherwise it is the only one.
+  // Only the entries whose mark changes are touched.
   Select: function (prefix, id, mode) {
     if (mode === "toggle") {
       var at = Ordwell.Chosen.indexOf(id);
@@ -90,12 +104,21 @@ var Ordwell = {
     Ordwell.Selected = id;
     var chosen = {};
     Ordwell.Chosen.forEach(function (one) { chosen[prefix + one] = true; });
-    Ordwell.Entries().forEach(function (entry) {
-      var selected = chosen[entry.id] === true;
-      entry.classList.toggle("Selected", selected);
-      entry.classList.toggle("Current", entry.id === prefix + id);
-      entry.setAttribute("aria-selected", selected ? "true" : "false");
+    document.querySelectorAll("ul.List > li.Selected, ul.List > li.Current").forEach(function (entry) {
+      if (chosen[entry.id] !== true) {
+        entry.classList.remove("Selected");
+        entry.setAttribute("aria-selected", "false");
+      }
+      if (entry.id !== prefix + id) entry.classList.remove("Current");
     });
+    Ordwell.Chosen.forEach(function (one) {
+      var entry = document.getElementById(prefix + one);
+      if (!entry) return;
+      entry.classList.add("Selected");
+      entry.setAttribute("aria-selected", "true");
+    });
+    var current = document.getElementById(prefix + id);
+    if (current) current.classList.add("Current");
     var list = document.querySelector("ul.List");
     if (list) list.classList.toggle("Many", Ordwell.Chosen.length > 1);
     document.querySelectorAll("[data-needs-selection]").forEach(function (button) {
@@ -214,51 +237,69 @@ var Ordwell = {
     note.scrollIntoView({ block: "nearest" });
   },
 
-  // Entries are reachable by keyboard: Tab to the list, arrows to move, Enter to open.
+  // Entries are reachable by keyboard: Tab to the list, arrows to move, Enter to open. The
+  // list listens for all its entries, and an entry gets its tab stop and role only when it
+  // needs them, so a list of thousands costs nothing at load.
   WireList: function (onOpen, onDelete) {
-    var entries = Ordwell.Entries();
+    var list = document.querySelector("ul.List");
+    if (!list) return;
+    var entryOf = function (node) {
+      while (node && node.parentNode !== list) node = node.parentNode;
+      return node;
+    };
     var shown = function () {
       return Ordwell.Entries().filter(function (entry) { return entry.offsetParent !== null; });
     };
-    entries.forEach(function (entry, index) {
-      entry.tabIndex = index === 0 ? 0 : -1;
-      entry.setAttribute("role", "option");
-      entry.addEventListener("focus", function () {
-        // A pointer's click chooses by itself, with its Ctrl or Shift; coming back to the
-        // list keeps what is chosen.
-        if (entry.id && !Ordwell.Pointing && !entry.classList.contains("Selected")) entry.click();
-      });
-      entry.addEventListener("keydown", function (event) {
-        // Keys typed on a button inside the entry are the button's.
-        if (event.target !== entry) return;
-        var next = null;
-        if (event.key === "ArrowDown") next = Ordwell.Step(entry, true);
-        else if (event.key === "ArrowUp") next = Ordwell.Step(entry, false);
-        else if (event.key === "Home") next = shown()[0];
-        else if (event.key === "End") next = shown().pop();
-        else if (event.key === " " && event.ctrlKey && entry.id && Ordwell.Multiple()) {
-          Ordwell.Select(entry.id.replace(/\d+$/, ""), Ordwell.EntryID(entry), "toggle");
-        } else if (event.key === "Enter" || event.key === " ") {
-          // The entry under the keyboard is the one meant, selected or not yet.
-          entry.click();
-          if (entry.id) onOpen(Ordwell.Selected);
-        } else if (event.key === "Delete" && entry.id) {
-          if (!entry.classList.contains("Selected")) entry.click();
-          onDelete();
-        } else {
-          return;
-        }
-        event.preventDefault();
-        if (next) {
-          // Shift with an arrow widens the choice where several entries can be chosen.
-          var widen = event.shiftKey && next.id && Ordwell.Multiple();
-          if (widen) Ordwell.Select(next.id.replace(/\d+$/, ""), Ordwell.EntryID(next), "range");
-          entry.tabIndex = -1;
-          next.tabIndex = 0;
-          next.focus();
-          if (!widen && next.id && Ordwell.Chosen.length > 1) next.click();
-        }
-      });
+    // One entry at a time is the list's tab stop (the first one to begin with).
+    var moveTabStop = function (entry) {
+      var current = list.querySelector(":scope > li[tabindex='0']");
+      if (current && current !== entry) current.tabIndex = -1;
+      entry.tabIndex = 0;
+    };
+    if (list.firstElementChild) moveTabStop(list.firstElementChild);
+    Ordwell.MarkOptions(list);
+    list.addEventListener("mousedown", function (event) {
+      var entry = entryOf(event.target);
+      if (entry) moveTabStop(entry);
+    });
+    list.addEventListener("focusin", function (event) {
+      var entry = event.target;
+      // A pointer's click chooses by itself, with its Ctrl or Shift; coming back to the list
+      // keeps what is chosen.
+      if (entry.parentNode === list && entry.id && !Ordwell.Pointing &&
+          !entry.classList.contains("Selected"))
+        entry.click();
+    });
+    list.addEventListener("keydown", function (event) {
+      var entry = event.target;
+      // Keys typed on a button inside the entry are the button's.
+      if (entry.parentNode !== list) return;
+      var next = null;
+      if (event.key === "ArrowDown") next = Ordwell.Step(entry, true);
+      else if (event.key === "ArrowUp") next = Ordwell.Step(entry, false);
+      else if (event.key === "Home") next = shown()[0];
+      else if (event.key === "End") next = shown().pop();
+      else if (event.key === " " && event.ctrlKey && entry.id && Ordwell.Multiple()) {
+        Ordwell.Select(entry.id.replace(/\d+$/, ""), Ordwell.EntryID(entry), "toggle");
+      } else if (event.key === "Enter" || event.key === " ") {
+        // The entry under the keyboard is the one meant, selected or not yet.
+        entry.click();
+        if (entry.id) onOpen(Ordwell.Selected);
+      } else if (event.key === "Delete" && entry.id) {
+        if (!entry.classList.contains("Selected")) entry.click();
+        onDelete();
+      } else {
+        return;
+      }
+      event.preventDefault();
+      if (next) {
+        // Shift with an arrow widens the choice where several entries can be chosen.
+        var widen = event.shiftKey && next.id && Ordwell.Multiple();
+        if (widen) Ordwell.Select(next.id.replace(/\d+$/, ""), Ordwell.EntryID(next), "range");
+        moveTabStop(next);
+        next.focus();
+        if (!widen && next.id && Ordwell.Chosen.length > 1) next.click();
+      }
     });
     document.addEventListener("mousedown", function () { Ordwell.Pointing = true; }, true);
     document.addEventListener("mouseup", function () { Ordwell.Pointing = false; }, true);

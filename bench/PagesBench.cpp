@@ -1,6 +1,7 @@
 // The items page of one version with 10,000 items against the sqlite3 shell writing the same
 // rows as an HTML table. Prints the comparison after the usual table.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,29 @@ void BM_BuildItemsPage(benchmark::State& State) {
   GlobalDataBase.reset();
 }
 
+// The floor: the page's SELECT prepared and stepped through the C API, every column of every
+// row read as text, nothing written.
+void BM_ItemsPageFloor(benchmark::State& State) {
+  GlobalDataBase = std::make_unique<TSQLiteDatabase>(BenchDataBase(BenchDataFolder(), PageShape));
+  const char* const SQL = "SELECT * FROM Items WHERE SoftwareID=1 and VersionID=1";
+  std::size_t Bytes = 0;
+  for (auto _ : State) {
+    Bytes = 0;
+    sqlite3_stmt* Statement = nullptr;
+    sqlite3_prepare_v2(GlobalDataBase->Handle(), SQL, -1, &Statement, nullptr);
+    const int Columns = sqlite3_column_count(Statement);
+    while (sqlite3_step(Statement) == SQLITE_ROW) {
+      for (int Column = 0; Column < Columns; ++Column) {
+        benchmark::DoNotOptimize(sqlite3_column_text(Statement, Column));
+        Bytes += static_cast<std::size_t>(sqlite3_column_bytes(Statement, Column));
+      }
+    }
+    sqlite3_finalize(Statement);
+  }
+  State.counters["bytes"] = static_cast<double>(Bytes);
+  GlobalDataBase.reset();
+}
+
 // The shell's floor: start, open the file, select the version's items, write HTML rows.
 void BM_SqliteShellHtml(benchmark::State& State) {
   const std::string DataBase = BenchDataBase(BenchDataFolder(), PageShape);
@@ -51,6 +75,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BuildItemsPage/items:10000", BM_BuildItemsPage)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(0.5);
+  benchmark::RegisterBenchmark("ItemsPageFloor/items:10000", BM_ItemsPageFloor)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5);
   benchmark::RegisterBenchmark("SqliteShellHtml/items:10000", BM_SqliteShellHtml)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
@@ -61,6 +88,14 @@ int main(int argc, char** argv) {
       "\nBuildItemsPage, one version of 10,000 items / sqlite3 -html of the same rows:",
       Reporter.Find("BuildItemsPage/items:10000"), Reporter.Find("SqliteShellHtml/items:10000"),
       1.5);
+  const TMeasure Page = Reporter.Find("BuildItemsPage/items:10000");
+  const TMeasure Floor = Reporter.Find("ItemsPageFloor/items:10000");
+  std::printf(
+      "BuildItemsPage, one version of 10,000 items / the same SELECT stepped, every column read "
+      "as text:\n"
+      "    real %.1f ms / %.1f ms = %.2f, CPU %.1f ms / %.1f ms = %.2f (target <= 1.3)\n",
+      Page.Real * 1e3, Floor.Real * 1e3, Ratio(Page.Real, Floor.Real), Page.Cpu * 1e3,
+      Floor.Cpu * 1e3, Ratio(Page.Cpu, Floor.Cpu));
   benchmark::Shutdown();
   return 0;
 }

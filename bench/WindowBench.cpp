@@ -98,6 +98,28 @@ std::vector<std::pair<std::string, std::string>> Descendants() {
   return Result;
 }
 
+// CPU seconds (user + system) used so far by this process and every process below it (the
+// web process that parses and lays out the page): unlike the wall clock, it does not grow
+// with what else the machine runs.
+double ProcessTreeCpuSeconds() {
+  const auto Cpu = [](const std::string& Pid) {
+    std::ifstream Stat("/proc/" + Pid + "/stat");
+    std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
+    if (Text.empty()) return 0.0;
+    std::istringstream Fields(Text.substr(Text.rfind(')') + 2));
+    std::string Field;
+    double Ticks = 0.0;
+    for (int I = 3; I <= 15; ++I) {
+      Fields >> Field;
+      if (I >= 14) Ticks += std::stod(Field);  // fields 14, 15: user and system time
+    }
+    return Ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  };
+  double Seconds = Cpu(std::to_string(getpid()));
+  for (const auto& Process : Descendants()) Seconds += Cpu(Process.first);
+  return Seconds;
+}
+
 struct TLoadWatch {
   int Finished = 0;
 };
@@ -116,13 +138,18 @@ bool PumpUntil(const std::function<bool()>& Done, double Seconds) {
   return true;
 }
 
-// Loads Url in the window and returns the milliseconds until WebKit finished the load.
-double TimeLoad(TKwMainForm& Form, TLoadWatch& Watch, const std::string& Url) {
+// Loads Url in the window and returns the milliseconds until WebKit finished the load; adds
+// the CPU milliseconds all processes spent on it to *Cpu.
+double TimeLoad(TKwMainForm& Form, TLoadWatch& Watch, const std::string& Url,
+                std::vector<double>* Cpu = nullptr) {
   const int Before = Watch.Finished;
+  const double CpuBefore = ProcessTreeCpuSeconds();
   const auto Start = TClock::now();
   Form.chrmInterface.Load(Url);
   if (!PumpUntil([&] { return Watch.Finished > Before; }, 120.0)) return -1.0;
-  return MillisecondsSince(Start);
+  const double Milliseconds = MillisecondsSince(Start);
+  if (Cpu) Cpu->push_back((ProcessTreeCpuSeconds() - CpuBefore) * 1000.0);
+  return Milliseconds;
 }
 
 double Median(std::vector<double> Values) {
@@ -134,6 +161,10 @@ double Median(std::vector<double> Values) {
 
 int main(int argc, char** argv) {
   const int Runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  // "--pages" times the first page and the two long pages only, without the export;
+  // "--first-page" ends once the first page is shown (whole-process start-up figures).
+  const std::string Mode = argc > 2 ? argv[2] : "";
+  const bool PagesOnly = Mode == "--pages";
   // Made before the clock starts, as the user's database is there before the program.
   const std::string Path = LargeDataBase();
   const double AgeAtMain = ProcessAgeSeconds();
@@ -157,6 +188,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the first page did not finish loading\n");
     return 1;
   }
+  if (Mode == "--first-page") return 0;
   const double FirstPage = MillisecondsSince(MainStart);
   std::printf(
       "first page (files://Res/Index.html) shown: %.0f ms after main, %.0f ms after the "
@@ -165,16 +197,21 @@ int main(int argc, char** argv) {
 
   const std::string Versions = VersionsPageUrl(LargePageSoftware);
   const std::string Items = ItemsPageUrl(LargePageSoftware, LargePageVersion);
-  std::vector<double> VersionTimes, ItemTimes;
+  std::vector<double> VersionTimes, ItemTimes, VersionCpu, ItemCpu;
   for (int I = 0; I < Runs; ++I) {
-    VersionTimes.push_back(TimeLoad(*Form, Watch, Versions));
-    ItemTimes.push_back(TimeLoad(*Form, Watch, Items));
+    VersionTimes.push_back(TimeLoad(*Form, Watch, Versions, &VersionCpu));
+    ItemTimes.push_back(TimeLoad(*Form, Watch, Items, &ItemCpu));
   }
-  std::printf("version page (100 versions) in the window: median %.0f ms of %d loads\n",
-              Median(VersionTimes), Runs);
-  std::printf("item page (5,000 items) in the window: median %.0f ms of %d loads\n",
-              Median(ItemTimes), Runs);
+  std::printf(
+      "version page (100 versions) in the window: median %.0f ms of %d loads (CPU of all "
+      "processes %.0f ms)\n",
+      Median(VersionTimes), Runs, Median(VersionCpu));
+  std::printf(
+      "item page (5,000 items) in the window: median %.0f ms of %d loads (CPU of all processes "
+      "%.0f ms)\n",
+      Median(ItemTimes), Runs, Median(ItemCpu));
 
+  if (PagesOnly) return 0;
   const auto Report = std::filesystem::path(BenchDataFolder()) / "reports" / "window-large.html";
   std::filesystem::create_directories(Report.parent_path());
   SetSaveDialogHook([&](const TKTSaveDialogRequest&) { return std::optional(Report.string()); });

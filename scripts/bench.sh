@@ -26,3 +26,24 @@ build-bench/bench/ordwell_export_memory
 # (about 1 GB).
 echo
 build-bench/bench/ordwell_process_bench build-bench/ordwell
+# The window's figures: BuildItemsPage against the same SELECT stepped through the C API;
+# the 5,000-item page in the real window, from the request to WebKit's "load finished" (no
+# anchor: the goal is under 300 ms); start-up to the first page against a bare GTK3 +
+# WebKitGTK window loading the same page, whole processes in turn, time and peak memory.
+# These need GTK and WebKit, hence a build of their own; under Xvfb when there is no display.
+echo
+echo "== The window =="
+cmake -S . -B build-bench-window -DCMAKE_BUILD_TYPE=Release -DORDWELL_BUILD_BENCH=ON \
+  -DORDWELL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench-window -j "$(nproc)" --target ordwell_pages_bench \
+  ordwell_window_bench ordwell_bare_window ordwell_process_pair
+window=(env)
+if [ -z "${DISPLAY:-}" ]; then window=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"); fi
+bench_bin=build-bench-window/bench
+"$bench_bin/ordwell_pages_bench" --benchmark_filter='BuildItemsPage|ItemsPageFloor' 2>&1 |
+  sed -n '/same SELECT stepped/,$p'
+echo "The 5,000-item page in the window (goal: under 300 ms, scrolling smooth):"
+"${window[@]}" "$bench_bin/ordwell_window_bench" 5 --pages | sed 's/^/    /'
+echo "Start-up to the first page, Ordwell / bare GTK3 + WebKitGTK window (goal: at most 1.05):"
+"${window[@]}" "$bench_bin/ordwell_process_pair" 7 Ordwell "bare window" -- \
+  "$bench_bin/ordwell_window_bench" 1 --first-page --vs "$bench_bin/ordwell_bare_window"

@@ -2,9 +2,42 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/DataType.h"
 
-// The locale's short date, a blank and its long time; at exactly midnight the date alone.
-// Empty for a value outside the years 1 to 9999.
+// The locale's short date and long time formats, read and taken apart once: a page writes
+// thousands of values. The usual conversions (day, month, year, hour, minute, second,
+// AM/PM) are written directly; a format with any other conversion goes through strftime.
+class TKTDateTimeFormat {
+ public:
+  // The C library's LC_TIME data (the program calls setlocale at start): D_FMT is the short
+  // date, T_FMT the long time.
+  TKTDateTimeFormat();
+  TKTDateTimeFormat(std::string DateFormat, std::string TimeFormat);
+
+  // The short date, a blank and the long time; at exactly midnight the date alone. Empty for
+  // a value outside the years 1 to 9999. The text is written into Buffer.
+  std::string_view Text(TDateTime Value, std::string& Buffer) const;
+
+ private:
+  // A piece of a format: a conversion character, or Literal when Conversion is 0.
+  struct TPiece {
+    char Conversion = 0;
+    std::string Literal;
+  };
+  struct TFormat {
+    std::string Text;
+    std::vector<TPiece> Pieces;
+    bool Direct = true;  // false: strftime writes it
+  };
+  static TFormat Compile(std::string Text);
+  void Append(std::string& Out, const TFormat& Format, const TKTCalendarTime& Time) const;
+
+  TFormat FDate, FTime;
+  std::string FAm, FPm;
+};
+
+// One value with the locale's formats (see TKTDateTimeFormat::Text).
 std::string DateTimeText(TDateTime Value);

@@ -1,38 +1,36 @@
 #include "browser/PageBuilders.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/DateTimeText.h"
 #include "browser/PageTemplate.h"
+#include "browser/PageWriter.h"
 #include "browser/Utf8Text.h"
 #include "data/DeleteImpact.h"
 #include "data/IDataAccess.h"
+#include "data/ItemRows.h"
 #include "data/Progress.h"
 #include "data/ReportHtml.h"
 
 namespace {
 
-void AppendNumber(std::string& Out, std::int32_t Value) {
-  char Buffer[16];
-  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  Out.append(Buffer, Result.ptr);
-}
-
 // A time as a plain number, for the page script to sort by.
-void AppendTimeNumber(std::string& Out, double Value) {
+void AppendTimeNumber(TKTPageWriter& Out, double Value) {
   char Buffer[32];
   const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  Out.append(Buffer, Result.ptr);
+  Out.append(std::string_view(Buffer, static_cast<std::size_t>(Result.ptr - Buffer)));
 }
 
 std::string NumberText(std::int32_t Value) {
   std::string Text;
-  AppendNumber(Text, Value);
+  TKTPageWriter(Text).AppendNumber(Value);
   return Text;
 }
 
@@ -43,59 +41,82 @@ std::shared_ptr<IKIDataAccess> DataAccess() {
 
 // The counts of a version and a bar of its finished items out of all; a version without
 // items shows an empty bar and "0 of 0".
-void AppendProgress(std::string& Out, const TKTVersionCounts& Counts) {
+void AppendProgress(TKTPageWriter& Out, const TKTVersionCounts& Counts) {
   Out.append("<div class=\"Progress\"><span class=\"Counts\">Needs ");
-  AppendNumber(Out, Counts.Needs);
+  Out.AppendNumber(Counts.Needs);
   Out.append(", bugs ");
-  AppendNumber(Out, Counts.Bugs);
+  Out.AppendNumber(Counts.Bugs);
   Out.append(", fixed ");
-  AppendNumber(Out, Counts.Fixed);
+  Out.AppendNumber(Counts.Fixed);
   Out.append("</span><progress max=\"");
-  AppendNumber(Out, Counts.All > 0 ? Counts.All : 1);
+  Out.AppendNumber(Counts.All > 0 ? Counts.All : 1);
   Out.append("\" value=\"");
-  AppendNumber(Out, Counts.Finished);
+  Out.AppendNumber(Counts.Finished);
   Out.append("\"></progress><span class=\"Figure\">");
-  AppendNumber(Out, Counts.Finished);
+  Out.AppendNumber(Counts.Finished);
   Out.append(" of ");
-  AppendNumber(Out, Counts.All);
+  Out.AppendNumber(Counts.All);
   Out.append("</span></div>");
 }
 
-void AppendVersionEntry(std::string& Out, const TKTVersion& Version,
+// What every entry of a page writes the same way: its times in the locale's formats, read
+// once, and the caption and icon of each status and item type.
+class TPageTexts {
+ public:
+  TPageTexts() {
+    for (int Value = 0; Value < 256; ++Value) {
+      const auto Status = static_cast<TKTStatus>(Value);
+      FStatus[Value] = StatusCaption(Status) + StatusIcon(Status);
+      const auto ItemType = static_cast<TKTItemType>(Value);
+      FItemType[Value] = ItemTypeIcon(ItemType) + ItemTypeCaption(ItemType);
+    }
+  }
+  void AppendTime(TKTPageWriter& Out, TDateTime Value) {
+    Out.AppendEscaped(FFormat.Text(Value, FBuffer));
+  }
+  std::string_view Status(TKTStatus Status) const { return FStatus[Status]; }
+  std::string_view ItemType(TKTItemType ItemType) const { return FItemType[ItemType]; }
+
+ private:
+  TKTDateTimeFormat FFormat;
+  std::string FBuffer;
+  std::array<std::string, 256> FStatus, FItemType;
+};
+
+void AppendVersionEntry(TKTPageWriter& Out, TPageTexts& Texts, const TKTVersion& Version,
                         const TKTVersionCounts& Counts) {
   Out.append("<li title=\"Start time: ");
-  AppendHtmlEscaped(Out, DateTimeText(Version.StartTime));
+  Texts.AppendTime(Out, Version.StartTime);
   Out.append("End time: ");
-  AppendHtmlEscaped(Out, DateTimeText(Version.EndTime));
+  Texts.AppendTime(Out, Version.EndTime);
   Out.append("\" ondblclick=\"ListItems(");
-  AppendNumber(Out, Version.ID);
+  Out.AppendNumber(Version.ID);
   Out.append(")\" onclick=\"SelectedVersion(");
-  AppendNumber(Out, Version.ID);
+  Out.AppendNumber(Version.ID);
   Out.append(")\" id=\"Version");
-  AppendNumber(Out, Version.ID);
+  Out.AppendNumber(Version.ID);
   Out.append("\" data-start=\"");
   AppendTimeNumber(Out, Version.StartTime);
   // What the delete question adds about the items listed under the version.
   if (const std::string Note = DeleteImpactText(0, Counts.All); !Note.empty()) {
     Out.append("\" data-delete-note=\"");
-    AppendHtmlEscaped(Out, Note);
+    Out.AppendEscaped(Note);
   }
   Out.append("\"><div class=\"VersionString\">");
-  AppendHtmlEscaped(Out, Version.VersionString);
+  Out.AppendEscaped(Version.VersionString);
   Out.append("</div><div class=\"VersionName\">");
-  AppendHtmlEscaped(Out, Version.VersionName);
+  Out.AppendEscaped(Version.VersionName);
   Out.append("</div><div class=\"Status\">");
-  Out.append(StatusCaption(Version.Status));
-  Out.append(StatusIcon(Version.Status));
+  Out.append(Texts.Status(Version.Status));
   Out.append("</div>");
   AppendProgress(Out, Counts);
   Out.append("</li>");
-  Out.append(EntrySeparator);
+  Out.AppendText(EntrySeparator);
 }
 
 // The six type and status buttons, in the order of TKTItemAction; each page function asks
 // for UpdateItemStatus with the action of its position.
-void AppendItemButtons(std::string& Out, std::int32_t ID) {
+void AppendItemButtons(TKTPageWriter& Out, std::int32_t ID) {
   static constexpr std::string_view Pieces[][2] = {
       {"<button onclick=\"MakeNeed(", ")\" title=\"make this item as a need\">N</button>"},
       {"<button onclick=\"MakeBug(", ")\" title=\"make this item as a bug\">B</button>"},
@@ -107,43 +128,41 @@ void AppendItemButtons(std::string& Out, std::int32_t ID) {
   };
   for (const auto& Piece : Pieces) {
     Out.append(Piece[0]);
-    AppendNumber(Out, ID);
+    Out.AppendNumber(ID);
     Out.append(Piece[1]);
   }
 }
 
-void AppendItemEntry(std::string& Out, const TKTItem& Item) {
+void AppendItemEntry(TKTPageWriter& Out, TPageTexts& Texts, const TKTItemRow& Item) {
   Out.append("<li title=\"Created time: ");
-  AppendHtmlEscaped(Out, DateTimeText(Item.CreatedTime));
+  Texts.AppendTime(Out, Item.CreatedTime);
   Out.append("\" onclick=\"SelectedItem(");
-  AppendNumber(Out, Item.ID);
+  Out.AppendNumber(Item.ID);
   Out.append(")\" id=\"Items");
-  AppendNumber(Out, Item.ID);
+  Out.AppendNumber(Item.ID);
   // What the page filters and sorts by.
   Out.append("\" data-type=\"");
-  AppendNumber(Out, Item.ItemType);
+  Out.AppendNumber(Item.ItemType);
   Out.append("\" data-status=\"");
-  AppendNumber(Out, Item.Status);
+  Out.AppendNumber(Item.Status);
   Out.append("\" data-created=\"");
   AppendTimeNumber(Out, Item.CreatedTime);
   Out.append("\" ><div class=\"Itemheader\"><div class=\"ItemID\">#");
-  AppendNumber(Out, Item.ID);
+  Out.AppendNumber(Item.ID);
   Out.append("</div><div class=\"ItemType\">");
-  Out.append(ItemTypeIcon(Item.ItemType));
-  Out.append(ItemTypeCaption(Item.ItemType));
+  Out.append(Texts.ItemType(Item.ItemType));
   Out.append("</div><div class=\"SortDescription\">");
-  AppendHtmlEscaped(Out, Item.SortDescription);
+  Out.AppendEscaped(Item.SortDescription);
   Out.append("</div><div class=\"Status\">");
-  Out.append(StatusCaption(Item.Status));
-  Out.append(StatusIcon(Item.Status));
+  Out.append(Texts.Status(Item.Status));
   Out.append(
       "</div></div><div style=\"clear:left\"></div>"
       "<div class=\"ItemDesHiden\"><div class=\"DesLeft\">");
-  AppendHtmlEscaped(Out, Item.Notes);
+  Out.AppendEscaped(Item.Notes);
   Out.append("</div><div class=\"DesControl\">");
   AppendItemButtons(Out, Item.ID);
   Out.append("</div></div><div style=\"clear:left\"></div></li>");
-  Out.append(EntrySeparator);
+  Out.AppendText(EntrySeparator);
 }
 
 // The list's value: one entry per record, or EmptyEntry. The entries go straight into the
@@ -152,26 +171,46 @@ template <class TRecords, class TAppendEntry>
 TKTPlaceholder ListPlaceholder(std::string_view Name, const TRecords& Records,
                                const char* EmptyEntry, TAppendEntry AppendEntry,
                                std::size_t SizeHint) {
-  const auto Write = [&Records, EmptyEntry, AppendEntry](const TKTPieceSink& Sink) {
+  const auto Write = [&Records, EmptyEntry, AppendEntry](TKTPageWriter& Out) {
     if (Records.empty()) {
-      Sink(EmptyEntry);
+      Out.append(EmptyEntry);
       return;
     }
-    std::string Entry;
-    for (const auto& Record : Records) {
-      Entry.clear();
-      AppendEntry(Entry, Record);
-      Sink(Entry);
-    }
+    TPageTexts Texts;
+    for (const auto& Record : Records) AppendEntry(Out, Texts, Record);
   };
   return TKTPlaceholder(Name, Write, Records.empty() ? std::strlen(EmptyEntry) : SizeHint);
 }
 
-// An item entry is about 900 bytes of markup plus its texts.
-std::size_t ListSizeHint(const TKTItems& Items) {
-  std::size_t Size = 0;
-  for (const TKTItem& Item : Items) Size += 1000 + Item.Notes.size() + Item.SortDescription.size();
-  return Size;
+// A version's items as its page lists them: the rows' texts in one buffer, so that 10,000
+// items take a handful of allocations and the page is reserved once from what was read.
+struct TItemList {
+  std::string Texts;
+  std::vector<TKTItemRow> Rows;  // their texts point into Texts
+
+  // An item entry is about 900 bytes of markup plus its texts.
+  std::size_t PageSizeHint() const { return Rows.size() * 1000 + Texts.size(); }
+};
+
+TItemList ReadItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType) {
+  TItemList List;
+  std::vector<std::size_t> Ends;  // of each row's description and notes in Texts
+  VisitItemList(SoftwareID, VersionID, ItemType, [&List, &Ends](const TKTItemRow& Row) {
+    List.Rows.push_back(Row);
+    List.Texts.append(Row.SortDescription);
+    Ends.push_back(List.Texts.size());
+    List.Texts.append(Row.Notes);
+    Ends.push_back(List.Texts.size());
+  });
+  // Texts no longer moves: the rows' texts can point into it.
+  std::size_t Start = 0;
+  for (std::size_t Row = 0; Row < List.Rows.size(); ++Row) {
+    const std::string_view Texts = List.Texts;
+    List.Rows[Row].SortDescription = Texts.substr(Start, Ends[2 * Row] - Start);
+    List.Rows[Row].Notes = Texts.substr(Ends[2 * Row], Ends[2 * Row + 1] - Ends[2 * Row]);
+    Start = Ends[2 * Row + 1];
+  }
+  return List;
 }
 
 // The version's item counts for the page's filter buttons: the nine counts by type (need,
@@ -181,7 +220,7 @@ std::string ItemCountsText(std::int32_t SoftwareID, std::int32_t VersionID) {
   for (const auto& ByStatus : GetItemCounts(SoftwareID, VersionID)) {
     for (const std::int32_t Count : ByStatus) {
       if (!Text.empty()) Text.push_back(' ');
-      AppendNumber(Text, Count);
+      Text += std::to_string(Count);
     }
   }
   return Text;
@@ -193,7 +232,7 @@ std::string MoveTargetOptions(const TKTVersions& Versions, std::int32_t VersionI
   for (const TKTVersion& Version : Versions) {
     if (Version.ID == VersionID) continue;
     Out.append("<option value=\"");
-    AppendNumber(Out, Version.ID);
+    Out += std::to_string(Version.ID);
     Out.append("\">");
     AppendHtmlEscaped(Out, Version.VersionString + " " + Version.VersionName);
     Out.append("</option>");
@@ -214,9 +253,11 @@ std::string BuildVersionsPage(std::int32_t SoftwareID, const std::string& Folder
   TKTVersions Versions;
   Data->GetVersions()->GetVersionList(SoftwareID, Versions);
   const std::map<std::int32_t, TKTVersionCounts> Counts = GetVersionCounts(SoftwareID);
-  const auto AppendEntry = [&Counts](std::string& Out, const TKTVersion& Version) {
+  const auto AppendEntry = [&Counts](TKTPageWriter& Out, TPageTexts& Texts,
+                                     const TKTVersion& Version) {
     const auto Found = Counts.find(Version.ID);
-    AppendVersionEntry(Out, Version, Found != Counts.end() ? Found->second : TKTVersionCounts());
+    AppendVersionEntry(Out, Texts, Version,
+                       Found != Counts.end() ? Found->second : TKTVersionCounts());
   };
   TKTSoftware Software;
   Data->GetSoftwares()->GetSoftware(SoftwareID, Software);
@@ -242,15 +283,15 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
   const std::string Template = ReadTemplate(Folder + "Items.html");
   const auto Data = DataAccess();
 
-  TKTItems Items;
-  Data->GetItems()->GetItemList(SoftwareID, VersionID, ItemType, Items);
+  const TItemList Items = ReadItemList(SoftwareID, VersionID, ItemType);
 
   std::string SoftwareLink = "<a href=\"" + VersionsPageUrl(SoftwareID) + "\">";
-  AppendHtmlEscaped(SoftwareLink, Data->GetSoftwares()->GetSoftwareName(SoftwareID));
+  TKTPageWriter(SoftwareLink).AppendEscaped(Data->GetSoftwares()->GetSoftwareName(SoftwareID));
   SoftwareLink.append("</a>");
 
   std::string VersionLink = "<a href=\"" + ItemsPageUrl(SoftwareID, VersionID) + "\">";
-  AppendHtmlEscaped(VersionLink, Data->GetVersions()->GetVersionName(SoftwareID, VersionID));
+  TKTPageWriter(VersionLink)
+      .AppendEscaped(Data->GetVersions()->GetVersionName(SoftwareID, VersionID));
   VersionLink.append("</a>");
 
   TKTVersions Versions;
@@ -260,10 +301,10 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
                                  {"{VersionID}", NumberText(VersionID)},
                                  {"{ItemCounts}", ItemCountsText(SoftwareID, VersionID)},
                                  {"{MoveTargets}", MoveTargetOptions(Versions, VersionID)},
-                                 ListPlaceholder("{ItemsList}", Items,
+                                 ListPlaceholder("{ItemsList}", Items.Rows,
                                                  "<li onclick=\"DisplayAddItems()\">Have No "
                                                  "data. Click here to Add</li>",
-                                                 AppendItemEntry, ListSizeHint(Items)),
+                                                 AppendItemEntry, Items.PageSizeHint()),
                                  {"{SoftwareName}", std::move(SoftwareLink)},
                                  {"{VersionName}", std::move(VersionLink)}});
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "browser/PageWriter.h"
 #include "browser/Utf8Text.h"
 
 std::string ReadTemplate(const std::string& Path) {
@@ -28,58 +29,11 @@ std::string ReadTemplate(const std::string& Path) {
   return NormalizeLineBreaks(Utf8Sanitize(Text));
 }
 
-namespace {
-
-// Writes text with every CR LF, lone CR and lone LF as CR LF; pieces may split a CR LF.
-class TLineBreakWriter {
- public:
-  explicit TLineBreakWriter(std::string& Out) : FOut(Out) {}
-
-  void Append(std::string_view Text) {
-    const char* Start = Text.data();
-    const char* const End = Start + Text.size();
-    if (FAfterCR && Start < End && *Start == '\n') ++Start;
-    FAfterCR = false;
-    while (Start < End) {
-      const char* Break = NextBreak(Start, End);
-      FOut.append(Start, Break);
-      if (Break == End) break;
-      FOut.append("\r\n");
-      Start = Break + 1;
-      if (*Break == '\r') {
-        if (Start == End)
-          FAfterCR = true;
-        else if (*Start == '\n')
-          ++Start;
-      }
-    }
-  }
-
-  // Text that does not end with a line break gets one.
-  void Finish() {
-    if (!FOut.empty() && !FOut.ends_with("\r\n")) FOut.append("\r\n");
-  }
-
- private:
-  static const char* NextBreak(const char* Start, const char* End) {
-    const auto Size = static_cast<std::size_t>(End - Start);
-    const void* LF = std::memchr(Start, '\n', Size);
-    const void* CR = std::memchr(Start, '\r', LF ? static_cast<const char*>(LF) - Start : Size);
-    if (CR) return static_cast<const char*>(CR);
-    return LF ? static_cast<const char*>(LF) : End;
-  }
-
-  std::string& FOut;
-  bool FAfterCR = false;
-};
-
-}  // namespace
-
 std::string NormalizeLineBreaks(std::string_view Text) {
   std::string Out;
   Out.reserve(Text.size() + Text.size() / 16 + 2);
-  TLineBreakWriter Writer(Out);
-  Writer.Append(Text);
+  TKTPageWriter Writer(Out);
+  Writer.AppendText(Text);
   Writer.Finish();
   return Out;
 }
@@ -102,19 +56,18 @@ std::string FillTemplate(std::string_view Template, const TKTPlaceholders& Value
             [](const TSlot& A, const TSlot& B) { return A.Position < B.Position; });
   std::string Page;
   Page.reserve(Size + Size / 16 + 2);
-  TLineBreakWriter Writer(Page);
-  const TKTPieceSink Sink = [&Writer](std::string_view Piece) { Writer.Append(Piece); };
+  TKTPageWriter Writer(Page);
   std::size_t Start = 0;
   for (const TSlot& Slot : Slots) {
-    Writer.Append(Template.substr(Start, Slot.Position - Start));
+    Writer.AppendText(Template.substr(Start, Slot.Position - Start));
     if (Slot.Placeholder->Write) {
-      Slot.Placeholder->Write(Sink);
+      Slot.Placeholder->Write(Writer);
     } else {
-      Writer.Append(Slot.Placeholder->Value);
+      Writer.AppendText(Slot.Placeholder->Value);
     }
     Start = Slot.Position + Slot.Placeholder->Name.size();
   }
-  Writer.Append(Template.substr(Start));
+  Writer.AppendText(Template.substr(Start));
   Writer.Finish();
   return Page;
 }

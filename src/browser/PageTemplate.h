@@ -16,21 +16,20 @@ std::string ReadTemplate(const std::string& Path);
 // Every CR LF, lone CR and lone LF becomes CR LF, and non-empty text ends with CR LF.
 std::string NormalizeLineBreaks(std::string_view Text);
 
-// Receives a value piece by piece.
-using TKTPieceSink = std::function<void(std::string_view Piece)>;
+class TKTPageWriter;
 
 // A placeholder and its value: Value, or, for a long list that should not be built twice,
-// the pieces that Write hands to its sink (SizeHint bytes expected).
+// what Write writes straight into the page (SizeHint bytes expected).
 struct TKTPlaceholder {
   TKTPlaceholder(std::string_view AName, std::string AValue)
       : Name(AName), Value(std::move(AValue)) {}
-  TKTPlaceholder(std::string_view AName, std::function<void(const TKTPieceSink&)> AWrite,
+  TKTPlaceholder(std::string_view AName, std::function<void(TKTPageWriter&)> AWrite,
                  std::size_t ASizeHint)
       : Name(AName), Write(std::move(AWrite)), SizeHint(ASizeHint) {}
 
   std::string_view Name;
   std::string Value;
-  std::function<void(const TKTPieceSink&)> Write;
+  std::function<void(TKTPageWriter&)> Write;
   std::size_t SizeHint = 0;
 };
 using TKTPlaceholders = std::vector<TKTPlaceholder>;

@@ -2,13 +2,7 @@
 
 #include <cstdint>
 
-namespace {
-
-constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
-
-// Length of the well-formed sequence starting at Bytes[Pos], or the length of its
-// ill-formed prefix as a negative number.
-int SequenceLength(std::string_view Bytes, std::size_t Pos) {
+int Utf8SequenceLength(std::string_view Bytes, std::size_t Pos) {
   const auto Lead = static_cast<std::uint8_t>(Bytes[Pos]);
   if (Lead < 0x80) return 1;
   int Need;
@@ -36,8 +30,6 @@ int SequenceLength(std::string_view Bytes, std::size_t Pos) {
   return Need + 1;
 }
 
-}  // namespace
-
 std::string Utf8Sanitize(std::string_view Bytes) {
   std::string Out;
   Out.reserve(Bytes.size());
@@ -49,71 +41,14 @@ std::string Utf8Sanitize(std::string_view Bytes) {
     Out.append(Bytes.substr(Pos, End - Pos));
     Pos = End;
     if (Pos >= Bytes.size()) break;
-    const int Length = SequenceLength(Bytes, Pos);
+    const int Length = Utf8SequenceLength(Bytes, Pos);
     if (Length > 0) {
       Out.append(Bytes.substr(Pos, Length));
       Pos += Length;
     } else {
-      Out.append(ReplacementCharacter);
+      Out.append(Utf8ReplacementCharacter);
       Pos += -Length;
     }
   }
   return Out;
-}
-
-namespace {
-
-bool IsWellFormed(std::string_view Bytes) {
-  for (std::size_t Pos = 0; Pos < Bytes.size();) {
-    if (static_cast<std::uint8_t>(Bytes[Pos]) < 0x80) {
-      ++Pos;
-      continue;
-    }
-    const int Length = SequenceLength(Bytes, Pos);
-    if (Length < 0) return false;
-    Pos += Length;
-  }
-  return true;
-}
-
-void AppendEscapedBytes(std::string& Out, std::string_view Text) {
-  std::size_t Start = 0;
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    std::string_view Entity;
-    switch (Text[I]) {
-      case '&':
-        Entity = "&amp;";
-        break;
-      case '<':
-        Entity = "&lt;";
-        break;
-      case '>':
-        Entity = "&gt;";
-        break;
-      case '"':
-        Entity = "&quot;";
-        break;
-      case '\'':
-        Entity = "&#39;";
-        break;
-      default:
-        continue;
-    }
-    Out.append(Text.substr(Start, I - Start));
-    Out.append(Entity);
-    Start = I + 1;
-  }
-  Out.append(Text.substr(Start));
-}
-
-}  // namespace
-
-void AppendHtmlEscaped(std::string& Out, std::string_view Text) {
-  // A stored text written by another program may hold bytes that are not UTF-8; the page
-  // declares UTF-8, so they go out as U+FFFD, as a browser would show them.
-  if (IsWellFormed(Text)) {
-    AppendEscapedBytes(Out, Text);
-  } else {
-    AppendEscapedBytes(Out, Utf8Sanitize(Text));
-  }
 }

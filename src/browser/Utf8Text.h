@@ -1,13 +1,17 @@
 // Text helpers shared by the command handler and the page builders.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// U+FFFD REPLACEMENT CHARACTER in UTF-8.
+inline constexpr std::string_view Utf8ReplacementCharacter = "\xEF\xBF\xBD";
 
 // The bytes read as UTF-8: every ill-formed sequence becomes one U+FFFD (the longest
 // ill-formed prefix counts as one, as browsers decode).
 std::string Utf8Sanitize(std::string_view Bytes);
 
-// Appends Text written into markup as text: & < > " ' escaped (as HtmlEscape of
-// data/ReportHtml.h, without a temporary string).
-void AppendHtmlEscaped(std::string& Out, std::string_view Text);
+// The length of the well-formed UTF-8 sequence that starts at Bytes[Pos], or the length of
+// its ill-formed prefix (which becomes one U+FFFD) as a negative number.
+int Utf8SequenceLength(std::string_view Bytes, std::size_t Pos);

@@ -3,31 +3,20 @@
 #include <memory>
 #include <utility>
 
+#include "data/ItemRows.h"
 #include "data/ReportHtml.h"
 #include "data/Repository.h"
 
 namespace {
 
-struct TItemColumns {
-  explicit TItemColumns(const TSQLiteTable& Table)
-      : SortDescription(Table.ColumnIndex("SortDescription")),
-        Notes(Table.ColumnIndex("Notes")),
-        CreatedTime(Table.ColumnIndex("CreatedTime")),
-        Status(Table.ColumnIndex("Status")),
-        ItemType(Table.ColumnIndex("ItemType")),
-        ID(Table.ColumnIndex("ID")) {}
-
-  void Read(const TSQLiteTable& Table, TKTItem& Item) const {
-    Item.SortDescription = Table.FieldAsString(SortDescription);
-    Item.Notes = Table.FieldAsString(Notes);
-    Item.CreatedTime = Table.FieldAsDouble(CreatedTime);
-    Item.Status = ToStatus(Table.FieldAsInteger(Status));
-    Item.ItemType = ToItemType(Table.FieldAsInteger(ItemType));
-    Item.ID = ToInt32(Table.FieldAsInteger(ID));
-  }
-
-  int SortDescription, Notes, CreatedTime, Status, ItemType, ID;
-};
+void CopyItem(const TKTItemRow& Row, TKTItem& Item) {
+  Item.ID = Row.ID;
+  Item.Notes = Row.Notes;
+  Item.SortDescription = Row.SortDescription;
+  Item.ItemType = Row.ItemType;
+  Item.CreatedTime = Row.CreatedTime;
+  Item.Status = Row.Status;
+}
 
 }  // namespace
 
@@ -93,38 +82,18 @@ std::int32_t TKCItems::InsertItem(std::int32_t SoftwareID, std::int32_t VersionI
   });
 }
 
-namespace {
-
-std::string ItemListStatement(std::int32_t SoftwareID, std::int32_t VersionID,
-                              TKTItemType ItemType) {
-  return ItemType == itAll
-             ? FormatStatement("SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d",
-                               {SoftwareID, VersionID})
-             : FormatStatement(
-                   "SELECT * FROM Items WHERE SoftwareID=%d and VersionID=%d and ItemType=%d",
-                   {SoftwareID, VersionID, ItemType});
-}
-
-}  // namespace
-
 std::int32_t TKCItems::GetItemList(std::int32_t SoftwareID, std::int32_t VersionID,
                                    TKTItemType ItemType, TKTItems& Items) {
   Items.clear();
-  std::unique_ptr<TSQLiteTable> Table =
-      RepositoryDataBase().GetTable(ItemListStatement(SoftwareID, VersionID, ItemType));
-  if (Table->Eof()) return 0;
-  const TItemColumns Columns(*Table);
-  while (!Table->Eof()) {
-    Columns.Read(*Table, Items.emplace_back());
-    Table->Next();
-  }
+  VisitItemList(SoftwareID, VersionID, ItemType,
+                [&Items](const TKTItemRow& Row) { CopyItem(Row, Items.emplace_back()); });
   return 0;
 }
 
 void TKCItems::GetItem(std::int32_t ID, TKTItem& Item) {
   std::unique_ptr<TSQLiteTable> Table =
       RepositoryDataBase().GetTable(FormatStatement("SELECT * FROM Items WHERE ID=%d", {ID}));
-  TItemColumns(*Table).Read(*Table, Item);
+  CopyItem(TKTItemColumns(*Table).Read(*Table), Item);
 }
 
 std::int32_t TKCItems::ExportItems(std::int32_t SoftwareID, std::int32_t VersionID,

@@ -227,8 +227,9 @@ void TKwMainForm::on_show() {
 }
 
 void TKwMainForm::FormShow() {
-  RefreshSoftwareTree();
+  // The page is asked for first: the web process starts on it while the tree fills.
   LoadStartPage();
+  RefreshSoftwareTree();
   RunDailyBackUpWhenIdle();
   signal_focus_in_event().connect(sigc::mem_fun(*this, &TKwMainForm::FormFocusIn), false);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
@@ -228,6 +230,40 @@ TEST(DateTimeTextTest, DateAloneAtExactlyMidnight) {
   EXPECT_EQ(DateTimeText(45000.0), "03/15/23");
   EXPECT_EQ(DateTimeText(45000.0 + 1.0 / 86400), "03/15/23 00:00:01");
   EXPECT_EQ(DateTimeText(0.0), "12/30/99");
+}
+
+// Formats taken apart once must write what strftime writes, in every locale installed; a
+// conversion they do not know goes through strftime itself.
+TEST(DateTimeTextTest, FormatsWriteWhatStrftimeWrites) {
+  const char* const Formats[] = {"%m/%d/%y", "%d.%m.%Y",    "%e %m %Y%%",   "%r",          "%T",
+                                 "%D %R",    "%I:%M:%S %p", "%H.%M.%S%n%t", "%A %d %B %Y", "%Ey %x",
+                                 "%"};
+  // Year 1 and 999 (no padding), noon and midnight (12 on the 12-hour clock), one in the
+  // afternoon, the last second of a day.
+  const double Times[] = {-693593.25,
+                          -328717.5,
+                          45000.5,
+                          45000.0 + 1.0 / 86400,
+                          45000.0 + 13.0 / 24,
+                          2958465.0 + 86399.0 / 86400,
+                          45000.0};
+  const std::string Saved = std::setlocale(LC_ALL, nullptr);
+  for (const char* Locale : {"C", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_ALL, Locale) == nullptr) continue;
+    for (const char* Format : Formats) {
+      const TKTDateTimeFormat Formatter(Format, Format);
+      std::string Buffer;
+      for (const double Time : Times) {
+        const std::tm Broken = *OleDateToTm(Time);
+        char Text[128];
+        const std::string Part(Text, std::strftime(Text, sizeof Text, Format, &Broken));
+        const bool Midnight = Broken.tm_hour == 0 && Broken.tm_min == 0 && Broken.tm_sec == 0;
+        EXPECT_EQ(Formatter.Text(Time, Buffer), Midnight ? Part : Part + " " + Part)
+            << Locale << " " << Format << " " << Time;
+      }
+    }
+  }
+  std::setlocale(LC_ALL, Saved.c_str());
 }
 
 // The real pages beside the program, as the handlers serve them.

@@ -177,6 +177,51 @@ TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
   EXPECT_EQ(Kept, Versions[0].ID);
 }
 
+// The list answers real keys: arrows, Home and End move the selection with the one tab stop,
+// Enter opens the entry under the keyboard and Delete asks about it; each entry gets its role.
+TEST_F(PagesGuiTest, ListKeysMoveOpenAndDelete) {
+  const std::int32_t ID = AddSoftware("Keys");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  const std::int32_t Items[] = {AddItem(ID, Version, "First", itNeed),
+                                AddItem(ID, Version, "Second", itBug),
+                                AddItem(ID, Version, "Third", itFixed)};
+  Open(ItemsPageUrl(ID, Version));
+  Eval(
+      "(window.Asked = [], window.fetch = function (url) { Asked.push(url); "
+      "return Promise.resolve(); }, window.confirm = function (text) { Asked.push(text); "
+      "return false; }, 1)");
+  GtkWidget* View = FForm->chrmInterface.Widget();
+  gtk_widget_grab_focus(View);
+  Eval("(document.querySelector('ul.List > li').focus(), 1)");
+  const auto State = [&] {
+    return Eval(
+        "Ordwell.Selected + ' ' + document.querySelectorAll('ul.List > li[tabindex=\"0\"]')"
+        ".length + ' ' + (document.activeElement.id || '-')");
+  };
+  const auto Entry = [&](int Index) { return "Items" + std::to_string(Items[Index]); };
+  EXPECT_EQ(std::to_string(Items[0]) + " 1 " + Entry(0), State());
+  const struct {
+    guint Key;
+    int Index;
+  } Moves[] = {{GDK_KEY_Down, 1}, {GDK_KEY_End, 2},  {GDK_KEY_Down, 2},
+               {GDK_KEY_Up, 1},   {GDK_KEY_Home, 0}, {GDK_KEY_Up, 0}};
+  for (const auto& Move : Moves) {
+    SendKey(View, Move.Key);
+    PumpFor(0.2);
+    EXPECT_EQ(std::to_string(Items[Move.Index]) + " 1 " + Entry(Move.Index), State()) << Move.Key;
+  }
+  SendKey(View, GDK_KEY_Down);
+  SendKey(View, GDK_KEY_Return);
+  SendKey(View, GDK_KEY_Delete);
+  PumpFor(0.3);
+  EXPECT_EQ(CommandUrl("EditItem", "SoftwareID=" + std::to_string(ID) +
+                                       "&VersionID=" + std::to_string(Version) +
+                                       "&ItemID=" + std::to_string(Items[1])) +
+                "|Delete the item \"Second\"?",
+            Eval("Asked.join('|')"));
+  EXPECT_EQ("3", Eval("document.querySelectorAll('ul.List > li[role=\"option\"]').length"));
+}
+
 // The page's own confirm() goes to the program's question box, which names what is deleted;
 // Cancel keeps it, OK deletes it.
 TEST_F(PagesGuiTest, DeleteConfirmationsNameTheVersionOrItem) {

@@ -1,0 +1,11 @@
+# Start-up to the first page against a bare GTK3 + WebKitGTK window loading the same page, and
+# the driver that times two whole processes in turn. Included from bench/CMakeLists.txt.
+add_executable(ordwell_process_pair ${CMAKE_CURRENT_LIST_DIR}/ProcessPair.cpp)
+
+if(TARGET ordwell_ui)
+  add_executable(ordwell_bare_window ${CMAKE_CURRENT_LIST_DIR}/BareWindow.cpp)
+  target_link_libraries(ordwell_bare_window PRIVATE PkgConfig::WEBKIT PkgConfig::GTKMM)
+  add_custom_command(TARGET ordwell_bare_window POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/Interfaces
+            $<TARGET_FILE_DIR:ordwell_bare_window>/Interfaces)
+endif()

@@ -1,0 +1,41 @@
+// The rows of the table Items read in place: a long list (a page of 10,000 items) is written
+// out as it is read, without a copy of every text first.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "data/DataType.h"
+#include "data/SQLiteTable.h"
+
+// An item as its row holds it; the texts are the row's own, valid until the next row.
+struct TKTItemRow {
+  std::int32_t ID = 0;
+  std::string_view Notes;
+  std::string_view SortDescription;
+  TKTItemType ItemType = itNeed;
+  TDateTime CreatedTime = 0.0;
+  TKTStatus Status = stWaiting;
+};
+
+// The columns of a statement over Items, looked up once.
+class TKTItemColumns {
+ public:
+  explicit TKTItemColumns(const TSQLiteTable& Table);
+  // The current row.
+  TKTItemRow Read(const TSQLiteTable& Table) const;
+
+ private:
+  int FSortDescription, FNotes, FCreatedTime, FStatus, FItemType, FID;
+};
+
+// The statement that lists a version's items, of one type unless ItemType is itAll.
+std::string ItemListStatement(std::int32_t SoftwareID, std::int32_t VersionID,
+                              TKTItemType ItemType);
+
+// Hands each item GetItemList lists, in its order, to Visit. Raises what the SQLite layer
+// raises.
+void VisitItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
+                   const std::function<void(const TKTItemRow&)>& Visit);
