@@ -35,3 +35,9 @@ class TKTPageWriter {
   std::string& FOut;
   bool FAfterCR = false;
 };
+
+// Stored text escaped onto the end of Out, as TKTPageWriter::AppendEscaped writes it: for the
+// short pieces of markup built apart from a page.
+inline void AppendHtmlEscaped(std::string& Out, std::string_view Text) {
+  TKTPageWriter(Out).AppendEscaped(Text);
+}

@@ -1,6 +1,6 @@
 #include "browser/RecoverPage.h"
 
-#include "browser/Utf8Text.h"
+#include "browser/PageWriter.h"
 #include "data/Recover.h"
 #include "data/Repository.h"
 #include "data/SQLiteTable.h"

@@ -2,7 +2,7 @@
 
 #include "browser/CommandUrls.h"
 #include "browser/UrlParams.h"
-#include "browser/Utf8Text.h"
+#include "browser/PageWriter.h"
 #include "data/UndoHistory.h"
 
 std::uint64_t LastUndoStep(const TKCUndoHistory* History) {
