@@ -13,6 +13,7 @@
 #include "engine/SchemeRegistration.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FormDialog.h"
+#include "ui/KeyList.h"
 #include "ui/Mnemonic.h"
 #include "ui/Pictures.h"
 #include "ui/Prompts.h"
@@ -30,17 +31,6 @@ const char* const MainCss = R"css(
 .ordwell-main statusbar * { min-height: 0; padding: 0; margin: 0; }
 )css";
 
-// Keys besides the designed shortcuts, as desktop programs usually have them.
-struct TKTExtraKey {
-  const char* Action;
-  guint Key;
-  Gdk::ModifierType Modifiers;
-};
-const TKTExtraKey ExtraKeys[] = {
-    {"actNewSoftware", GDK_KEY_n, Gdk::CONTROL_MASK},
-    {"actExit", GDK_KEY_q, Gdk::CONTROL_MASK},
-};
-
 const TKTFormAction* FindAction(const std::string& Name) {
   for (const TKTFormAction& Action : TKwMainForm::Actions()) {
     if (Action.Name == Name) return &Action;
@@ -52,21 +42,27 @@ const TKTFormAction* FindAction(const std::string& Name) {
 
 const std::vector<TKTFormAction>& TKwMainForm::Actions() {
   static const std::vector<TKTFormAction> List{
-      {"actNewSoftware", "File", "New &software", "", &TKwMainForm::actNewSoftwareExecute},
+      {"actNewSoftware", "File", "New &software", "<Control>n",
+       &TKwMainForm::actNewSoftwareExecute},
       {"actBackUp", "File", "&Backup", "", &TKwMainForm::actBackUpExecute},
       {"actExport", "File", "&Export", "", &TKwMainForm::actExportExecute},
       {"actReleaseNotes", "File", "Export &release notes...", "",
        &TKwMainForm::actReleaseNotesExecute},
       {"actExportJson", "File", "Export as &JSON...", "", &TKwMainForm::actExportJsonExecute},
       {"actImportJson", "File", "&Import...", "", &TKwMainForm::actImportJsonExecute},
-      {"actExit", "File", "E&xit", "", &TKwMainForm::actExitExecute},
+      {"actExit", "File", "E&xit", "<Control>q", &TKwMainForm::actExitExecute},
       {"actStartPage", "Tools", "&Start Page", "", &TKwMainForm::actStartPageExecute},
       {"actContent", "Help", "&Content", "F1", &TKwMainForm::actContentExecute},
+      {"actShortcuts", "Help", "&Keyboard shortcuts", "<Control>question <Control>F1",
+       &TKwMainForm::actShortcutsExecute},
       {"actAbout", "Help", "&About", "", &TKwMainForm::actAboutExecute},
       {"actEditSoftware", "StructPopMenu", "&Edit software ", "",
        &TKwMainForm::actEditSoftwareExecute},
       {"actDeleteSoftware", "StructPopMenu", "&Delete software", "",
        &TKwMainForm::actDeleteSoftwareExecute},
+      {"actGoBack", "Go", "&Back", "<Alt>Left", &TKwMainForm::actGoBackExecute},
+      {"actGoForward", "Go", "&Forward", "<Alt>Right", &TKwMainForm::actGoForwardExecute},
+      {"actReload", "Go", "&Reload", "F5", &TKwMainForm::actReloadExecute},
   };
   return List;
 }
@@ -97,6 +93,7 @@ TKwMainForm::TKwMainForm()
   BuildMenus();
   BuildTree();
   BuildBrowser();
+  InstallWindowKeys();
 
   stat1.set_size_request(-1, 19);
   stat1.set_margin_top(0);
@@ -105,14 +102,14 @@ TKwMainForm::TKwMainForm()
     Messages->set_margin_top(0);
     Messages->set_margin_bottom(0);
   }
-  pnlClient.pack_start(pnlLeft, Gtk::PACK_SHRINK);
-  pnlClient.pack_start(pnlMain, Gtk::PACK_EXPAND_WIDGET);
+  pnlClient.pack1(pnlLeft, false, false);
+  pnlClient.pack2(pnlMain, true, false);
   pnlWindow.pack_start(mm1, Gtk::PACK_SHRINK);
   pnlWindow.pack_start(pnlClient, Gtk::PACK_EXPAND_WIDGET);
   pnlWindow.pack_start(stat1, Gtk::PACK_SHRINK);
   add(pnlWindow);
   pnlWindow.show_all();
-  maximize();
+  ApplyPlacement(ReadWindowPlacement());
   FormCreate();
 }
 
@@ -151,6 +148,7 @@ void TKwMainForm::BuildMenus() {
   AddActionItem(Tools, "actStartPage");
   Gtk::Menu& Help = AddMenu("&Help");
   AddActionItem(Help, "actContent");
+  AddActionItem(Help, "actShortcuts");
   AddSeparator(Help);
   AddActionItem(Help, "actAbout");
 
@@ -168,19 +166,10 @@ Gtk::MenuItem& TKwMainForm::AddActionItem(Gtk::MenuShell& Menu, const std::strin
   auto Execute = Action->Execute;
   Item->signal_activate().connect([this, Execute] { (this->*Execute)(); });
   // The popup menu shows the same keys without claiming them a second time.
-  const bool Claim = &Menu != &pm1;
-  if (!Action->ShortCut.empty()) {
-    guint Key = 0;
-    GdkModifierType Modifiers{};
-    gtk_accelerator_parse(Action->ShortCut.c_str(), &Key, &Modifiers);
-    if (Claim)
-      Item->add_accelerator("activate", FAccelGroup, Key, static_cast<Gdk::ModifierType>(Modifiers),
-                            Gtk::ACCEL_VISIBLE);
-  }
-  for (const TKTExtraKey& Extra : ExtraKeys) {
-    if (Claim && ActionName == Extra.Action)
-      Item->add_accelerator("activate", FAccelGroup, Extra.Key, Extra.Modifiers,
-                            Gtk::ACCEL_VISIBLE);
+  if (&Menu != &pm1) {
+    FMenuActions.push_back(Action->Name);
+    for (const auto& [Key, Modifiers] : ParseKeys(Action->ShortCut))
+      Item->add_accelerator("activate", FAccelGroup, Key, Modifiers, Gtk::ACCEL_VISIBLE);
   }
   Menu.append(*Item);
   return *Item;
@@ -215,7 +204,7 @@ void TKwMainForm::on_show() {
 
 void TKwMainForm::FormShow() {
   RefreshSoftwareTree();
-  LoadStartPage();
+  LoadFirstPage();
 }
 
 void TKwMainForm::LoadStartPage() {
@@ -230,6 +219,8 @@ void TKwMainForm::LoadStartPage() {
 }
 
 bool TKwMainForm::on_delete_event(GdkEventAny* Event) {
+  // Before FormClose, which empties the tree.
+  SavePlacement();
   FormClose();
   return Gtk::ApplicationWindow::on_delete_event(Event);
 }

@@ -56,3 +56,28 @@ void SendKey(GtkWidget* Window, guint Key, guint State) {
     gdk_event_free(Event);
   }
 }
+
+void SendButton(GdkWindow* Window, int X, int Y, guint Button) {
+  GdkDisplay* Display = gdk_window_get_display(Window);
+  GdkDevice* Pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(Display));
+  // The mask of the button held, for the buttons that have one.
+  const guint Held = Button >= 1 && Button <= 5 ? (GDK_BUTTON1_MASK << (Button - 1)) : 0;
+  for (GdkEventType Type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* Event = gdk_event_new(Type);
+    Event->button.window = GDK_WINDOW(g_object_ref(Window));
+    Event->button.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    Event->button.x = X;
+    Event->button.y = Y;
+    Event->button.button = Button;
+    Event->button.state = Type == GDK_BUTTON_RELEASE ? Held : 0;
+    int RootX = 0;
+    int RootY = 0;
+    gdk_window_get_root_coords(Window, X, Y, &RootX, &RootY);
+    Event->button.x_root = RootX;
+    Event->button.y_root = RootY;
+    gdk_event_set_device(Event, Pointer);
+    gdk_event_set_source_device(Event, Pointer);
+    gtk_main_do_event(Event);
+    gdk_event_free(Event);
+  }
+}

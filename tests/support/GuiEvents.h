@@ -17,3 +17,7 @@ void PumpFor(double Seconds);
 // comes with Shift. Sent in-process, so that tests running side by side on one display cannot
 // take each other's keys.
 void SendKey(GtkWidget* Window, guint Key, guint State = 0);
+
+// A press and release of the pointer's Button at X,Y of Window (its own coordinates), delivered
+// as the X server delivers them; sent in-process, like SendKey.
+void SendButton(GdkWindow* Window, int X, int Y, guint Button);

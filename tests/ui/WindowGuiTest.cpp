@@ -1,0 +1,239 @@
+// The main window's place, keys and accessibility in a real X window with the real WebKit
+// view, on real database and settings files.
+#include <atk/atk.h>
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <gtkmm/shortcutsshortcut.h>
+#include <gtkmm/shortcutswindow.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/KeyValueUtility.h"
+#include "browser/CommandUrls.h"
+#include "support/UiTestSupport.h"
+#include "ui/About.h"
+#include "ui/AddSoftware.h"
+#include "ui/EditItem.h"
+#include "ui/EditVersion.h"
+#include "ui/Main.h"
+#include "ui/WindowPlacement.h"
+
+namespace {
+
+class WindowTest : public UiTest {
+ protected:
+  void TearDown() override {
+    FOwn.reset();
+    // A window of the test took the page schemes over; the shared one takes them back.
+    if (FTookSchemes) SharedMainForm().FormCreate();
+    UiTest::TearDown();
+  }
+
+  // A new main window of the test's own, shown and mapped, with its pages served.
+  TKwMainForm& OpenWindow() {
+    FOwn = std::make_unique<TKwMainForm>();
+    FTookSchemes = true;
+    FOwn->set_title("Ordwell");
+    FOwn->show();
+    EXPECT_TRUE(PumpUntil([&] { return FOwn->get_mapped(); }));
+    PumpFor(0.3);
+    return *FOwn;
+  }
+
+  static bool WaitForPage(TKwMainForm& Form, const std::string& Url) {
+    return PumpUntil([&] { return EvalInPage(Form.chrmInterface, "location.href") == Url; }, 15.0);
+  }
+
+  static int SelectedRow(TKwMainForm& Form) {
+    auto Iter = Form.tvStruct.get_selection()->get_selected();
+    return Iter ? Form.FTreeStore->get_path(Iter)[0] : -1;
+  }
+
+  std::unique_ptr<TKwMainForm> FOwn;
+  bool FTookSchemes = false;
+};
+
+TEST_F(WindowTest, TheNextWindowOpensAsTheLastOneWasClosed) {
+  AddSoftware("First");
+  const std::int32_t Second = AddSoftware("Second");
+  const std::int32_t Version = AddVersion(Second, "1.0", "One");
+  // As a window left unmaximised stored it.
+  TKCRegistryKeyValue::SetKeyValue("WindowMaximized", "False", true);
+  TKCRegistryKeyValue::SetKeyValue("WindowWidth", "1000", true);
+  TKCRegistryKeyValue::SetKeyValue("WindowHeight", "700", true);
+
+  TKwMainForm& Before = OpenWindow();
+  EXPECT_FALSE(Before.is_maximized());
+  int Width = 0;
+  int Height = 0;
+  Before.get_size(Width, Height);
+  EXPECT_EQ(1000, Width);
+  EXPECT_EQ(700, Height);
+  Before.resize(900, 650);
+  ASSERT_TRUE(PumpUntil([&] { return Before.CurrentPlacement().Width == 900; }));
+  Before.pnlClient.set_position(300);
+  Before.tvStruct.get_selection()->select(Gtk::TreePath("1"));
+  const std::string Page = ItemsPageUrl(Second, Version);
+  Before.chrmInterface.Load(Page);
+  ASSERT_TRUE(WaitForPage(Before, Page));
+  Before.close();
+  PumpFor(0.2);
+  FOwn.reset();
+  EXPECT_EQ(Page, TKCRegistryKeyValue::GetKeyValue("LastPage"));
+
+  TKwMainForm& After = OpenWindow();
+  EXPECT_FALSE(After.is_maximized());
+  After.get_size(Width, Height);
+  EXPECT_EQ(900, Width);
+  EXPECT_EQ(650, Height);
+  EXPECT_EQ(300, After.pnlClient.get_position());
+  EXPECT_EQ(300, After.pnlLeft.get_allocated_width());
+  EXPECT_EQ(1, SelectedRow(After));
+  EXPECT_TRUE(WaitForPage(After, Page));
+}
+
+TEST_F(WindowTest, AFirstStartIsMaximisedAndClosingMaximisedIsKept) {
+  TKwMainForm& First = OpenWindow();
+  EXPECT_TRUE(First.is_maximized());
+  EXPECT_EQ(217, First.pnlClient.get_position());
+  EXPECT_TRUE(WaitForPage(First, "files://Res/Index.html"));
+  First.close();
+  PumpFor(0.2);
+  EXPECT_EQ("True", TKCRegistryKeyValue::GetKeyValue("WindowMaximized"));
+  // The start page and no selection leave nothing to reopen.
+  EXPECT_FALSE(TKCRegistryKeyValue::HasKey("LastPage"));
+  EXPECT_FALSE(TKCRegistryKeyValue::HasKey("LastSoftwareID"));
+}
+
+TEST_F(WindowTest, OnlyPagesThatChangeNothingAreReopenedAndDamagedValuesAreIgnored) {
+  struct TCase {
+    std::string Url;
+    bool Reopened;
+  };
+  const TCase Cases[] = {
+      {VersionsPageUrl(3), true},
+      {ItemsPageUrl(3, 4), true},
+      {CommandUrl("DeleteItem", "SoftwareID=3&VersionID=4&ItemID=5"), false},
+      {CommandUrl("AddSoftware"), false},
+      {CommandUrl("GetSoftwareVersionItems", "SoftwareID=3"), false},
+      {"files://Res/Index.html", false},
+      {"https://example.org/", false},
+      {"", false},
+  };
+  for (const TCase& Case : Cases) {
+    TKCRegistryKeyValue::SetKeyValue("LastPage", Case.Url, true);
+    EXPECT_EQ(Case.Reopened ? Case.Url : "", ReadWindowPlacement().Page) << Case.Url;
+  }
+  for (const char* Bad : {"-5", "12px", "", "99999999999", "0"}) {
+    TKCRegistryKeyValue::SetKeyValue("WindowWidth", Bad, true);
+    TKCRegistryKeyValue::SetKeyValue("WindowHeight", "700", true);
+    TKCRegistryKeyValue::SetKeyValue("TreeWidth", Bad, true);
+    TKCRegistryKeyValue::SetKeyValue("LastSoftwareID", Bad, true);
+    const TKTWindowPlacement Placement = ReadWindowPlacement();
+    EXPECT_EQ(0, Placement.Width) << Bad;
+    EXPECT_EQ(0, Placement.TreeWidth) << Bad;
+    EXPECT_FALSE(Placement.SoftwareID) << Bad;
+  }
+}
+
+TEST_F(WindowTest, ALongNameCutOffByTheTreeShowsItWholeAsATooltip) {
+  AddSoftware("Tide");
+  const std::string Long = "Harbour chart viewer with tide tables, buoys and every berth";
+  AddSoftware(Long);
+  TKwMainForm& Form = OpenWindow();
+  Form.pnlClient.set_position(150);
+  PumpFor(0.3);
+  EXPECT_FALSE(Form.CutOffName(Gtk::TreePath("0")));
+  EXPECT_EQ(Long, Form.CutOffName(Gtk::TreePath("1")).value_or(""));
+  // Wide enough, the name shows whole and needs no tooltip.
+  Form.resize(1800, 700);
+  Form.pnlClient.set_position(1000);
+  PumpFor(0.3);
+  EXPECT_FALSE(Form.CutOffName(Gtk::TreePath("1")));
+}
+
+TEST_F(WindowTest, AltArrowsAndThePointersSideButtonsGoThroughTheVisitedPagesAndF5Reloads) {
+  const std::int32_t Software = AddSoftware("Tide");
+  const std::int32_t Version = AddVersion(Software, "1.0", "One");
+  TKwMainForm& Form = OpenWindow();
+  const std::string Start = "files://Res/Index.html";
+  const std::string Versions = VersionsPageUrl(Software);
+  const std::string Items = ItemsPageUrl(Software, Version);
+  ASSERT_TRUE(WaitForPage(Form, Start));
+  for (const std::string& Url : {Versions, Items}) {
+    Form.chrmInterface.Load(Url);
+    ASSERT_TRUE(WaitForPage(Form, Url));
+  }
+  GtkWidget* Window = GTK_WIDGET(Form.gobj());
+  SendKey(Window, GDK_KEY_Left, GDK_MOD1_MASK);
+  EXPECT_TRUE(WaitForPage(Form, Versions));
+  SendKey(Window, GDK_KEY_Left, GDK_MOD1_MASK);
+  EXPECT_TRUE(WaitForPage(Form, Start));
+  // Nothing before the first page: the page stays.
+  SendKey(Window, GDK_KEY_Left, GDK_MOD1_MASK);
+  PumpFor(0.5);
+  EXPECT_TRUE(WaitForPage(Form, Start));
+  SendKey(Window, GDK_KEY_Right, GDK_MOD1_MASK);
+  EXPECT_TRUE(WaitForPage(Form, Versions));
+
+  // The side buttons over the page and over the tree.
+  GdkWindow* Page = gtk_widget_get_window(Form.chrmInterface.Widget());
+  SendButton(Page, 200, 200, 9);
+  EXPECT_TRUE(WaitForPage(Form, Items));
+  SendButton(Form.tvStruct.get_bin_window()->gobj(), 20, 20, 8);
+  EXPECT_TRUE(WaitForPage(Form, Versions));
+
+  // F5 loads the page again: what the page held in memory is gone, the address stays.
+  EvalInPage(Form.chrmInterface, "window.Marker = 'set'");
+  ASSERT_EQ("set", EvalInPage(Form.chrmInterface, "window.Marker"));
+  SendKey(Window, GDK_KEY_F5);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return EvalInPage(Form.chrmInterface, "typeof window.Marker") == "undefined"; }, 15.0));
+  EXPECT_TRUE(WaitForPage(Form, Versions));
+}
+
+// The title and keys of every shortcut the window lists.
+std::set<std::pair<std::string, std::string>> ListedShortcuts(Gtk::Widget& Widget) {
+  std::set<std::pair<std::string, std::string>> Listed;
+  if (auto* Shortcut = dynamic_cast<Gtk::ShortcutsShortcut*>(&Widget))
+    Listed.emplace(Shortcut->property_title().get_value(),
+                   Shortcut->property_accelerator().get_value());
+  if (auto* Container = dynamic_cast<Gtk::Container*>(&Widget)) {
+    for (Gtk::Widget* Child : Container->get_children()) Listed.merge(ListedShortcuts(*Child));
+  }
+  return Listed;
+}
+
+Gtk::ShortcutsWindow* ShownShortcutsWindow() {
+  for (Gtk::Window* Window : Gtk::Window::list_toplevels()) {
+    auto* Shortcuts = dynamic_cast<Gtk::ShortcutsWindow*>(Window);
+    if (Shortcuts && Shortcuts->get_visible()) return Shortcuts;
+  }
+  return nullptr;
+}
+
+TEST_F(WindowTest, CtrlQuestionMarkAndCtrlF1ListEveryKeyOfTheWindow) {
+  TKwMainForm& Form = OpenWindow();
+  for (guint Key : {GDK_KEY_question, GDK_KEY_F1}) {
+    SendKey(GTK_WIDGET(Form.gobj()), Key, GDK_CONTROL_MASK);
+    ASSERT_TRUE(PumpUntil([] { return ShownShortcutsWindow() != nullptr; }, 5.0)) << Key;
+    Gtk::ShortcutsWindow* Shown = ShownShortcutsWindow();
+    EXPECT_EQ("Keyboard shortcuts", Shown->get_title());
+    const auto Listed = ListedShortcuts(*Shown);
+    for (const TKTFormAction& Action : TKwMainForm::Actions()) {
+      if (Action.ShortCut.empty()) continue;
+      bool Found = false;
+      for (const auto& [Title, Keys] : Listed) Found = Found || Keys == Action.ShortCut;
+      EXPECT_TRUE(Found) << Action.Name;
+    }
+    EXPECT_TRUE(Listed.count({"Back", "<Alt>Left"}));
+    EXPECT_TRUE(Listed.count({"Delete the selected software", "Delete"}));
+    Shown->hide();
+    PumpFor(0.2);
+  }
+}
+
+}  // namespace
