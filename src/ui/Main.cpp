@@ -104,6 +104,7 @@ TKwMainForm::TKwMainForm()
   }
   pnlClient.pack1(pnlLeft, false, false);
   pnlClient.pack2(pnlMain, true, false);
+  pnlClient.get_accessible()->set_name("Tree width");
   pnlWindow.pack_start(mm1, Gtk::PACK_SHRINK);
   pnlWindow.pack_start(pnlClient, Gtk::PACK_EXPAND_WIDGET);
   pnlWindow.pack_start(stat1, Gtk::PACK_SHRINK);

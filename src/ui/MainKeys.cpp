@@ -7,6 +7,7 @@
 
 #include "ui/KeyList.h"
 #include "ui/Main.h"
+#include "ui/Mnemonic.h"
 #include "ui/ShortcutsWindow.h"
 
 namespace {
@@ -21,18 +22,6 @@ const TKTShortcutRow TreeKeys[] = {
     {"Software tree", "Delete the selected software", "Delete"},
     {"Software tree", "Menu of the selected software", "<Shift>F10 Menu"},
 };
-
-// A caption as plain text: "&Keyboard shortcuts" -> "Keyboard shortcuts", "&&" -> "&".
-std::string PlainCaption(const std::string& Caption) {
-  std::string Text;
-  for (std::size_t I = 0; I < Caption.size(); ++I) {
-    if (Caption[I] == '&' && I + 1 < Caption.size()) ++I;
-    Text += Caption[I];
-  }
-  // Trailing blanks are part of some designed captions, not of what a list shows.
-  while (!Text.empty() && Text.back() == ' ') Text.pop_back();
-  return Text;
-}
 
 }  // namespace
 

@@ -62,6 +62,7 @@ void TKwMainForm::BuildTree() {
   scrStruct.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scrStruct.set_shadow_type(Gtk::SHADOW_NONE);
   scrStruct.add(tvStruct);
+  scrStruct.get_accessible()->set_name("Software list");
   pnlLeft.get_style_context()->add_class("struct-panel");
   pnlLeft.pack_start(scrStruct, Gtk::PACK_EXPAND_WIDGET);
 }

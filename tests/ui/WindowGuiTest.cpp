@@ -6,6 +6,7 @@
 #include <gtkmm/shortcutsshortcut.h>
 #include <gtkmm/shortcutswindow.h>
 
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -233,6 +234,58 @@ TEST_F(WindowTest, CtrlQuestionMarkAndCtrlF1ListEveryKeyOfTheWindow) {
     EXPECT_TRUE(Listed.count({"Delete the selected software", "Delete"}));
     Shown->hide();
     PumpFor(0.2);
+  }
+}
+
+// Every focusable control below Object that has no accessible name, as "role (widget type)".
+void CollectUnnamed(AtkObject* Object, std::vector<std::string>& Unnamed) {
+  AtkStateSet* States = atk_object_ref_state_set(Object);
+  const bool Focusable = States != nullptr &&
+                         atk_state_set_contains_state(States, ATK_STATE_FOCUSABLE) &&
+                         atk_state_set_contains_state(States, ATK_STATE_VISIBLE);
+  if (States != nullptr) g_object_unref(States);
+  const char* Name = atk_object_get_name(Object);
+  if (Focusable && (Name == nullptr || *Name == '\0')) {
+    GtkWidget* Widget =
+        GTK_IS_ACCESSIBLE(Object) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(Object)) : nullptr;
+    Unnamed.push_back(std::string(atk_role_get_name(atk_object_get_role(Object))) + " (" +
+                      (Widget != nullptr ? G_OBJECT_TYPE_NAME(Widget) : "?") + ")");
+  }
+  // A list's cells are its rows' parts, read out with the list's own name; not controls.
+  const AtkRole Role = atk_object_get_role(Object);
+  if (Role == ATK_ROLE_TREE_TABLE || Role == ATK_ROLE_TABLE) return;
+  const int Count = atk_object_get_n_accessible_children(Object);
+  for (int I = 0; I < Count; ++I) {
+    AtkObject* Child = atk_object_ref_accessible_child(Object, I);
+    if (Child == nullptr) continue;
+    CollectUnnamed(Child, Unnamed);
+    g_object_unref(Child);
+  }
+}
+
+std::vector<std::string> UnnamedControls(Gtk::Widget& Window) {
+  std::vector<std::string> Unnamed;
+  CollectUnnamed(Window.get_accessible()->gobj(), Unnamed);
+  return Unnamed;
+}
+
+TEST_F(WindowTest, EveryFocusableControlHasAnAccessibleName) {
+  AddSoftware("Tide");
+  TKwMainForm& Form = OpenWindow();
+  EXPECT_EQ("Software", std::string(atk_object_get_name(Form.tvStruct.get_accessible()->gobj())));
+  EXPECT_EQ(std::vector<std::string>{}, UnnamedControls(Form));
+
+  TKTSoftware Software;
+  TfrmSoftwareAction SoftwareForm(Software, acAdd);
+  TFrmEditVersion VersionForm{TKTVersion()};
+  TFrmEditItem ItemForm{TKTItem()};
+  TFrmAbout About;
+  for (TKwFormDialog* Dialog :
+       std::initializer_list<TKwFormDialog*>{&SoftwareForm, &VersionForm, &ItemForm, &About}) {
+    Dialog->show();
+    PumpUntil([&] { return Dialog->get_mapped(); }, 5.0);
+    EXPECT_EQ(std::vector<std::string>{}, UnnamedControls(*Dialog)) << Dialog->get_title();
+    Dialog->hide();
   }
 }
 
