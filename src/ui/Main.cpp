@@ -24,9 +24,8 @@ const char* const MainCss = R"css(
 .ordwell-main menubar, .ordwell-main menu, .ordwell-main treeview, .ordwell-main statusbar {
   font-family: Tahoma, "DejaVu Sans", sans-serif;
 }
-.ordwell-main treeview { font-size: 13px; background-color: #ffffff; }
-.ordwell-main treeview:selected { background-color: #2a8db8; color: #ffffff; }
-.ordwell-main .struct-panel { border-right: 1px solid #c9d6de; }
+.ordwell-main treeview { font-size: 13px; }
+.ordwell-main .struct-panel { border-right: 1px solid @borders; }
 .ordwell-main statusbar { min-height: 19px; padding: 0 6px; margin: 0; }
 .ordwell-main statusbar * { min-height: 0; padding: 0; margin: 0; }
 )css";

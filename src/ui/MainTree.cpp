@@ -36,7 +36,7 @@ void TKwMainForm::BuildTree() {
   Badge->property_editable() = false;
   Badge->property_scale() = 0.85;
   Badge->property_weight() = Pango::WEIGHT_BOLD;
-  Badge->property_foreground() = "#5f6b7a";
+  // In the theme's text colour, so that it reads in a light and a dark theme alike.
   Badge->set_padding(6, 0);
   Column->pack_end(*Badge, false);
   Column->add_attribute(Badge->property_text(), FTreeStore->Columns.Open);

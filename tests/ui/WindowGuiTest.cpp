@@ -289,4 +289,34 @@ TEST_F(WindowTest, EveryFocusableControlHasAnAccessibleName) {
   }
 }
 
+// The luminance (0 dark to 1 light, roughly) of the background GTK draws Widget on.
+double BackgroundLightness(Gtk::Widget& Widget) {
+  GdkRGBA* Colour = nullptr;
+  gtk_style_context_get(Widget.get_style_context()->gobj(), GTK_STATE_FLAG_NORMAL,
+                        "background-color", &Colour, nullptr);
+  const double Lightness = Colour ? (Colour->red + Colour->green + Colour->blue) / 3 : -1;
+  gdk_rgba_free(Colour);
+  return Lightness;
+}
+
+TEST_F(WindowTest, ADarkDesktopDarkensThePagesAndTheTreeAndALightOneBrightensThem) {
+  TKwMainForm& Form = OpenWindow();
+  ASSERT_TRUE(WaitForPage(Form, "files://Res/Index.html"));
+  auto PageBackground = [&] {
+    return EvalInPage(Form.chrmInterface, "getComputedStyle(document.body).backgroundColor");
+  };
+  EXPECT_EQ("rgb(245, 246, 248)", PageBackground());
+  EXPECT_GT(BackgroundLightness(Form.tvStruct), 0.8);
+
+  GtkSettings* Settings = gtk_settings_get_default();
+  g_object_set(Settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  const bool PageDark = PumpUntil([&] { return PageBackground() == "rgb(21, 24, 29)"; }, 10.0);
+  const double TreeDark = BackgroundLightness(Form.tvStruct);
+  g_object_set(Settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  EXPECT_TRUE(PageDark) << PageBackground();
+  EXPECT_LT(TreeDark, 0.3);
+  EXPECT_TRUE(PumpUntil([&] { return PageBackground() == "rgb(245, 246, 248)"; }, 10.0));
+  EXPECT_GT(BackgroundLightness(Form.tvStruct), 0.8);
+}
+
 }  // namespace
