@@ -27,4 +27,9 @@ TKwShortcutsWindow::TKwShortcutsWindow(const std::vector<TKTShortcutRow>& Rows) 
   }
   add(*Section);
   Section->show_all();
+  // Escape and the close box hide it, for the next Ctrl+? to show again.
+  signal_delete_event().connect([this](GdkEventAny*) {
+    hide();
+    return true;
+  });
 }

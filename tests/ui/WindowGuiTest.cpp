@@ -217,7 +217,9 @@ Gtk::ShortcutsWindow* ShownShortcutsWindow() {
 }
 
 TEST_F(WindowTest, CtrlQuestionMarkAndCtrlF1ListEveryKeyOfTheWindow) {
-  TKwMainForm& Form = OpenWindow();
+  // The process's own window, as the program has one (a main window made after another one
+  // that had shown its shortcuts window draws GTK warnings).
+  TKwMainForm& Form = SharedMainForm();
   for (guint Key : {GDK_KEY_question, GDK_KEY_F1}) {
     SendKey(GTK_WIDGET(Form.gobj()), Key, GDK_CONTROL_MASK);
     ASSERT_TRUE(PumpUntil([] { return ShownShortcutsWindow() != nullptr; }, 5.0)) << Key;
@@ -232,8 +234,9 @@ TEST_F(WindowTest, CtrlQuestionMarkAndCtrlF1ListEveryKeyOfTheWindow) {
     }
     EXPECT_TRUE(Listed.count({"Back", "<Alt>Left"}));
     EXPECT_TRUE(Listed.count({"Delete the selected software", "Delete"}));
-    Shown->hide();
-    PumpFor(0.2);
+    // Escape closes it; the next key shows it again.
+    SendKey(GTK_WIDGET(Shown->gobj()), GDK_KEY_Escape);
+    EXPECT_TRUE(PumpUntil([] { return ShownShortcutsWindow() == nullptr; }, 5.0));
   }
 }
 
