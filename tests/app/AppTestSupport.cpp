@@ -52,6 +52,11 @@ void WriteSettings(const fs::path& ConfigHome, const char* FirstRun, const char*
   if (StoreDir) TKCRegistryKeyValue::SetKeyValue("OrdwellDSK", StoreDir, true);
 }
 
+void WriteSetting(const fs::path& ConfigHome, const std::string& Key, const std::string& Value) {
+  TSettingsScope Scope(ConfigHome);
+  TKCRegistryKeyValue::SetKeyValue(Key, Value, true);
+}
+
 std::string ReadSetting(const fs::path& ConfigHome, const std::string& Key) {
   TSettingsScope Scope(ConfigHome);
   if (!TKCRegistryKeyValue::HasKey(Key)) return "<missing>";

@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 // Writes the program's settings (FR, DSK; a value given as nullptr is left out) into the
 // settings file under ConfigHome, through the real settings store.
 void WriteSettings(const fs::path& ConfigHome, const char* FirstRun, const char* StoreDir);
+// Stores one settings value of the program through the real store.
+void WriteSetting(const fs::path& ConfigHome, const std::string& Key, const std::string& Value);
 // A settings value of the program, read through the real store; "<missing>" when absent.
 std::string ReadSetting(const fs::path& ConfigHome, const std::string& Key);
 fs::path SettingsFile(const fs::path& ConfigHome);
