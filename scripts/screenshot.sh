@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: Ordwell under Xvfb on a prepared database (a product with its
-# versions and items), showing the product's versions page above the items page of one
-# version. Settings and data live in a temporary folder; the user's own are not touched.
+# Takes docs/screenshot.png and, in the dark style, docs/screenshot-dark.png: Ordwell under
+# Xvfb on a prepared database (a product with its versions and items), showing the product's
+# versions page above the items page of one version. Settings and data live in a temporary folder; the user's own are not touched.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -73,20 +73,27 @@ INSERT INTO Items (SoftwareID, VersionID, SortDescription, Notes, ItemType, Stat
   (1, 3, 'Buoy names cut off at high zoom', 'Labels are clipped by the tile border.', 1, 0, $now - 3);
 SQL
 
-start_ordwell
-sleep 3
-# The first product in the tree: its versions page.
-xdotool mousemove --window "$window" 90 48 click 1
-sleep 2
-import -window "$window" "$work/versions.png"
-# A double-click on "Spring release" opens its items; the first item shows its notes.
-xdotool mousemove --window "$window" "${ORDWELL_VERSION_X:-600}" "${ORDWELL_VERSION_Y:-289}" click --repeat 2 --delay 80 1
-sleep 2
-xdotool mousemove --window "$window" "${ORDWELL_ITEM_X:-600}" "${ORDWELL_ITEM_Y:-180}" click 1
-sleep 1
-import -window "$window" "$work/items.png"
-stop_ordwell
+# One picture per style: the GTK theme's light variant, then its dark one, which the pages
+# follow too.
+shoot() {
+  local theme="$1" out="$2"
+  GTK_THEME="$theme" start_ordwell
+  sleep 3
+  # The first product in the tree: its versions page.
+  xdotool mousemove --window "$window" 90 48 click 1
+  sleep 2
+  import -window "$window" "$work/versions.png"
+  # A double-click on "Spring release" opens its items; the first item shows its notes.
+  xdotool mousemove --window "$window" "${ORDWELL_VERSION_X:-600}" "${ORDWELL_VERSION_Y:-289}" click --repeat 2 --delay 80 1
+  sleep 2
+  xdotool mousemove --window "$window" "${ORDWELL_ITEM_X:-600}" "${ORDWELL_ITEM_Y:-180}" click 1
+  sleep 1
+  import -window "$window" "$work/items.png"
+  stop_ordwell
+  convert "$work/versions.png" \( "$work/items.png" -background '#8a9aa3' -splice 0x6 \) -append "$out"
+  echo "screenshot: wrote $out"
+}
 
 mkdir -p docs
-convert "$work/versions.png" \( "$work/items.png" -background '#8a9aa3' -splice 0x6 \) -append docs/screenshot.png
-echo "screenshot: wrote docs/screenshot.png"
+shoot Adwaita docs/screenshot.png
+shoot Adwaita:dark docs/screenshot-dark.png

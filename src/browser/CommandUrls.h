@@ -41,6 +41,10 @@ inline std::string VersionsPageUrl(std::int32_t SoftwareID) {
   return CommandUrl("GetSoftwareVersion", "SoftwareID=" + std::to_string(SoftwareID));
 }
 
+// The commands that only show a page: loading one again changes nothing, so the window may
+// reopen it at its next start.
+inline constexpr std::string_view PageCommands[] = {"GetSoftwareVersion", "GetSoftwareVersionItem"};
+
 // The items page of a version.
 inline std::string ItemsPageUrl(std::int32_t SoftwareID, std::int32_t VersionID) {
   return CommandUrl("GetSoftwareVersionItem", "SoftwareID=" + std::to_string(SoftwareID) +

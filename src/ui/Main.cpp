@@ -13,6 +13,7 @@
 #include "engine/SchemeRegistration.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FormDialog.h"
+#include "ui/KeyList.h"
 #include "ui/Mnemonic.h"
 #include "ui/Pictures.h"
 #include "ui/Prompts.h"
@@ -23,24 +24,11 @@ const char* const MainCss = R"css(
 .ordwell-main menubar, .ordwell-main menu, .ordwell-main treeview, .ordwell-main statusbar {
   font-family: Tahoma, "DejaVu Sans", sans-serif;
 }
-.ordwell-main treeview { font-size: 13px; background-color: #ffffff; }
-.ordwell-main treeview:selected { background-color: #2a8db8; color: #ffffff; }
-.ordwell-main .struct-panel { border-right: 1px solid #c9d6de; }
+.ordwell-main treeview { font-size: 13px; }
+.ordwell-main .struct-panel { border-right: 1px solid @borders; }
 .ordwell-main statusbar { min-height: 19px; padding: 0 6px; margin: 0; }
 .ordwell-main statusbar * { min-height: 0; padding: 0; margin: 0; }
 )css";
-
-// Keys besides the designed shortcuts, as desktop programs usually have them.
-struct TKTExtraKey {
-  const char* Action;
-  guint Key;
-  Gdk::ModifierType Modifiers;
-};
-const TKTExtraKey ExtraKeys[] = {
-    {"actNewSoftware", GDK_KEY_n, Gdk::CONTROL_MASK},
-    {"actExit", GDK_KEY_q, Gdk::CONTROL_MASK},
-    {"actRedo", GDK_KEY_y, Gdk::CONTROL_MASK},
-};
 
 const TKTFormAction* FindAction(const std::string& Name) {
   for (const TKTFormAction& Action : TKwMainForm::Actions()) {
@@ -53,7 +41,8 @@ const TKTFormAction* FindAction(const std::string& Name) {
 
 const std::vector<TKTFormAction>& TKwMainForm::Actions() {
   static const std::vector<TKTFormAction> List{
-      {"actNewSoftware", "File", "New &software", "", &TKwMainForm::actNewSoftwareExecute},
+      {"actNewSoftware", "File", "New &software", "<Control>n",
+       &TKwMainForm::actNewSoftwareExecute},
       {"actBackUp", "File", "&Backup", "", &TKwMainForm::actBackUpExecute},
       {"actExport", "File", "&Export", "", &TKwMainForm::actExportExecute},
       {"actReleaseNotes", "File", "Export &release notes...", "",
@@ -64,17 +53,22 @@ const std::vector<TKTFormAction>& TKwMainForm::Actions() {
        &TKwMainForm::actRestoreBackUpExecute},
       {"actOpenDataBaseFolder", "File", "Open database &folder...", "",
        &TKwMainForm::actOpenDataBaseFolderExecute},
-      {"actExit", "File", "E&xit", "", &TKwMainForm::actExitExecute},
+      {"actExit", "File", "E&xit", "<Control>q", &TKwMainForm::actExitExecute},
       {"actUndo", "Edit", "&Undo", "<Control>z", &TKwMainForm::actUndoExecute},
-      {"actRedo", "Edit", "&Redo", "<Control><Shift>z", &TKwMainForm::actRedoExecute},
+      {"actRedo", "Edit", "&Redo", "<Control><Shift>z <Control>y", &TKwMainForm::actRedoExecute},
       {"actStartPage", "Tools", "&Start Page", "", &TKwMainForm::actStartPageExecute},
       {"actRecover", "Tools", "&Recover...", "", &TKwMainForm::actRecoverExecute},
       {"actContent", "Help", "&Content", "F1", &TKwMainForm::actContentExecute},
+      {"actShortcuts", "Help", "&Keyboard shortcuts", "<Control>question <Control>F1",
+       &TKwMainForm::actShortcutsExecute},
       {"actAbout", "Help", "&About", "", &TKwMainForm::actAboutExecute},
       {"actEditSoftware", "StructPopMenu", "&Edit software ", "",
        &TKwMainForm::actEditSoftwareExecute},
       {"actDeleteSoftware", "StructPopMenu", "&Delete software", "",
        &TKwMainForm::actDeleteSoftwareExecute},
+      {"actGoBack", "Go", "&Back", "<Alt>Left", &TKwMainForm::actGoBackExecute},
+      {"actGoForward", "Go", "&Forward", "<Alt>Right", &TKwMainForm::actGoForwardExecute},
+      {"actReload", "Go", "&Reload", "F5", &TKwMainForm::actReloadExecute},
   };
   return List;
 }
@@ -105,6 +99,7 @@ TKwMainForm::TKwMainForm()
   BuildMenus();
   BuildTree();
   BuildBrowser();
+  InstallWindowKeys();
 
   stat1.set_size_request(-1, 19);
   stat1.set_margin_top(0);
@@ -113,14 +108,15 @@ TKwMainForm::TKwMainForm()
     Messages->set_margin_top(0);
     Messages->set_margin_bottom(0);
   }
-  pnlClient.pack_start(pnlLeft, Gtk::PACK_SHRINK);
-  pnlClient.pack_start(pnlMain, Gtk::PACK_EXPAND_WIDGET);
+  pnlClient.pack1(pnlLeft, false, false);
+  pnlClient.pack2(pnlMain, true, false);
+  pnlClient.get_accessible()->set_name("Tree width");
   pnlWindow.pack_start(mm1, Gtk::PACK_SHRINK);
   pnlWindow.pack_start(pnlClient, Gtk::PACK_EXPAND_WIDGET);
   pnlWindow.pack_start(stat1, Gtk::PACK_SHRINK);
   add(pnlWindow);
   pnlWindow.show_all();
-  maximize();
+  ApplyPlacement(ReadWindowPlacement());
   FormCreate();
 }
 
@@ -164,6 +160,7 @@ void TKwMainForm::BuildMenus() {
   AddActionItem(Tools, "actRecover");
   Gtk::Menu& Help = AddMenu("&Help");
   AddActionItem(Help, "actContent");
+  AddActionItem(Help, "actShortcuts");
   AddSeparator(Help);
   AddActionItem(Help, "actAbout");
 
@@ -181,19 +178,10 @@ Gtk::MenuItem& TKwMainForm::AddActionItem(Gtk::MenuShell& Menu, const std::strin
   auto Execute = Action->Execute;
   Item->signal_activate().connect([this, Execute] { (this->*Execute)(); });
   // The popup menu shows the same keys without claiming them a second time.
-  const bool Claim = &Menu != &pm1;
-  if (!Action->ShortCut.empty()) {
-    guint Key = 0;
-    GdkModifierType Modifiers{};
-    gtk_accelerator_parse(Action->ShortCut.c_str(), &Key, &Modifiers);
-    if (Claim)
-      Item->add_accelerator("activate", FAccelGroup, Key, static_cast<Gdk::ModifierType>(Modifiers),
-                            Gtk::ACCEL_VISIBLE);
-  }
-  for (const TKTExtraKey& Extra : ExtraKeys) {
-    if (Claim && ActionName == Extra.Action)
-      Item->add_accelerator("activate", FAccelGroup, Extra.Key, Extra.Modifiers,
-                            Gtk::ACCEL_VISIBLE);
+  if (&Menu != &pm1) {
+    FMenuActions.push_back(Action->Name);
+    for (const auto& [Key, Modifiers] : ParseKeys(Action->ShortCut))
+      Item->add_accelerator("activate", FAccelGroup, Key, Modifiers, Gtk::ACCEL_VISIBLE);
   }
   Menu.append(*Item);
   return *Item;
@@ -227,9 +215,8 @@ void TKwMainForm::on_show() {
 }
 
 void TKwMainForm::FormShow() {
-  // The page is asked for first: the web process starts on it while the tree fills.
-  LoadStartPage();
   RefreshSoftwareTree();
+  LoadFirstPage();
   RunDailyBackUpWhenIdle();
   signal_focus_in_event().connect(sigc::mem_fun(*this, &TKwMainForm::FormFocusIn), false);
 }
@@ -246,6 +233,8 @@ void TKwMainForm::LoadStartPage() {
 }
 
 bool TKwMainForm::on_delete_event(GdkEventAny* Event) {
+  // Before FormClose, which empties the tree.
+  SavePlacement();
   FormClose();
   return Gtk::ApplicationWindow::on_delete_event(Event);
 }

@@ -6,8 +6,11 @@
 #include <gtkmm/accelgroup.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
+#include <gtkmm/cellrenderertext.h>
+#include <gtkmm/gesturemultipress.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubar.h>
+#include <gtkmm/paned.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/statusbar.h>
 #include <gtkmm/treeview.h>
@@ -24,6 +27,7 @@
 #include "script/JsExtended.h"
 #include "ui/PageServices.h"
 #include "ui/SoftwareTree.h"
+#include "ui/WindowPlacement.h"
 
 class TKwMainForm;
 
@@ -33,7 +37,8 @@ struct TKTFormAction {
   std::string Category;
   // With "&" before the access key, as the menus show it ("New &software").
   std::string Caption;
-  // The designed shortcut ("F1"), or empty.
+  // The action's keys, blank-separated in the accelerators' syntax ("F1", "<Control>q
+  // <Control>w"), or empty; a menu shows the first. The keyboard shortcuts window lists them.
   std::string ShortCut;
   void (TKwMainForm::*Execute)();
 };
@@ -111,6 +116,10 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void actRedoExecute();
   // The Edit menu's captions and whether its commands can be used, as the history stands.
   void UpdateEditMenu();
+  void actGoBackExecute();
+  void actGoForwardExecute();
+  void actReloadExecute();
+  void actShortcutsExecute();
   TCefRetval chrmInterfaceBeforeMenu();
   TCefRetval chrmInterfaceJsAlert(const std::string& Message);
   TCefRetval chrmInterfaceJsConfirm(const std::string& Message, bool& Confirmed);
@@ -124,10 +133,17 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   // The action list, in design order.
   static const std::vector<TKTFormAction>& Actions();
 
+  // The window's size, maximised state, tree width, selected software and page as they are
+  // now, as the next start restores them.
+  TKTWindowPlacement CurrentPlacement() const;
+  // The name of the tree's row at Path when the tree shows it cut off, else nothing.
+  std::optional<Glib::ustring> CutOffName(const Gtk::TreePath& Path);
+
   // Components.
   Gtk::Box pnlWindow;
   Gtk::MenuBar mm1;
-  Gtk::Box pnlClient;
+  // The tree's pane and the page's, with the handle between them.
+  Gtk::Paned pnlClient;
   Gtk::Box pnlLeft;
   Gtk::ScrolledWindow scrStruct;
   Gtk::TreeView tvStruct;
@@ -151,6 +167,16 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   Gtk::MenuItem& AddActionItem(Gtk::MenuShell& Menu, const std::string& ActionName);
   void BuildEditMenu(Gtk::Menu& Edit);
   void TakeUndoStep(bool Redo);
+  // The keys of the actions that have no menu item, and the pointer's back and forward buttons.
+  void InstallWindowKeys();
+  static gboolean WindowKeyPressed(GtkAccelGroup* Group, GObject* Acceleratable, guint Key,
+                                   GdkModifierType Modifiers, gpointer Data);
+  void ApplyPlacement(const TKTWindowPlacement& Placement);
+  // Stores CurrentPlacement(); a settings file that cannot be written keeps the old one.
+  void SavePlacement();
+  // The stored page when there is one, else the start page; selects the stored software.
+  void LoadFirstPage();
+  bool tvStructQueryTooltip(int X, int Y, bool Keyboard, const Glib::RefPtr<Gtk::Tooltip>& Tip);
   bool tvStructButtonPress(GdkEventButton* Event);
   bool tvStructButtonRelease(GdkEventButton* Event);
   bool tvStructKeyPress(GdkEventKey* Event);
@@ -162,6 +188,18 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   Glib::RefPtr<Gtk::AccelGroup> FAccelGroup;
   Gtk::MenuItem* FUndoItem = nullptr;
   Gtk::MenuItem* FRedoItem = nullptr;
+  // The actions that a menu item of mm1 carries, with their keys.
+  std::vector<std::string> FMenuActions;
+  Glib::RefPtr<Gtk::GestureMultiPress> FPointerButtons;
+  std::unique_ptr<Gtk::Window> FShortcutsWindow;
+  // The size the window has when not maximised, and whether it is.
+  int FNormalWidth = 0;
+  int FNormalHeight = 0;
+  bool FMaximized = false;
+  // The tree's name column, measured for the tooltips of cut-off names.
+  Gtk::CellRendererText* FNameCell = nullptr;
+  std::optional<std::int32_t> FStartSoftwareID;
+  std::string FStartPage;
   // After chrmInterface, which it drives.
   TKCPageServices FPageServices;
   bool FShown = false;

@@ -31,11 +31,12 @@ void TKwMainForm::BuildTree() {
   Text->property_ellipsize() = Pango::ELLIPSIZE_END;
   Column->pack_start(*Text, true);
   Column->add_attribute(Text->property_text(), FTreeStore->Columns.Text);
+  FNameCell = Text;
   auto* Badge = Gtk::manage(new Gtk::CellRendererText());
   Badge->property_editable() = false;
   Badge->property_scale() = 0.85;
   Badge->property_weight() = Pango::WEIGHT_BOLD;
-  Badge->property_foreground() = "#5f6b7a";
+  // In the theme's text colour, so that it reads in a light and a dark theme alike.
   Badge->set_padding(6, 0);
   Column->pack_end(*Badge, false);
   Column->add_attribute(Badge->property_text(), FTreeStore->Columns.Open);
@@ -53,10 +54,15 @@ void TKwMainForm::BuildTree() {
     return true;
   });
 
-  scrStruct.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  tvStruct.set_has_tooltip(true);
+  tvStruct.signal_query_tooltip().connect(sigc::mem_fun(*this, &TKwMainForm::tvStructQueryTooltip));
+  tvStruct.get_accessible()->set_name("Software");
+
+  // Names wider than the pane are cut off with an ellipsis (and a tooltip), not scrolled.
+  scrStruct.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scrStruct.set_shadow_type(Gtk::SHADOW_NONE);
   scrStruct.add(tvStruct);
-  pnlLeft.set_size_request(217, -1);
+  scrStruct.get_accessible()->set_name("Software list");
   pnlLeft.get_style_context()->add_class("struct-panel");
   pnlLeft.pack_start(scrStruct, Gtk::PACK_EXPAND_WIDGET);
 }
@@ -140,4 +146,34 @@ bool TKwMainForm::tvStructKeyPress(GdkEventKey* Event) {
     default:
       return false;
   }
+}
+
+std::optional<Glib::ustring> TKwMainForm::CutOffName(const Gtk::TreePath& Path) {
+  Gtk::TreeModel::iterator Row = FTreeStore->get_iter(Path);
+  Gtk::TreeViewColumn* Column = tvStruct.get_column(0);
+  if (!Row || Column == nullptr) return std::nullopt;
+  Column->cell_set_cell_data(FTreeStore, Row, false, false);
+  int Start = 0;
+  int Width = 0;
+  if (!Column->get_cell_position(*FNameCell, Start, Width)) return std::nullopt;
+  const Glib::ustring Name = FTreeStore->TextAt(Row);
+  int TextWidth = 0;
+  int TextHeight = 0;
+  tvStruct.create_pango_layout(Name)->get_pixel_size(TextWidth, TextHeight);
+  const int Padding = static_cast<int>(FNameCell->property_xpad());
+  if (TextWidth + 2 * Padding <= Width) return std::nullopt;
+  return Name;
+}
+
+bool TKwMainForm::tvStructQueryTooltip(int X, int Y, bool Keyboard,
+                                       const Glib::RefPtr<Gtk::Tooltip>& Tip) {
+  Gtk::TreeModel::Path Path;
+  Gtk::TreeModel::iterator Row;
+  if (!tvStruct.get_tooltip_context_iter(X, Y, Keyboard, Row)) return false;
+  Path = FTreeStore->get_path(Row);
+  const std::optional<Glib::ustring> Name = CutOffName(Path);
+  if (!Name) return false;
+  Tip->set_text(*Name);
+  tvStruct.set_tooltip_row(Tip, Path);
+  return true;
 }

@@ -20,3 +20,13 @@ std::string MnemonicFromCaption(const std::string& Caption) {
   }
   return Result;
 }
+
+std::string PlainCaption(const std::string& Caption) {
+  std::string Text;
+  for (std::size_t I = 0; I < Caption.size(); ++I) {
+    if (Caption[I] == '&' && I + 1 < Caption.size()) ++I;
+    Text += Caption[I];
+  }
+  while (!Text.empty() && (Text.back() == ' ' || Text.back() == ':')) Text.pop_back();
+  return Text;
+}

@@ -6,3 +6,6 @@
 
 // "&File" -> "_File"; "&&" -> "&"; a literal "_" is doubled so GTK shows it as is.
 std::string MnemonicFromCaption(const std::string& Caption);
+// The caption as plain text, for lists and accessible names: "&Keyboard shortcuts" ->
+// "Keyboard shortcuts", "&&" -> "&"; trailing blanks and colons go.
+std::string PlainCaption(const std::string& Caption);

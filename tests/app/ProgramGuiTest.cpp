@@ -48,6 +48,35 @@ TEST_F(ProgramTest, FirstStartAsksForTheFolderThenShowsTheMainWindow) {
   }
 }
 
+TEST_F(ProgramTest, ClosingTheWindowStoresItsPlaceAndTheNextStartOpensThere) {
+  RequireDisplay();
+  {
+    // A first start opens maximised; the close box stores that.
+    TOrdwellProcess First({}, Env({{"ORDWELL_ACCEPT_DEFAULT_FOLDER", "1"}}));
+    const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+    ASSERT_TRUE(Window) << First.Wait(1s).Err;
+    CloseWindow(*Window);
+    ASSERT_EQ(First.Wait(60s).ExitCode, 0);
+    EXPECT_EQ(ReadSetting(ConfigHome, "WindowMaximized"), "True");
+    EXPECT_EQ(ReadSetting(ConfigHome, "TreeWidth"), "217");
+  }
+  // As a window left at 900 x 650 with a wider tree stored it.
+  for (const auto& [Key, Value] : {std::pair{"WindowMaximized", "False"},
+                                   {"WindowWidth", "900"},
+                                   {"WindowHeight", "650"},
+                                   {"TreeWidth", "300"}})
+    WriteSetting(ConfigHome, Key, Value);
+  TOrdwellProcess Second({}, Env());
+  const auto Window = WaitForWindow(Second.Pid(), MainTitle, 90s);
+  ASSERT_TRUE(Window) << Second.Wait(1s).Err;
+  EXPECT_EQ(WindowSize(*Window), std::make_pair(900, 650));
+  CloseWindow(*Window);
+  ASSERT_EQ(Second.Wait(60s).ExitCode, 0);
+  EXPECT_EQ(ReadSetting(ConfigHome, "WindowMaximized"), "False");
+  EXPECT_EQ(ReadSetting(ConfigHome, "WindowWidth"), "900");
+  EXPECT_EQ(ReadSetting(ConfigHome, "TreeWidth"), "300");
+}
+
 TEST_F(ProgramTest, ClosingTheFolderDialogUsesTheDefaultFolder) {
   RequireDisplay();
   const std::string Default = DataHome.string() + "/Ordwell/";

@@ -57,8 +57,33 @@ void SendKey(GtkWidget* Window, guint Key, guint State) {
   }
 }
 
+void SendButton(GdkWindow* Window, int X, int Y, guint Button, guint State) {
+  GdkDisplay* Display = gdk_window_get_display(Window);
+  GdkDevice* Pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(Display));
+  // The mask of the button held, for the buttons that have one.
+  const guint Held = Button >= 1 && Button <= 5 ? (GDK_BUTTON1_MASK << (Button - 1)) : 0;
+  int RootX = 0;
+  int RootY = 0;
+  gdk_window_get_root_coords(Window, X, Y, &RootX, &RootY);
+  for (GdkEventType Type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* Event = gdk_event_new(Type);
+    Event->button.window = GDK_WINDOW(g_object_ref(Window));
+    Event->button.send_event = TRUE;
+    Event->button.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    Event->button.x = X;
+    Event->button.y = Y;
+    Event->button.x_root = RootX;
+    Event->button.y_root = RootY;
+    Event->button.button = Button;
+    Event->button.state = State | (Type == GDK_BUTTON_RELEASE ? Held : 0);
+    gdk_event_set_device(Event, Pointer);
+    gdk_event_set_source_device(Event, Pointer);
+    gtk_main_do_event(Event);
+    gdk_event_free(Event);
+  }
+}
+
 void SendClick(GtkWidget* Widget, int X, int Y, guint State) {
-  GdkWindow* Target = gtk_widget_get_window(Widget);
   // A widget without a window of its own lies at its allocation in its parent's.
   if (!gtk_widget_get_has_window(Widget)) {
     GtkAllocation Allocation;
@@ -66,25 +91,5 @@ void SendClick(GtkWidget* Widget, int X, int Y, guint State) {
     X += Allocation.x;
     Y += Allocation.y;
   }
-  GdkDisplay* Display = gdk_window_get_display(Target);
-  GdkDevice* Pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(Display));
-  int RootX = 0;
-  int RootY = 0;
-  gdk_window_get_root_coords(Target, X, Y, &RootX, &RootY);
-  for (GdkEventType Type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* Event = gdk_event_new(Type);
-    Event->button.window = GDK_WINDOW(g_object_ref(Target));
-    Event->button.send_event = TRUE;
-    Event->button.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
-    Event->button.x = X;
-    Event->button.y = Y;
-    Event->button.x_root = RootX;
-    Event->button.y_root = RootY;
-    Event->button.button = 1;
-    Event->button.state = State | (Type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0);
-    gdk_event_set_device(Event, Pointer);
-    gdk_event_set_source_device(Event, Pointer);
-    gtk_main_do_event(Event);
-    gdk_event_free(Event);
-  }
+  SendButton(gtk_widget_get_window(Widget), X, Y, 1, State);
 }

@@ -18,7 +18,9 @@ void PumpFor(double Seconds);
 // take each other's keys.
 void SendKey(GtkWidget* Window, guint Key, guint State = 0);
 
-// A left-button press and release at X,Y of Widget (its own coordinates, with the modifiers
-// State: GDK_CONTROL_MASK, GDK_SHIFT_MASK), delivered as the X server delivers them. Sent
-// in-process, as SendKey is.
+// A press and release of the pointer's Button at X,Y of Window (its own coordinates, with the
+// modifiers State: GDK_CONTROL_MASK, GDK_SHIFT_MASK), delivered as the X server delivers them;
+// sent in-process, like SendKey.
+void SendButton(GdkWindow* Window, int X, int Y, guint Button, guint State = 0);
+// A left-button click at X,Y of Widget (its own coordinates), as SendButton sends it.
 void SendClick(GtkWidget* Widget, int X, int Y, guint State = 0);

@@ -112,6 +112,14 @@ std::optional<unsigned long> WaitForWindow(pid_t Pid, const std::string& Title,
   return std::nullopt;
 }
 
+std::optional<std::pair<int, int>> WindowSize(unsigned long Target) {
+  const TQuietXErrors Quiet;
+  TDisplayPtr D(XOpenDisplay(nullptr));
+  XWindowAttributes Attributes{};
+  if (!D || !XGetWindowAttributes(D.get(), Target, &Attributes)) return std::nullopt;
+  return std::make_pair(Attributes.width, Attributes.height);
+}
+
 void CloseWindow(unsigned long Target) {
   const TQuietXErrors Quiet;
   TDisplayPtr D(XOpenDisplay(nullptr));

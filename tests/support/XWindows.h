@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 // The id of a viewable top-level window of process Pid titled Title, waited for up to
 // Timeout; nothing when none appeared.
@@ -14,6 +15,8 @@ std::optional<unsigned long> WaitForWindow(pid_t Pid, const std::string& Title,
                                            std::chrono::seconds Timeout);
 // Whether process Pid shows a viewable top-level window titled Title now.
 bool HasWindow(pid_t Pid, const std::string& Title);
+// The width and height of Window on the screen; nothing when it cannot be read.
+std::optional<std::pair<int, int>> WindowSize(unsigned long Window);
 // The close box: asks the window to close (WM_DELETE_WINDOW).
 void CloseWindow(unsigned long Window);
 // The window's class as a launcher matches it with a desktop file: WM_CLASS's instance and

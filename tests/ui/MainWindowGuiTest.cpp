@@ -79,30 +79,8 @@ class MainWindowTest : public UiTest {
             Area.get_y() + Area.get_height() / 2, Button);
   }
 
-  // Press and release of Button at X,Y of Window (its own coordinates). Sent in-process, so
-  // that tests running side by side on one display cannot take each other's clicks.
   void ClickAt(GdkWindow* Window, int X, int Y, guint Button) {
-    GdkDisplay* Display = gdk_window_get_display(Window);
-    GdkDevice* Pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(Display));
-    for (GdkEventType Type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-      GdkEvent* Event = gdk_event_new(Type);
-      Event->button.window = GDK_WINDOW(g_object_ref(Window));
-      Event->button.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
-      Event->button.x = X;
-      Event->button.y = Y;
-      Event->button.button = Button;
-      Event->button.state =
-          Type == GDK_BUTTON_RELEASE ? (Button == 1 ? GDK_BUTTON1_MASK : GDK_BUTTON3_MASK) : 0;
-      int RootX = 0;
-      int RootY = 0;
-      gdk_window_get_root_coords(Window, X, Y, &RootX, &RootY);
-      Event->button.x_root = RootX;
-      Event->button.y_root = RootY;
-      gdk_event_set_device(Event, Pointer);
-      gdk_event_set_source_device(Event, Pointer);
-      gtk_main_do_event(Event);
-      gdk_event_free(Event);
-    }
+    SendButton(Window, X, Y, Button);
     PumpFor(0.3);
   }
 
@@ -381,7 +359,8 @@ TEST_F(MainWindowTest, MenusShowTheActionsWithTheirAccessKeys) {
                                       "Open database _folder...", "", "E_xit"}),
             MenuLabels(Submenu(0)));
   EXPECT_EQ((std::vector<std::string>{"_Start Page", "_Recover..."}), MenuLabels(Submenu(2)));
-  EXPECT_EQ((std::vector<std::string>{"_Content", "", "_About"}), MenuLabels(Submenu(3)));
+  EXPECT_EQ((std::vector<std::string>{"_Content", "_Keyboard shortcuts", "", "_About"}),
+            MenuLabels(Submenu(3)));
   EXPECT_EQ((std::vector<std::string>{"New _software", "_Edit software ", "_Delete software"}),
             MenuLabels(Form->pm1));
   // F1 is bound (to Content); Ctrl+N opens the new-software dialog.

@@ -245,3 +245,15 @@ std::string TChromium::CurrentUrl() const {
   const char* Uri = webkit_web_view_get_uri(FImpl->View);
   return Uri != nullptr ? Uri : "";
 }
+
+void TChromium::GoBack() {
+  if (webkit_web_view_can_go_back(FImpl->View)) webkit_web_view_go_back(FImpl->View);
+}
+
+void TChromium::GoForward() {
+  if (webkit_web_view_can_go_forward(FImpl->View)) webkit_web_view_go_forward(FImpl->View);
+}
+
+void TChromium::Reload() {
+  webkit_web_view_reload_bypass_cache(FImpl->View);
+}

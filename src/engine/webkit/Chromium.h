@@ -25,6 +25,11 @@ class TChromium : public ICefScriptHost {
                          int StartLine) override;
   // The URL of the page shown, for tests and diagnostics.
   std::string CurrentUrl() const;
+  // Through the pages visited in this view; nothing happens where there is no page to go to.
+  void GoBack();
+  void GoForward();
+  // Loads the page shown again (from the program, not from a cache).
+  void Reload();
 
   // Events, delivered in the engine's work passes on the main thread.
   std::function<TCefRetval()> OnBeforeMenu;

@@ -1,0 +1,18 @@
+#include "ui/KeyList.h"
+
+#include <gtk/gtk.h>
+
+#include <sstream>
+
+std::vector<TKTKey> ParseKeys(const std::string& Keys) {
+  std::vector<TKTKey> List;
+  std::istringstream Words(Keys);
+  std::string Word;
+  while (Words >> Word) {
+    guint Key = 0;
+    GdkModifierType Modifiers{};
+    gtk_accelerator_parse(Word.c_str(), &Key, &Modifiers);
+    if (Key != 0) List.emplace_back(Key, static_cast<Gdk::ModifierType>(Modifiers));
+  }
+  return List;
+}
