@@ -63,12 +63,16 @@ class IKISoftwares {
   virtual std::int32_t ExportSoftware(std::int32_t ID, const std::string& FileName) = 0;
 };
 
+class TKCSearch;
+
 class IKIDataAccess {
  public:
   virtual ~IKIDataAccess() = default;
   virtual std::shared_ptr<IKIItems> GetItems() = 0;
   virtual std::shared_ptr<IKIVersions> GetVersions() = 0;
   virtual std::shared_ptr<IKISoftwares> GetSoftwares() = 0;
+  // The search index over the open database, kept between searches.
+  virtual std::shared_ptr<TKCSearch> GetSearch() = 0;
 };
 
 // The one process-wide data-access object: filled by the entry after the database is

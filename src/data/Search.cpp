@@ -1,0 +1,260 @@
+#include "data/Search.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_set>
+
+#include "data/Repository.h"
+#include "data/SearchText.h"
+
+namespace {
+
+void ReadSoftwares(TSQLiteDatabase& DataBase, TKTSoftwares& Softwares) {
+  auto Table =
+      DataBase.GetTable("SELECT ID, SoftwareName, Notes, Status FROM software ORDER BY ID");
+  for (; !Table->Eof(); Table->Next()) {
+    TKTSoftware& Software = Softwares.emplace_back();
+    Software.ID = ToInt32(Table->FieldAsInteger(0));
+    Software.SoftwareName = Table->FieldAsString(1);
+    Software.Notes = Table->FieldAsString(2);
+    Software.Status = ToStatus(Table->FieldAsInteger(3));
+  }
+}
+
+void ReadVersions(TSQLiteDatabase& DataBase, std::vector<TKTSearchVersion>& Versions) {
+  auto Table = DataBase.GetTable(
+      "SELECT ID, SoftwareID, VersionString, VersionName, Status FROM versions "
+      "ORDER BY SoftwareID, ID");
+  for (; !Table->Eof(); Table->Next()) {
+    TKTSearchVersion& Row = Versions.emplace_back();
+    Row.Version.ID = ToInt32(Table->FieldAsInteger(0));
+    Row.SoftwareID = ToInt32(Table->FieldAsInteger(1));
+    Row.Version.VersionString = Table->FieldAsString(2);
+    Row.Version.VersionName = Table->FieldAsString(3);
+    Row.Version.Status = ToStatus(Table->FieldAsInteger(4));
+  }
+}
+
+// Read in row order and sorted here: the table has no index to sort by.
+void ReadItems(TSQLiteDatabase& DataBase, std::vector<TKTSearchItem>& Items) {
+  auto Table = DataBase.GetTable(
+      "SELECT ID, SoftwareID, VersionID, SortDescription, Notes, ItemType, Status FROM Items");
+  for (; !Table->Eof(); Table->Next()) {
+    TKTSearchItem& Row = Items.emplace_back();
+    Row.Item.ID = ToInt32(Table->FieldAsInteger(0));
+    Row.SoftwareID = ToInt32(Table->FieldAsInteger(1));
+    Row.VersionID = ToInt32(Table->FieldAsInteger(2));
+    Row.Item.SortDescription = Table->FieldAsString(3);
+    Row.Item.Notes = Table->FieldAsString(4);
+    Row.Item.ItemType = ToItemType(Table->FieldAsInteger(5));
+    Row.Item.Status = ToStatus(Table->FieldAsInteger(6));
+  }
+  std::sort(Items.begin(), Items.end(), [](const TKTSearchItem& A, const TKTSearchItem& B) {
+    return std::tie(A.SoftwareID, A.VersionID, A.Item.ID) <
+           std::tie(B.SoftwareID, B.VersionID, B.Item.ID);
+  });
+}
+
+// The two searched texts of document Doc.
+std::pair<std::string_view, std::string_view> DocumentTexts(const TKTSearchSnapshot& Snapshot,
+                                                            std::size_t Doc) {
+  if (Doc < Snapshot.Softwares.size()) {
+    const TKTSoftware& Software = Snapshot.Softwares[Doc];
+    return {Software.SoftwareName, Software.Notes};
+  }
+  Doc -= Snapshot.Softwares.size();
+  if (Doc < Snapshot.Versions.size()) {
+    const TKTVersion& Version = Snapshot.Versions[Doc].Version;
+    return {Version.VersionString, Version.VersionName};
+  }
+  const TKTItem& Item = Snapshot.Items[Doc - Snapshot.Versions.size()].Item;
+  return {Item.SortDescription, Item.Notes};
+}
+
+void BuildIndex(TKTSearchSnapshot& Snapshot) {
+  std::unordered_map<std::string, std::uint32_t> WordIDs;
+  std::vector<std::vector<std::uint32_t>> Postings;
+  const std::size_t Count =
+      Snapshot.Softwares.size() + Snapshot.Versions.size() + Snapshot.Items.size();
+  for (std::size_t Doc = 0; Doc < Count; ++Doc) {
+    const auto Number = static_cast<std::uint32_t>(Doc);
+    const auto Add = [&](std::string_view Word, std::size_t, std::size_t) {
+      const auto [Entry, New] = WordIDs.try_emplace(std::string(Word), Postings.size());
+      if (New) Postings.emplace_back();
+      std::vector<std::uint32_t>& Docs = Postings[Entry->second];
+      if (Docs.empty() || Docs.back() != Number) Docs.push_back(Number);
+    };
+    const auto [First, Second] = DocumentTexts(Snapshot, Doc);
+    ForEachSearchWord(First, Add);
+    ForEachSearchWord(Second, Add);
+  }
+  std::vector<std::pair<std::string, std::uint32_t>> Sorted(WordIDs.begin(), WordIDs.end());
+  std::sort(Sorted.begin(), Sorted.end());
+  Snapshot.Words.reserve(Sorted.size());
+  Snapshot.Postings.reserve(Sorted.size());
+  for (auto& [Word, ID] : Sorted) {
+    Snapshot.Words.push_back(std::move(Word));
+    Snapshot.Postings.push_back(std::move(Postings[ID]));
+  }
+}
+
+// One flag per document: set where some word starts with Prefix.
+std::vector<std::uint8_t> DocumentsWithPrefix(const TKTSearchSnapshot& Snapshot, std::size_t Count,
+                                              const std::string& Prefix) {
+  std::vector<std::uint8_t> Flags(Count, 0);
+  auto Word = std::lower_bound(Snapshot.Words.begin(), Snapshot.Words.end(), Prefix);
+  for (; Word != Snapshot.Words.end() && Word->starts_with(Prefix); ++Word) {
+    for (const std::uint32_t Doc : Snapshot.Postings[Word - Snapshot.Words.begin()]) Flags[Doc] = 1;
+  }
+  return Flags;
+}
+
+bool HasBit(unsigned Bits, std::uint8_t Ordinal) {
+  return Bits == 0 || (Ordinal < 8 * sizeof(Bits) && (Bits & (1u << Ordinal)) != 0);
+}
+
+// The filters, turned into sets of product and version IDs.
+struct TFilters {
+  TFilters(const TKTSearchSnapshot& Snapshot, const TKTSearchQuery& Query) : FQuery(Query) {
+    if (!Query.Products.empty()) {
+      for (const TKTSoftware& Software : Snapshot.Softwares) {
+        std::vector<std::string> Words;
+        for (const TKTSearchWord& Word : SearchWords(Software.SoftwareName))
+          Words.push_back(Word.Folded);
+        if (std::any_of(Query.Products.begin(), Query.Products.end(),
+                        [&Words](const auto& Phrase) { return PhraseMatches(Phrase, Words); }))
+          SoftwareIDs.insert(Software.ID);
+      }
+    }
+    if (!Query.Versions.empty()) {
+      for (const TKTSearchVersion& Row : Snapshot.Versions) {
+        const std::string Folded = FoldSearchText(Row.Version.VersionString);
+        if (std::find(Query.Versions.begin(), Query.Versions.end(), Folded) != Query.Versions.end())
+          VersionIDs.insert(Row.Version.ID);
+      }
+    }
+  }
+
+  bool Owner(std::int32_t SoftwareID, std::int32_t VersionID, TKTStatus Status) const {
+    return (FQuery.Products.empty() || SoftwareIDs.count(SoftwareID) != 0) &&
+           (FQuery.Versions.empty() || VersionIDs.count(VersionID) != 0) &&
+           HasBit(FQuery.Statuses, Status);
+  }
+  // Type and version filters ask for items (and versions); a product has neither.
+  bool Software(const TKTSoftware& Row) const {
+    return FQuery.Types == 0 && FQuery.Versions.empty() && Owner(Row.ID, 0, Row.Status);
+  }
+  bool Version(const TKTSearchVersion& Row) const {
+    return FQuery.Types == 0 && Owner(Row.SoftwareID, Row.Version.ID, Row.Version.Status);
+  }
+  bool Item(const TKTSearchItem& Row) const {
+    return HasBit(FQuery.Types, Row.Item.ItemType) &&
+           Owner(Row.SoftwareID, Row.VersionID, Row.Item.Status);
+  }
+
+  const TKTSearchQuery& FQuery;
+  std::unordered_set<std::int32_t> SoftwareIDs;
+  std::unordered_set<std::int32_t> VersionIDs;
+};
+
+// A phrase of several words must stand in one text, in order; the index only says that each
+// word is somewhere in the document.
+bool PhrasesMatch(const TKTSearchSnapshot& Snapshot, std::size_t Doc, const TKTSearchQuery& Query) {
+  const auto Texts = DocumentTexts(Snapshot, Doc);
+  std::vector<std::string> First;
+  std::vector<std::string> Second;
+  bool Read = false;
+  for (const auto& Phrase : Query.Phrases) {
+    if (Phrase.size() < 2) continue;
+    if (!Read) {
+      for (const TKTSearchWord& Word : SearchWords(Texts.first)) First.push_back(Word.Folded);
+      for (const TKTSearchWord& Word : SearchWords(Texts.second)) Second.push_back(Word.Folded);
+      Read = true;
+    }
+    if (!PhraseMatches(Phrase, First) && !PhraseMatches(Phrase, Second)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const TKTSoftware* TKTSearchSnapshot::FindSoftware(std::int32_t ID) const {
+  const auto Found = SoftwareByID.find(ID);
+  return Found == SoftwareByID.end() ? nullptr : &Softwares[Found->second];
+}
+
+const TKTSearchVersion* TKTSearchSnapshot::FindVersion(std::int32_t ID) const {
+  const auto Found = VersionByID.find(ID);
+  return Found == VersionByID.end() ? nullptr : &Versions[Found->second];
+}
+
+std::shared_ptr<const TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase) {
+  auto Snapshot = std::make_shared<TKTSearchSnapshot>();
+  ReadSoftwares(DataBase, Snapshot->Softwares);
+  ReadVersions(DataBase, Snapshot->Versions);
+  ReadItems(DataBase, Snapshot->Items);
+  for (std::size_t Index = 0; Index < Snapshot->Softwares.size(); ++Index)
+    Snapshot->SoftwareByID.emplace(Snapshot->Softwares[Index].ID, Index);
+  for (std::size_t Index = 0; Index < Snapshot->Versions.size(); ++Index)
+    Snapshot->VersionByID.emplace(Snapshot->Versions[Index].Version.ID, Index);
+  BuildIndex(*Snapshot);
+  return Snapshot;
+}
+
+TKTSearchResult FindInSnapshot(std::shared_ptr<const TKTSearchSnapshot> Snapshot,
+                               TKTSearchQuery Query) {
+  TKTSearchResult Result;
+  Result.Snapshot = std::move(Snapshot);
+  Result.Query = std::move(Query);
+  const TKTSearchSnapshot& Data = *Result.Snapshot;
+  const TKTSearchQuery& Asked = Result.Query;
+  if (Asked.Empty()) return Result;
+
+  const std::size_t Softwares = Data.Softwares.size();
+  const std::size_t Versions = Data.Versions.size();
+  const std::size_t Count = Softwares + Versions + Data.Items.size();
+  std::vector<std::uint8_t> Candidates(Count, 1);
+  for (const auto& Phrase : Asked.Phrases) {
+    for (const std::string& Word : Phrase) {
+      const std::vector<std::uint8_t> Flags = DocumentsWithPrefix(Data, Count, Word);
+      for (std::size_t Doc = 0; Doc < Count; ++Doc) Candidates[Doc] &= Flags[Doc];
+    }
+  }
+
+  const TFilters Filters(Data, Asked);
+  for (std::size_t Doc = 0; Doc < Count; ++Doc) {
+    if (!Candidates[Doc] || !PhrasesMatch(Data, Doc, Asked)) continue;
+    if (Doc < Softwares) {
+      if (Filters.Software(Data.Softwares[Doc])) Result.Softwares.push_back(Doc);
+    } else if (Doc < Softwares + Versions) {
+      if (Filters.Version(Data.Versions[Doc - Softwares]))
+        Result.Versions.push_back(Doc - Softwares);
+    } else if (Filters.Item(Data.Items[Doc - Softwares - Versions])) {
+      Result.Items.push_back(Doc - Softwares - Versions);
+    }
+  }
+  return Result;
+}
+
+TKCSearch::TGeneration TKCSearch::CurrentGeneration(TSQLiteDatabase& DataBase) {
+  TGeneration Generation;
+  Generation.Handle = DataBase.Handle();
+  Generation.FileName = DataBase.FileName();
+  Generation.DataVersion = std::stoll("0" + DataBase.GetTableString("PRAGMA data_version"));
+  Generation.Changes = sqlite3_total_changes64(DataBase.Handle());
+  return Generation;
+}
+
+void TKCSearch::Refresh(TSQLiteDatabase& DataBase) {
+  // Taken before reading: a write during the build makes the next search build again.
+  const TGeneration Now = CurrentGeneration(DataBase);
+  if (FSnapshot && Now == FGeneration) return;
+  FSnapshot.reset();
+  FSnapshot = BuildSearchSnapshot(DataBase);
+  FGeneration = Now;
+}
+
+TKTSearchResult TKCSearch::Find(TSQLiteDatabase& DataBase, std::string_view Query) {
+  Refresh(DataBase);
+  return FindInSnapshot(FSnapshot, ParseSearchQuery(Query));
+}
