@@ -53,6 +53,9 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
       SetCommand(Options, TKTCommand::ckChangelog);
       Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
       Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+    } else if (Arg == "--search") {
+      SetCommand(Options, TKTCommand::ckSearch);
+      Options.Query = TakeArgument(argc, argv, Index, Arg, "a QUERY");
     } else if (Arg == "--notes") {
       Options.Notes = true;
     } else if (Arg == "--force") {
@@ -89,6 +92,9 @@ std::string UsageText(const std::string& ProgramName) {
          "  --json SOFTWAREID FILE     write one software with its versions and items as JSON\n"
          "                             to FILE (- for standard output)\n"
          "  --import FILE              add the software of a JSON file written by --json\n"
+         "  --search QUERY             print the matching items, one a line: product, version,\n"
+         "                             #ID, type, status and short description, separated by\n"
+         "                             tabs; exit status 1 when nothing matches\n"
          "  --force                    with --backup, --export, --changelog or --json: replace\n"
          "                             an existing FILE\n"
          "  --help                     show this help and exit\n"

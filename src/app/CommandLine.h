@@ -15,7 +15,8 @@ enum class TKTCommand {
   ckExport,
   ckChangelog,
   ckJson,
-  ckImport
+  ckImport,
+  ckSearch
 };
 
 struct TKTOptions {
@@ -26,6 +27,8 @@ struct TKTOptions {
   bool Force = false;
   // --notes with --changelog: each item's notes under its line.
   bool Notes = false;
+  // The --search query as written.
+  std::string Query;
 };
 
 // A command line that cannot be understood; the program shows the usage and exits with 2.

@@ -76,37 +76,66 @@ void BuildIndex(TKTSearchSnapshot& Snapshot) {
   std::vector<std::vector<std::uint32_t>> Postings;
   const std::size_t Count =
       Snapshot.Softwares.size() + Snapshot.Versions.size() + Snapshot.Items.size();
+  Snapshot.DocumentStart.reserve(Count + 1);
   for (std::size_t Doc = 0; Doc < Count; ++Doc) {
     const auto Number = static_cast<std::uint32_t>(Doc);
     const auto Add = [&](std::string_view Word, std::size_t, std::size_t) {
-      const auto [Entry, New] = WordIDs.try_emplace(std::string(Word), Postings.size());
+      const auto [Entry, New] =
+          WordIDs.try_emplace(std::string(Word), static_cast<std::uint32_t>(Postings.size()));
       if (New) Postings.emplace_back();
       std::vector<std::uint32_t>& Docs = Postings[Entry->second];
       if (Docs.empty() || Docs.back() != Number) Docs.push_back(Number);
+      Snapshot.DocumentWords.push_back(Entry->second);
     };
+    Snapshot.DocumentStart.push_back(Snapshot.DocumentWords.size());
     const auto [First, Second] = DocumentTexts(Snapshot, Doc);
     ForEachSearchWord(First, Add);
+    Snapshot.DocumentWords.push_back(TKTSearchSnapshot::TextBreak);
     ForEachSearchWord(Second, Add);
   }
+  Snapshot.DocumentStart.push_back(Snapshot.DocumentWords.size());
+
   std::vector<std::pair<std::string, std::uint32_t>> Sorted(WordIDs.begin(), WordIDs.end());
+  WordIDs.clear();
   std::sort(Sorted.begin(), Sorted.end());
+  std::vector<std::uint32_t> Position(Sorted.size());
   Snapshot.Words.reserve(Sorted.size());
   Snapshot.Postings.reserve(Sorted.size());
   for (auto& [Word, ID] : Sorted) {
+    Position[ID] = static_cast<std::uint32_t>(Snapshot.Words.size());
     Snapshot.Words.push_back(std::move(Word));
     Snapshot.Postings.push_back(std::move(Postings[ID]));
   }
+  for (std::uint32_t& Word : Snapshot.DocumentWords) {
+    if (Word != TKTSearchSnapshot::TextBreak) Word = Position[Word];
+  }
 }
 
-// One flag per document: set where some word starts with Prefix.
-std::vector<std::uint8_t> DocumentsWithPrefix(const TKTSearchSnapshot& Snapshot, std::size_t Count,
-                                              const std::string& Prefix) {
-  std::vector<std::uint8_t> Flags(Count, 0);
-  auto Word = std::lower_bound(Snapshot.Words.begin(), Snapshot.Words.end(), Prefix);
-  for (; Word != Snapshot.Words.end() && Word->starts_with(Prefix); ++Word) {
-    for (const std::uint32_t Doc : Snapshot.Postings[Word - Snapshot.Words.begin()]) Flags[Doc] = 1;
+// The words that begin with Prefix: a range of positions in the sorted Words.
+struct TWordRange {
+  std::uint32_t Low = 0;
+  std::uint32_t High = 0;
+  bool Holds(std::uint32_t Word) const { return Word >= Low && Word < High; }
+};
+
+TWordRange WordsWithPrefix(const TKTSearchSnapshot& Snapshot, const std::string& Prefix) {
+  const auto Begin = Snapshot.Words.begin();
+  auto Word = std::lower_bound(Begin, Snapshot.Words.end(), Prefix);
+  TWordRange Range;
+  Range.Low = static_cast<std::uint32_t>(Word - Begin);
+  while (Word != Snapshot.Words.end() && Word->starts_with(Prefix)) ++Word;
+  Range.High = static_cast<std::uint32_t>(Word - Begin);
+  return Range;
+}
+
+// Keeps the flags of the documents that hold a word of Range.
+void KeepDocuments(const TKTSearchSnapshot& Snapshot, TWordRange Range,
+                   std::vector<std::uint8_t>& Candidates) {
+  std::vector<std::uint8_t> Flags(Candidates.size(), 0);
+  for (std::uint32_t Word = Range.Low; Word < Range.High; ++Word) {
+    for (const std::uint32_t Doc : Snapshot.Postings[Word]) Flags[Doc] = 1;
   }
-  return Flags;
+  for (std::size_t Doc = 0; Doc < Candidates.size(); ++Doc) Candidates[Doc] &= Flags[Doc];
 }
 
 bool HasBit(unsigned Bits, std::uint8_t Ordinal) {
@@ -157,23 +186,18 @@ struct TFilters {
   std::unordered_set<std::int32_t> VersionIDs;
 };
 
-// A phrase of several words must stand in one text, in order; the index only says that each
+// A phrase of several words must stand in one text, in order; the postings only say that each
 // word is somewhere in the document.
-bool PhrasesMatch(const TKTSearchSnapshot& Snapshot, std::size_t Doc, const TKTSearchQuery& Query) {
-  const auto Texts = DocumentTexts(Snapshot, Doc);
-  std::vector<std::string> First;
-  std::vector<std::string> Second;
-  bool Read = false;
-  for (const auto& Phrase : Query.Phrases) {
-    if (Phrase.size() < 2) continue;
-    if (!Read) {
-      for (const TKTSearchWord& Word : SearchWords(Texts.first)) First.push_back(Word.Folded);
-      for (const TKTSearchWord& Word : SearchWords(Texts.second)) Second.push_back(Word.Folded);
-      Read = true;
-    }
-    if (!PhraseMatches(Phrase, First) && !PhraseMatches(Phrase, Second)) return false;
+bool PhraseStandsIn(const TKTSearchSnapshot& Snapshot, std::size_t Doc,
+                    const std::vector<TWordRange>& Phrase) {
+  const std::uint32_t* Words = Snapshot.DocumentWords.data();
+  const std::size_t End = Snapshot.DocumentStart[Doc + 1];
+  for (std::size_t Start = Snapshot.DocumentStart[Doc]; Start + Phrase.size() <= End; ++Start) {
+    std::size_t Index = 0;
+    while (Index < Phrase.size() && Phrase[Index].Holds(Words[Start + Index])) ++Index;
+    if (Index == Phrase.size()) return true;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -214,16 +238,23 @@ TKTSearchResult FindInSnapshot(std::shared_ptr<const TKTSearchSnapshot> Snapshot
   const std::size_t Versions = Data.Versions.size();
   const std::size_t Count = Softwares + Versions + Data.Items.size();
   std::vector<std::uint8_t> Candidates(Count, 1);
+  std::vector<std::vector<TWordRange>> LongPhrases;
   for (const auto& Phrase : Asked.Phrases) {
+    std::vector<TWordRange> Ranges;
     for (const std::string& Word : Phrase) {
-      const std::vector<std::uint8_t> Flags = DocumentsWithPrefix(Data, Count, Word);
-      for (std::size_t Doc = 0; Doc < Count; ++Doc) Candidates[Doc] &= Flags[Doc];
+      Ranges.push_back(WordsWithPrefix(Data, Word));
+      KeepDocuments(Data, Ranges.back(), Candidates);
     }
+    if (Ranges.size() > 1) LongPhrases.push_back(std::move(Ranges));
   }
+  const auto PhrasesHold = [&](std::size_t Doc) {
+    return std::all_of(LongPhrases.begin(), LongPhrases.end(),
+                       [&](const auto& Phrase) { return PhraseStandsIn(Data, Doc, Phrase); });
+  };
 
   const TFilters Filters(Data, Asked);
   for (std::size_t Doc = 0; Doc < Count; ++Doc) {
-    if (!Candidates[Doc] || !PhrasesMatch(Data, Doc, Asked)) continue;
+    if (!Candidates[Doc] || !PhrasesHold(Doc)) continue;
     if (Doc < Softwares) {
       if (Filters.Software(Data.Softwares[Doc])) Result.Softwares.push_back(Doc);
     } else if (Doc < Softwares + Versions) {

@@ -5,6 +5,7 @@
 // sees the data as it is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,11 @@ struct TKTSearchSnapshot {
   // document number counts the products, then the versions, then the items.
   std::vector<std::string> Words;
   std::vector<std::vector<std::uint32_t>> Postings;
+  // Each document's words as positions in Words, in text order, its two texts parted by
+  // TextBreak; a document's run starts at DocumentStart[document].
+  std::vector<std::uint32_t> DocumentWords;
+  std::vector<std::size_t> DocumentStart;
+  static constexpr std::uint32_t TextBreak = UINT32_MAX;
   std::unordered_map<std::int32_t, std::size_t> SoftwareByID;
   std::unordered_map<std::int32_t, std::size_t> VersionByID;
 
