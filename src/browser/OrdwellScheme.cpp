@@ -12,6 +12,7 @@
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
+#include "browser/SearchPage.h"
 #include "browser/UrlParams.h"
 #include "browser/Utf8Text.h"
 #include "data/IDataAccess.h"
@@ -90,6 +91,7 @@ const TKcOrdwellScheme::TCommandRow TKcOrdwellScheme::CommandTable[] = {
     {"UpdateItemStatus", &TKcOrdwellScheme::DoUpdateItemStatus},
     {"Export", &TKcOrdwellScheme::DoExport},
     {"ReleaseNotes", &TKcOrdwellScheme::DoReleaseNotes},
+    {"Search", &TKcOrdwellScheme::DoSearch},
 };
 
 TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread)
@@ -98,7 +100,9 @@ TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool Sy
 bool TKcOrdwellScheme::ProcessRequest(const ICefRequest& Request, std::string& MimeType,
                                       std::int32_t& ResponseLength) {
   TKTParamList Params;
-  const std::string Command = ParseCommandUrl(Request.GetUrl(), Params);
+  // A fragment ("#Items42") names a place in the page, not a part of the command.
+  const std::string Url = Request.GetUrl();
+  const std::string Command = ParseCommandUrl(Url.substr(0, Url.find('#')), Params);
   for (const TCommandRow& Row : CommandTable) {
     if (!SameTextAscii(Command, Row.Name)) continue;
     const bool Handled = (this->*Row.Run)(Request, Params);
@@ -281,6 +285,19 @@ bool TKcOrdwellScheme::DoExport(const ICefRequest&, const TKTParamList& Query) {
 bool TKcOrdwellScheme::DoReleaseNotes(const ICefRequest&, const TKTParamList& Query) {
   FRequestSchemeHandle->ReleaseNotes(Query.IntValue("SoftwareID", 0));
   return false;
+}
+
+// Any text is a query: an escape that cannot be decoded is searched as it was written.
+bool TKcOrdwellScheme::DoSearch(const ICefRequest&, const TKTParamList& Query) {
+  const std::string Raw = Query.Value("q");
+  std::string Text;
+  try {
+    Text = DecodeParam(Raw);
+  } catch (const std::runtime_error&) {
+    Text = Raw;
+  }
+  SetHtmlAnswer(BuildSearchPage(Text));
+  return true;
 }
 
 bool OpenHelp() {

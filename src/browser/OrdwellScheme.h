@@ -62,6 +62,7 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
   bool DoUpdateItemStatus(const ICefRequest& Request, const TKTParamList& Query);
   bool DoExport(const ICefRequest& Request, const TKTParamList& Query);
   bool DoReleaseNotes(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoSearch(const ICefRequest& Request, const TKTParamList& Query);
 
   // The answer to a store write with result Result: the confirmation that sends the browser
   // to NextUrl, or on failure a page with the store's message and a link to NextUrl, the

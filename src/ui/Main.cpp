@@ -75,6 +75,12 @@ TKwMainForm::TKwMainForm()
     : pnlWindow(Gtk::ORIENTATION_VERTICAL),
       pnlClient(Gtk::ORIENTATION_HORIZONTAL),
       pnlLeft(Gtk::ORIENTATION_VERTICAL),
+      edtSearch([this](const std::string& Query, bool TakeKeys) {
+        // Enter after typing finds the results shown already: no second load.
+        const std::string Url = SearchPageUrl(Query);
+        if (chrmInterface.CurrentUrl() != Url) chrmInterface.Load(Url);
+        if (TakeKeys) gtk_widget_grab_focus(chrmInterface.Widget());
+      }),
       pnlMain(Gtk::ORIENTATION_VERTICAL),
       JsExtInterface(std::make_unique<TKCJsExtended>()),
       FTreeStore(TKCSoftwareTreeStore::create()),
@@ -97,6 +103,9 @@ TKwMainForm::TKwMainForm()
   BuildMenus();
   BuildTree();
   BuildBrowser();
+  pnlLeft.pack_start(edtSearch, Gtk::PACK_SHRINK);
+  pnlLeft.reorder_child(edtSearch, 0);
+  edtSearch.AddFocusKey(FAccelGroup);
 
   stat1.set_size_request(-1, 19);
   stat1.set_margin_top(0);

@@ -23,6 +23,7 @@
 #include "engine/webkit/Chromium.h"
 #include "script/JsExtended.h"
 #include "ui/PageServices.h"
+#include "ui/SearchBar.h"
 #include "ui/SoftwareTree.h"
 
 class TKwMainForm;
@@ -115,6 +116,7 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   Gtk::MenuBar mm1;
   Gtk::Box pnlClient;
   Gtk::Box pnlLeft;
+  TKwSearchBar edtSearch;
   Gtk::ScrolledWindow scrStruct;
   Gtk::TreeView tvStruct;
   Gtk::Box pnlMain;
