@@ -22,5 +22,9 @@ void TKwSearchBar::AddFocusKey(const Glib::RefPtr<Gtk::AccelGroup>& Keys) {
 void TKwSearchBar::Show(bool TakeKeys) {
   const std::string Query = get_text();
   if (Query.find_first_not_of(" \t") == std::string::npos) return;
+  // GTK's pause after typing can end after Enter was pressed: the same text again is no
+  // new search, and loading it twice would take the page from under the keyboard.
+  if (!TakeKeys && Query == FLastQuery) return;
+  FLastQuery = Query;
   FOpen(Query, TakeKeys);
 }

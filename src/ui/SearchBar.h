@@ -22,4 +22,6 @@ class TKwSearchBar : public Gtk::SearchEntry {
   void Show(bool TakeKeys);
 
   TOpen FOpen;
+  // The text last shown.
+  std::string FLastQuery;
 };
