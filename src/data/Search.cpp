@@ -71,21 +71,63 @@ std::pair<std::string_view, std::string_view> DocumentTexts(const TKTSearchSnaps
   return {Item.SortDescription, Item.Notes};
 }
 
+// Words to dense numbers, in order of first sight; looked up without making a string.
+class TWordTable {
+ public:
+  TWordTable() : FSlots(1 << 12, 0) {}
+
+  std::uint32_t Number(std::string_view Word) {
+    const std::size_t Mask = FSlots.size() - 1;
+    for (std::size_t Slot = std::hash<std::string_view>()(Word) & Mask;; Slot = (Slot + 1) & Mask) {
+      const std::uint32_t Entry = FSlots[Slot];
+      if (Entry == 0) {
+        FWords.emplace_back(Word);
+        FSlots[Slot] = static_cast<std::uint32_t>(FWords.size());
+        if (FWords.size() * 2 > FSlots.size()) Grow();
+        return static_cast<std::uint32_t>(FWords.size() - 1);
+      }
+      if (FWords[Entry - 1] == Word) return Entry - 1;
+    }
+  }
+  std::vector<std::string>& Words() { return FWords; }
+
+ private:
+  void Grow() {
+    std::vector<std::uint32_t> Slots(FSlots.size() * 2, 0);
+    const std::size_t Mask = Slots.size() - 1;
+    for (std::uint32_t Entry = 1; Entry <= FWords.size(); ++Entry) {
+      std::size_t Slot = std::hash<std::string_view>()(FWords[Entry - 1]) & Mask;
+      while (Slots[Slot] != 0) Slot = (Slot + 1) & Mask;
+      Slots[Slot] = Entry;
+    }
+    FSlots.swap(Slots);
+  }
+
+  std::vector<std::uint32_t> FSlots;  // 0 free, else the word's number + 1
+  std::vector<std::string> FWords;
+};
+
 void BuildIndex(TKTSearchSnapshot& Snapshot) {
-  std::unordered_map<std::string, std::uint32_t> WordIDs;
+  TWordTable WordIDs;
   std::vector<std::vector<std::uint32_t>> Postings;
   const std::size_t Count =
       Snapshot.Softwares.size() + Snapshot.Versions.size() + Snapshot.Items.size();
   Snapshot.DocumentStart.reserve(Count + 1);
+  // About one word in six bytes of text: one allocation instead of many copies.
+  std::size_t TextBytes = 0;
+  for (std::size_t Doc = 0; Doc < Count; ++Doc) {
+    const auto [First, Second] = DocumentTexts(Snapshot, Doc);
+    TextBytes += First.size() + Second.size() + 6;
+  }
+  Snapshot.DocumentWords.reserve(TextBytes / 6);
   for (std::size_t Doc = 0; Doc < Count; ++Doc) {
     const auto Number = static_cast<std::uint32_t>(Doc);
     const auto Add = [&](std::string_view Word, std::size_t, std::size_t) {
-      const auto [Entry, New] =
-          WordIDs.try_emplace(std::string(Word), static_cast<std::uint32_t>(Postings.size()));
-      if (New) Postings.emplace_back();
-      std::vector<std::uint32_t>& Docs = Postings[Entry->second];
+      const std::uint32_t ID = WordIDs.Number(Word);
+      if (ID == Postings.size()) Postings.emplace_back();
+      std::vector<std::uint32_t>& Docs = Postings[ID];
       if (Docs.empty() || Docs.back() != Number) Docs.push_back(Number);
-      Snapshot.DocumentWords.push_back(Entry->second);
+      Snapshot.DocumentWords.push_back(ID);
     };
     Snapshot.DocumentStart.push_back(Snapshot.DocumentWords.size());
     const auto [First, Second] = DocumentTexts(Snapshot, Doc);
@@ -95,15 +137,17 @@ void BuildIndex(TKTSearchSnapshot& Snapshot) {
   }
   Snapshot.DocumentStart.push_back(Snapshot.DocumentWords.size());
 
-  std::vector<std::pair<std::string, std::uint32_t>> Sorted(WordIDs.begin(), WordIDs.end());
-  WordIDs.clear();
-  std::sort(Sorted.begin(), Sorted.end());
-  std::vector<std::uint32_t> Position(Sorted.size());
-  Snapshot.Words.reserve(Sorted.size());
-  Snapshot.Postings.reserve(Sorted.size());
-  for (auto& [Word, ID] : Sorted) {
+  std::vector<std::string>& Words = WordIDs.Words();
+  std::vector<std::uint32_t> Order(Words.size());
+  std::iota(Order.begin(), Order.end(), 0u);
+  std::sort(Order.begin(), Order.end(),
+            [&Words](std::uint32_t A, std::uint32_t B) { return Words[A] < Words[B]; });
+  std::vector<std::uint32_t> Position(Words.size());
+  Snapshot.Words.reserve(Words.size());
+  Snapshot.Postings.reserve(Words.size());
+  for (const std::uint32_t ID : Order) {
     Position[ID] = static_cast<std::uint32_t>(Snapshot.Words.size());
-    Snapshot.Words.push_back(std::move(Word));
+    Snapshot.Words.push_back(std::move(Words[ID]));
     Snapshot.Postings.push_back(std::move(Postings[ID]));
   }
   for (std::uint32_t& Word : Snapshot.DocumentWords) {
@@ -115,7 +159,8 @@ void BuildIndex(TKTSearchSnapshot& Snapshot) {
 struct TWordRange {
   std::uint32_t Low = 0;
   std::uint32_t High = 0;
-  bool Holds(std::uint32_t Word) const { return Word >= Low && Word < High; }
+  // One comparison: below Low wraps round to a large number.
+  bool Holds(std::uint32_t Word) const { return Word - Low < High - Low; }
 };
 
 TWordRange WordsWithPrefix(const TKTSearchSnapshot& Snapshot, const std::string& Prefix) {
@@ -191,11 +236,14 @@ struct TFilters {
 bool PhraseStandsIn(const TKTSearchSnapshot& Snapshot, std::size_t Doc,
                     const std::vector<TWordRange>& Phrase) {
   const std::uint32_t* Words = Snapshot.DocumentWords.data();
+  const std::size_t Size = Phrase.size();
+  const TWordRange First = Phrase.front();
   const std::size_t End = Snapshot.DocumentStart[Doc + 1];
-  for (std::size_t Start = Snapshot.DocumentStart[Doc]; Start + Phrase.size() <= End; ++Start) {
-    std::size_t Index = 0;
-    while (Index < Phrase.size() && Phrase[Index].Holds(Words[Start + Index])) ++Index;
-    if (Index == Phrase.size()) return true;
+  for (std::size_t Start = Snapshot.DocumentStart[Doc]; Start + Size <= End; ++Start) {
+    if (!First.Holds(Words[Start])) continue;
+    std::size_t Index = 1;
+    while (Index < Size && Phrase[Index].Holds(Words[Start + Index])) ++Index;
+    if (Index == Size) return true;
   }
   return false;
 }

@@ -47,32 +47,19 @@ gunichar NextChar(std::string_view Text, std::size_t Position, std::size_t& Leng
 
 }  // namespace
 
-void ForEachSearchWord(
-    std::string_view Text,
-    const std::function<void(std::string_view, std::size_t, std::size_t)>& Visit) {
-  std::string Word;
-  std::size_t Begin = 0;
-  bool InWord = false;
-  std::size_t Position = 0;
-  while (Position < Text.size()) {
-    std::size_t Length = 1;
-    const gunichar Char = NextChar(Text, Position, Length);
-    const bool Letter = Char != static_cast<gunichar>(-1) && IsWordChar(Char);
-    if (Letter) {
-      if (!InWord) {
-        Word.clear();
-        Begin = Position;
-        InWord = true;
-      }
-      AppendFolded(Word, Char);
-    } else if (InWord) {
-      InWord = false;
-      if (!Word.empty()) Visit(Word, Begin, Position);
-    }
-    Position += Length;
-  }
-  if (InWord && !Word.empty()) Visit(Word, Begin, Position);
+namespace SearchTextDetail {
+
+std::size_t ReadNonAscii(std::string_view Text, std::size_t Position, std::string& Folded,
+                         bool& Letter) {
+  std::size_t Length = 1;
+  const gunichar Char = NextChar(Text, Position, Length);
+  Letter = Char != static_cast<gunichar>(-1) && IsWordChar(Char);
+  Folded.clear();
+  if (Letter) AppendFolded(Folded, Char);
+  return Length;
 }
+
+}  // namespace SearchTextDetail
 
 std::vector<TKTSearchWord> SearchWords(std::string_view Text) {
   std::vector<TKTSearchWord> Words;
