@@ -421,3 +421,34 @@ function DeleteOrphans(softwareId, versionId, versions, items) {
 function UndoDeleted(step) {
   Ordwell.Go("Undo", Object.assign(Ordwell.OfVersion(), { Step: step }));
 }
+
+/* Search. */
+
+// The items page opened from a search result ("#Items<ID>"): that entry is selected and
+// scrolled into view, and keeps the keyboard.
+function SelectItemFromHash() {
+  var match = /^#Items(\d+)$/.exec(location.hash);
+  var entry = match && document.getElementById("Items" + match[1]);
+  if (!entry) return;
+  Ordwell.Entries().forEach(function (other) { other.tabIndex = -1; });
+  entry.tabIndex = 0;
+  SelectedItem(Number(match[1]));
+  entry.scrollIntoView({ block: "center" });
+  entry.focus({ preventScroll: true });
+}
+
+// The results page: the first item has the keyboard, so Enter opens it; the arrows move
+// between items.
+function WireSearchResults() {
+  var hits = Array.prototype.slice.call(document.querySelectorAll("a.SearchHit"));
+  hits.forEach(function (hit, index) {
+    hit.addEventListener("keydown", function (event) {
+      var next = event.key === "ArrowDown" ? hits[index + 1]
+               : event.key === "ArrowUp" ? hits[index - 1] : null;
+      if (!next) return;
+      event.preventDefault();
+      next.focus();
+    });
+  });
+  if (hits.length) hits[0].focus();
+}

@@ -47,3 +47,16 @@ echo "The 5,000-item page in the window (goal: under 300 ms, scrolling smooth):"
 echo "Start-up to the first page, Ordwell / bare GTK3 + WebKitGTK window (goal: at most 1.05):"
 "${window[@]}" "$bench_bin/ordwell_process_pair" 7 Ordwell "bare window" -- \
   "$bench_bin/ordwell_window_bench" 1 --first-page --vs "$bench_bin/ordwell_bare_window"
+# Search on 200,000 items: the first search (index built) and later ones, against SQLite's
+# own LIKE scan of the same texts; then the results page of about 500 items in the real
+# window (a full build in build-bench-window, run under xvfb-run), against the 5,000-item page.
+echo
+cmake --build build-bench --target ordwell_search_bench -j "$(nproc)"
+build-bench/bench/ordwell_search_bench
+if command -v xvfb-run >/dev/null; then
+  cmake -S . -B build-bench-window -DCMAKE_BUILD_TYPE=Release -DORDWELL_BUILD_BENCH=ON \
+    -DORDWELL_BUILD_TESTS=OFF >/dev/null
+  cmake --build build-bench-window --target ordwell_search_window_bench -j "$(nproc)"
+  ORDWELL_BENCH_DATA="${ORDWELL_BENCH_DATA:-$root/build-bench/bench/data}" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build-bench-window/bench/ordwell_search_window_bench
+fi

@@ -13,7 +13,7 @@ void SetCommand(TKTOptions& Options, TKTCommand Command) {
   if (Options.Command != TKTCommand::ckRun)
     throw EKUsageError(
         "only one of --choose-folder, --help, --version, --backup, --export, --changelog, --json, "
-        "--import, --restore and --check-install may be given");
+        "--import, --restore, --search and --check-install may be given");
   Options.Command = Command;
 }
 
@@ -58,6 +58,9 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
       Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
     } else if (Arg == "--check-install") {
       SetCommand(Options, TKTCommand::ckCheckInstall);
+    } else if (Arg == "--search") {
+      SetCommand(Options, TKTCommand::ckSearch);
+      Options.Query = TakeArgument(argc, argv, Index, Arg, "a QUERY");
     } else if (Arg == "--notes") {
       Options.Notes = true;
     } else if (Arg == "--force") {
@@ -96,6 +99,9 @@ std::string UsageText(const std::string& ProgramName) {
          "  --import FILE              add the software of a JSON file written by --json\n"
          "  --restore FILE             replace the database with the backup FILE, after saving\n"
          "                             the current one in the backup folder\n"
+         "  --search QUERY             print the matching items, one a line: product, version,\n"
+         "                             #ID, type, status and short description, separated by\n"
+         "                             tabs; exit status 1 when nothing matches\n"
          "  --force                    with --backup, --export, --changelog or --json: replace\n"
          "                             an existing FILE\n"
          "  --check-install            check that the window, its pages and help are installed\n"

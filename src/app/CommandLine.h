@@ -17,7 +17,8 @@ enum class TKTCommand {
   ckJson,
   ckImport,
   ckCheckInstall,
-  ckRestore
+  ckRestore,
+  ckSearch
 };
 
 struct TKTOptions {
@@ -28,6 +29,8 @@ struct TKTOptions {
   bool Force = false;
   // --notes with --changelog: each item's notes under its line.
   bool Notes = false;
+  // The --search query as written.
+  std::string Query;
 };
 
 // A command line that cannot be understood; the program shows the usage and exits with 2.

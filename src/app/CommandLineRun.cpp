@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/Init.h"
 #include "app/InstallCheck.h"
+#include "app/SearchCommand.h"
 #include "base/KeyValueUtility.h"
 #include "data/AutoBackUp.h"
 #include "data/BackUpExport.h"
@@ -139,6 +140,10 @@ std::string RunJob(const TKTOptions& Options) {
 
 int RunCommandLine(const TKTOptions& Options) {
   try {
+    if (Options.Command == TKTCommand::ckSearch) {
+      OpenStoredDataBase();
+      return PrintSearchResults(Options.Query, std::cout);
+    }
     const std::string Done = RunJob(Options);
     if (!Done.empty()) {
       const bool MarkdownOnStdout =

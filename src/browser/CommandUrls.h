@@ -101,3 +101,28 @@ inline std::optional<TKTStatus> ItemActionStatus(std::int32_t Action) {
       return std::nullopt;
   }
 }
+
+// The search results page for Query (as typed; written into the address percent-encoded).
+inline std::string SearchPageUrl(std::string_view Query) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string Encoded;
+  for (const char Char : Query) {
+    const auto Byte = static_cast<unsigned char>(Char);
+    if ((Byte >= 'A' && Byte <= 'Z') || (Byte >= 'a' && Byte <= 'z') ||
+        (Byte >= '0' && Byte <= '9') || Byte == '-' || Byte == '_' || Byte == '.' || Byte == '~') {
+      Encoded.push_back(Char);
+    } else {
+      Encoded.push_back('%');
+      Encoded.push_back(Hex[Byte >> 4]);
+      Encoded.push_back(Hex[Byte & 15]);
+    }
+  }
+  return CommandUrl("Search", "q=" + Encoded);
+}
+
+// An item on its version's items page: the page selects the entry the fragment names and
+// scrolls it into view.
+inline std::string ItemOnPageUrl(std::int32_t SoftwareID, std::int32_t VersionID,
+                                 std::int32_t ItemID) {
+  return ItemsPageUrl(SoftwareID, VersionID) + "#Items" + std::to_string(ItemID);
+}

@@ -15,6 +15,7 @@
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
 #include "browser/RecoverPage.h"
+#include "browser/SearchPage.h"
 #include "browser/UndoBar.h"
 #include "browser/UrlParams.h"
 #include "browser/Utf8Text.h"
@@ -129,6 +130,7 @@ const TKcOrdwellScheme::TCommandRow TKcOrdwellScheme::CommandTable[] = {
     {"RestoreOrphans", &TKcOrdwellScheme::DoRestoreOrphans},
     {"DeleteOrphans", &TKcOrdwellScheme::DoDeleteOrphans},
     {"Undo", &TKcOrdwellScheme::DoUndo},
+    {"Search", &TKcOrdwellScheme::DoSearch},
 };
 
 TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread)
@@ -137,7 +139,9 @@ TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool Sy
 bool TKcOrdwellScheme::ProcessRequest(const ICefRequest& Request, std::string& MimeType,
                                       std::int32_t& ResponseLength) {
   TKTParamList Params;
-  const std::string Command = ParseCommandUrl(Request.GetUrl(), Params);
+  // A fragment ("#Items42") names a place in the page, not a part of the command.
+  const std::string Url = Request.GetUrl();
+  const std::string Command = ParseCommandUrl(Url.substr(0, Url.find('#')), Params);
   for (const TCommandRow& Row : CommandTable) {
     if (!SameTextAscii(Command, Row.Name)) continue;
     const bool Handled = (this->*Row.Run)(Request, Params);
@@ -424,6 +428,19 @@ bool TKcOrdwellScheme::DoUndo(const ICefRequest&, const TKTParamList& Query) {
     }
   }
   SetHtmlAnswer(RedirectAnswer("Update Success;", Back));
+  return true;
+}
+
+// Any text is a query: an escape that cannot be decoded is searched as it was written.
+bool TKcOrdwellScheme::DoSearch(const ICefRequest&, const TKTParamList& Query) {
+  const std::string Raw = Query.Value("q");
+  std::string Text;
+  try {
+    Text = DecodeParam(Raw);
+  } catch (const std::runtime_error&) {
+    Text = Raw;
+  }
+  SetHtmlAnswer(BuildSearchPage(Text));
   return true;
 }
 

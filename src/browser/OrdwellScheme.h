@@ -70,6 +70,7 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
   bool DoDeleteOrphans(const ICefRequest& Request, const TKTParamList& Query);
   // The Undo of the bar shown after a delete: takes back step "Step" if it is still the last.
   bool DoUndo(const ICefRequest& Request, const TKTParamList& Query);
+  bool DoSearch(const ICefRequest& Request, const TKTParamList& Query);
 
   // The answer to a store write with result Result: the confirmation that sends the browser
   // to NextUrl, or on failure a page with the store's message and a link to NextUrl, the

@@ -1,8 +1,8 @@
 #include "browser/UndoBar.h"
 
 #include "browser/CommandUrls.h"
-#include "browser/UrlParams.h"
 #include "browser/PageWriter.h"
+#include "browser/UrlParams.h"
 #include "data/UndoHistory.h"
 
 std::uint64_t LastUndoStep(const TKCUndoHistory* History) {

@@ -65,6 +65,8 @@ class IKISoftwares {
   virtual std::int32_t ExportSoftware(std::int32_t ID, const std::string& FileName) = 0;
 };
 
+class TKCSearch;
+
 class IKIDataAccess {
  public:
   virtual ~IKIDataAccess() = default;
@@ -73,6 +75,8 @@ class IKIDataAccess {
   virtual std::shared_ptr<IKISoftwares> GetSoftwares() = 0;
   // The history of the changes made through this object, for undo; null when it keeps none.
   virtual TKCUndoHistory* History() { return nullptr; }
+  // The search index over the open database, kept between searches.
+  virtual std::shared_ptr<TKCSearch> GetSearch() = 0;
 };
 
 // The one process-wide data-access object: filled by the entry after the database is

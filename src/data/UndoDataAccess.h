@@ -15,6 +15,7 @@ class TKCUndoDataAccess : public IKIDataAccess {
   std::shared_ptr<IKIVersions> GetVersions() override { return FVersions; }
   std::shared_ptr<IKISoftwares> GetSoftwares() override { return FSoftwares; }
   TKCUndoHistory* History() override { return FHistory.get(); }
+  std::shared_ptr<TKCSearch> GetSearch() override { return FInner->GetSearch(); }
 
  private:
   std::shared_ptr<IKIDataAccess> FInner;

@@ -56,6 +56,7 @@ const std::vector<TKTFormAction>& TKwMainForm::Actions() {
       {"actExit", "File", "E&xit", "<Control>q", &TKwMainForm::actExitExecute},
       {"actUndo", "Edit", "&Undo", "<Control>z", &TKwMainForm::actUndoExecute},
       {"actRedo", "Edit", "&Redo", "<Control><Shift>z <Control>y", &TKwMainForm::actRedoExecute},
+      {"actFind", "Edit", "&Find...", "<Control>f", &TKwMainForm::actFindExecute},
       {"actStartPage", "Tools", "&Start Page", "", &TKwMainForm::actStartPageExecute},
       {"actRecover", "Tools", "&Recover...", "", &TKwMainForm::actRecoverExecute},
       {"actContent", "Help", "&Content", "F1", &TKwMainForm::actContentExecute},
@@ -77,6 +78,12 @@ TKwMainForm::TKwMainForm()
     : pnlWindow(Gtk::ORIENTATION_VERTICAL),
       pnlClient(Gtk::ORIENTATION_HORIZONTAL),
       pnlLeft(Gtk::ORIENTATION_VERTICAL),
+      edtSearch([this](const std::string& Query, bool TakeKeys) {
+        // Enter after typing finds the results shown already: no second load.
+        const std::string Url = SearchPageUrl(Query);
+        if (chrmInterface.CurrentUrl() != Url) chrmInterface.Load(Url);
+        if (TakeKeys) gtk_widget_grab_focus(chrmInterface.Widget());
+      }),
       pnlMain(Gtk::ORIENTATION_VERTICAL),
       JsExtInterface(std::make_unique<TKCJsExtended>()),
       FTreeStore(TKCSoftwareTreeStore::create()),
@@ -100,6 +107,8 @@ TKwMainForm::TKwMainForm()
   BuildTree();
   BuildBrowser();
   InstallWindowKeys();
+  pnlLeft.pack_start(edtSearch, Gtk::PACK_SHRINK);
+  pnlLeft.reorder_child(edtSearch, 0);
 
   stat1.set_size_request(-1, 19);
   stat1.set_margin_top(0);
@@ -154,7 +163,10 @@ void TKwMainForm::BuildMenus() {
   AddActionItem(File, "actOpenDataBaseFolder");
   AddSeparator(File);
   AddActionItem(File, "actExit");
-  BuildEditMenu(AddMenu("&Edit"));
+  Gtk::Menu& Edit = AddMenu("&Edit");
+  BuildEditMenu(Edit);
+  AddSeparator(Edit);
+  AddActionItem(Edit, "actFind");
   Gtk::Menu& Tools = AddMenu("&Tools");
   AddActionItem(Tools, "actStartPage");
   AddActionItem(Tools, "actRecover");

@@ -26,6 +26,7 @@
 #include "engine/webkit/Chromium.h"
 #include "script/JsExtended.h"
 #include "ui/PageServices.h"
+#include "ui/SearchBar.h"
 #include "ui/SoftwareTree.h"
 #include "ui/WindowPlacement.h"
 
@@ -114,6 +115,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   // Take back (do again) the last change of the session; the Edit menu names it.
   void actUndoExecute();
   void actRedoExecute();
+  // Puts the keyboard in the search field.
+  void actFindExecute();
   // The Edit menu's captions and whether its commands can be used, as the history stands.
   void UpdateEditMenu();
   void actGoBackExecute();
@@ -145,6 +148,7 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   // The tree's pane and the page's, with the handle between them.
   Gtk::Paned pnlClient;
   Gtk::Box pnlLeft;
+  TKwSearchBar edtSearch;
   Gtk::ScrolledWindow scrStruct;
   Gtk::TreeView tvStruct;
   Gtk::Box pnlMain;

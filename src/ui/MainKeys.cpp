@@ -67,6 +67,10 @@ gboolean TKwMainForm::WindowKeyPressed(GtkAccelGroup*, GObject*, guint Key,
   return FALSE;
 }
 
+void TKwMainForm::actFindExecute() {
+  edtSearch.grab_focus();
+}
+
 void TKwMainForm::actGoBackExecute() {
   chrmInterface.GoBack();
 }

@@ -280,3 +280,31 @@ TEST_F(CommandLineProgramTest, JobsLoadNoWindowLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+// One line per item, tab-separated; a tab in the stored text does not add a column.
+TEST_F(CommandLineProgramTest, SearchPrintsMatchingItemsAsTabSeparatedLines) {
+  TSQLiteDatabase(DataBaseFile.string())
+      .ExecSQL(
+          "INSERT INTO Items (SoftwareID, VersionID, SortDescription, Notes, ItemType, Status, "
+          "CreatedTime) VALUES (1, 1, 'Files\tare big', '', 1, 2, 46000.5)");
+  const TRunResult Found = Run({"--search", "FILES"});
+  EXPECT_EQ(Found.ExitCode, 0) << Found.Err;
+  EXPECT_EQ(Found.Out,
+            "Alpha Editor\t1.0\t#1\tNeed\tWaiting\tOpen files faster\n"
+            "Alpha Editor\t1.0\t#2\tBug\tFinished\tFiles are big\n");
+  EXPECT_EQ(Run({"--search", "type:bug file"}).Out,
+            "Alpha Editor\t1.0\t#2\tBug\tFinished\tFiles are big\n");
+
+  for (const char* Nothing : {"zebra", "\"unclosed", "&& ((", ""}) {
+    const TRunResult None = Run({"--search", Nothing});
+    EXPECT_EQ(None.ExitCode, 1) << Nothing << ": " << None.Err;
+    EXPECT_EQ(None.Out, "") << Nothing;
+  }
+  const TRunResult Missing = Run({"--search"});
+  EXPECT_EQ(Missing.ExitCode, 2);
+  EXPECT_EQ(Missing.Out, "");
+}
+
+}  // namespace

@@ -89,7 +89,7 @@ TEST_F(PageStyleTest, EveryColourIsAPropertyThatTheDarkSchemeSetsAgain) {
 TEST_F(PageStyleTest, TextKeepsItsContrastInBothSchemes) {
   // Text colour, then the backgrounds it is shown on.
   const std::pair<const char*, std::vector<const char*>> Pairs[] = {
-      {"text", {"bg", "panel", "hover", "row-hover", "accent-soft", "input-bg"}},
+      {"text", {"bg", "panel", "hover", "row-hover", "accent-soft", "input-bg", "mark"}},
       {"muted", {"bg", "panel", "row-hover", "accent-soft"}},
       {"accent", {"bg", "panel", "accent-soft", "row-hover"}},
       {"danger", {"bg", "panel", "danger-soft"}},

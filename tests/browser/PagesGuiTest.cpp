@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "browser/CommandUrls.h"
-#include "data/DataBase.h"
 #include "browser/UndoBar.h"
+#include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "engine/webkit/Chromium.h"
 #include "support/SQLiteQuery.h"

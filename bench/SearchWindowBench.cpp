@@ -1,0 +1,120 @@
+// The search results page in the real main window with the real WebKit view (run it under
+// xvfb-run): a query with about 500 matching items on the large database, from the load to
+// WebKit's "load finished" (median of several loads, the index already built), against the
+// item page of a version with 5,000 items in the same run.
+#include <gtk/gtk.h>
+#include <gtkmm/application.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "LargeDataBase.h"
+#include "browser/CommandUrls.h"
+#include "data/DataAccess.h"
+#include "data/DataBase.h"
+#include "data/Search.h"
+#include "engine/PumpHook.h"
+#include "engine/webkit/WebKitEngine.h"
+#include "ui/Main.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+int Finished = 0;
+
+void OnLoadChanged(GtkWidget*, int Event, gpointer) {
+  constexpr int LoadFinished = 3;  // WEBKIT_LOAD_FINISHED
+  if (Event == LoadFinished) ++Finished;
+}
+
+bool PumpUntil(const std::function<bool()>& Done, double Seconds) {
+  const auto Start = TClock::now();
+  while (!Done()) {
+    if (std::chrono::duration<double>(TClock::now() - Start).count() > Seconds) return false;
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  return true;
+}
+
+// Median milliseconds from Load(Url) to "load finished" over Runs loads.
+double MedianLoad(TKwMainForm& Form, const std::string& Url, int Runs) {
+  std::vector<double> Times;
+  for (int Run = 0; Run < Runs; ++Run) {
+    const int Before = Finished;
+    const auto Start = TClock::now();
+    Form.chrmInterface.Load(Url);
+    if (!PumpUntil([&] { return Finished > Before; }, 120.0)) return -1.0;
+    Times.push_back(std::chrono::duration<double, std::milli>(TClock::now() - Start).count());
+  }
+  std::sort(Times.begin(), Times.end());
+  return Times[Times.size() / 2];
+}
+
+// Of filter combinations on one version string, the query whose item count is nearest 500.
+std::string QueryNear500(std::size_t& Hits) {
+  std::string Best;
+  long BestDistance = -1;
+  for (int Version = 1; Version <= 9; ++Version) {
+    for (const char* Type : {"bug", "need", "fixed"}) {
+      for (const char* Status : {"waiting", "processing", "finished"}) {
+        const std::string Query =
+            "version:1.0." + std::to_string(Version) + " type:" + Type + " status:" + Status;
+        const std::size_t Count =
+            GlobalDataAccess->GetSearch()->Find(*GlobalDataBase, Query).Items.size();
+        const long Distance = std::labs(static_cast<long>(Count) - 500);
+        if (BestDistance < 0 || Distance < BestDistance) {
+          BestDistance = Distance;
+          Best = Query;
+          Hits = Count;
+        }
+      }
+    }
+  }
+  return Best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int Runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const std::string Path = LargeDataBase();
+  InstallPumpHook();
+  sqlite3_initialize();
+  auto Application = Gtk::Application::create("com.kalvoro.Ordwell.SearchWindowBench",
+                                              Gio::APPLICATION_NON_UNIQUE);
+  Application->register_application();
+  CefUseWebKitEngine();
+  GlobalDataBase = std::make_unique<TSQLiteDatabase>(Path);
+  GlobalDataAccess = std::make_shared<TKCDataAccess>();
+
+  auto Form = std::make_unique<TKwMainForm>();
+  g_signal_connect(Form->chrmInterface.Widget(), "load-changed", G_CALLBACK(OnLoadChanged),
+                   nullptr);
+  Form->set_title("Ordwell");
+  Form->show();
+  if (!PumpUntil([] { return Finished > 0; }, 120.0)) {
+    std::fprintf(stderr, "the first page did not finish loading\n");
+    return 1;
+  }
+  std::size_t Hits = 0;
+  const std::string Query = QueryNear500(Hits);
+  const double Search = MedianLoad(*Form, SearchPageUrl(Query), Runs);
+  const double Items = MedianLoad(*Form, ItemsPageUrl(LargePageSoftware, LargePageVersion), Runs);
+  std::printf(
+      "search results page (%zu items, \"%s\") in the window: median %.0f ms of %d loads "
+      "(limit 150 ms)\n"
+      "anchor, item page (5,000 items): median %.0f ms; results page / anchor = %.2f\n",
+      Hits, Query.c_str(), Search, Runs, Items, Items > 0 ? Search / Items : 0.0);
+
+  Form.reset();
+  GlobalDataAccess.reset();
+  CloseDataBase();
+  return 0;
+}

@@ -1,0 +1,162 @@
+#include "browser/SearchPage.h"
+
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "base/ProgramDir.h"
+#include "browser/CommandUrls.h"
+#include "browser/PageTemplate.h"
+#include "browser/Utf8Text.h"
+#include "data/IDataAccess.h"
+#include "data/Repository.h"
+#include "data/Search.h"
+
+namespace {
+
+// Text escaped, with each word the query matched inside <mark>.
+void AppendMarked(std::string& Out, std::string_view Text, const TKTSearchQuery& Query) {
+  std::size_t Done = 0;
+  for (const auto& [Begin, End] : SearchMarks(Text, Query)) {
+    AppendHtmlEscaped(Out, Text.substr(Done, Begin - Done));
+    Out.append("<mark>");
+    AppendHtmlEscaped(Out, Text.substr(Begin, End - Begin));
+    Out.append("</mark>");
+    Done = End;
+  }
+  AppendHtmlEscaped(Out, Text.substr(Done));
+}
+
+// The hits of one version, and whether the version itself matched.
+struct TVersionGroup {
+  bool Matched = false;
+  std::vector<const TKTSearchItem*> Items;
+};
+
+struct TProductGroup {
+  bool Matched = false;
+  std::map<std::int32_t, TVersionGroup> Versions;
+};
+
+class TResultWriter {
+ public:
+  explicit TResultWriter(const TKTSearchResult& Result)
+      : FResult(Result), FData(*Result.Snapshot), FQuery(Result.Query) {}
+
+  std::string Write() {
+    std::map<std::int32_t, TProductGroup> Products;
+    for (const std::size_t Index : FResult.Softwares)
+      Products[FData.Softwares[Index].ID].Matched = true;
+    for (const std::size_t Index : FResult.Versions) {
+      const TKTSearchVersion& Row = FData.Versions[Index];
+      Products[Row.SoftwareID].Versions[Row.Version.ID].Matched = true;
+    }
+    const std::size_t Shown = std::min(FResult.Items.size(), SearchPageItemLimit);
+    for (std::size_t Number = 0; Number < Shown; ++Number) {
+      const TKTSearchItem& Row = FData.Items[FResult.Items[Number]];
+      Products[Row.SoftwareID].Versions[Row.VersionID].Items.push_back(&Row);
+    }
+    for (const auto& [SoftwareID, Group] : Products) WriteProduct(SoftwareID, Group);
+    return std::move(FOut);
+  }
+
+ private:
+  void WriteProduct(std::int32_t SoftwareID, const TProductGroup& Group) {
+    const TKTSoftware* Software = FData.FindSoftware(SoftwareID);
+    FOut.append("<section class=\"SearchProduct\"><h2><a href=\"");
+    AppendHtmlEscaped(FOut, VersionsPageUrl(SoftwareID));
+    FOut.append("\">");
+    AppendMarked(FOut, Software ? std::string_view(Software->SoftwareName) : "", FQuery);
+    FOut.append("</a></h2>");
+    if (Group.Matched && Software && !Software->Notes.empty()) {
+      FOut.append("<p class=\"Notes\">");
+      AppendMarked(FOut, Software->Notes, FQuery);
+      FOut.append("</p>");
+    }
+    for (const auto& [VersionID, Version] : Group.Versions)
+      WriteVersion(SoftwareID, VersionID, Version);
+    FOut.append("</section>\r\n");
+  }
+
+  void WriteVersion(std::int32_t SoftwareID, std::int32_t VersionID, const TVersionGroup& Group) {
+    const TKTSearchVersion* Row = FData.FindVersion(VersionID);
+    FOut.append("<section class=\"SearchVersion\"><h3><a href=\"");
+    AppendHtmlEscaped(FOut, ItemsPageUrl(SoftwareID, VersionID));
+    FOut.append("\"><span class=\"VersionString\">");
+    AppendMarked(FOut, Row ? std::string_view(Row->Version.VersionString) : "", FQuery);
+    FOut.append("</span> <span class=\"VersionName\">");
+    AppendMarked(FOut, Row ? std::string_view(Row->Version.VersionName) : "", FQuery);
+    FOut.append("</span></a></h3>");
+    if (!Group.Items.empty()) {
+      FOut.append("<ul class=\"SearchItems\">");
+      for (const TKTSearchItem* Item : Group.Items) WriteItem(*Item);
+      FOut.append("</ul>");
+    }
+    FOut.append("</section>\r\n");
+  }
+
+  void WriteItem(const TKTSearchItem& Row) {
+    const TKTItem& Item = Row.Item;
+    FOut.append("<li><a class=\"SearchHit\" href=\"");
+    AppendHtmlEscaped(FOut, ItemOnPageUrl(Row.SoftwareID, Row.VersionID, Item.ID));
+    FOut.append("\"><span class=\"Number\">#");
+    FOut.append(std::to_string(Item.ID));
+    FOut.append("</span> <span class=\"ItemType\">");
+    FOut.append(ItemTypeIcon(Item.ItemType));
+    FOut.append(ItemTypeCaption(Item.ItemType));
+    FOut.append("</span> <span class=\"SortDescription\">");
+    AppendMarked(FOut, Item.SortDescription, FQuery);
+    FOut.append("</span> <span class=\"Status\">");
+    FOut.append(StatusCaption(Item.Status));
+    FOut.append("</span>");
+    if (!Item.Notes.empty()) {
+      FOut.append("<span class=\"Notes\">");
+      AppendMarked(FOut, Item.Notes, FQuery);
+      FOut.append("</span>");
+    }
+    FOut.append("</a></li>");
+  }
+
+  const TKTSearchResult& FResult;
+  const TKTSearchSnapshot& FData;
+  const TKTSearchQuery& FQuery;
+  std::string FOut;
+};
+
+std::string Plural(std::size_t Count, const char* One, const char* Many) {
+  return std::to_string(Count) + " " + (Count == 1 ? One : Many);
+}
+
+std::string Summary(const TKTSearchResult& Result) {
+  if (Result.Empty()) {
+    return Result.Query.HasFilters()
+               ? "Nothing matches. Remove a filter (type:, status:, version:, product:) or a "
+                 "word to find more."
+               : "Nothing matches. Try fewer or shorter words.";
+  }
+  std::string Text = Plural(Result.Items.size(), "item", "items") + ", " +
+                     Plural(Result.Versions.size(), "version", "versions") + ", " +
+                     Plural(Result.Softwares.size(), "product", "products") + " match.";
+  if (Result.Items.size() > SearchPageItemLimit) {
+    Text += " The first " + std::to_string(SearchPageItemLimit) +
+            " items are shown: add words or filters to narrow the search.";
+  }
+  return Text;
+}
+
+}  // namespace
+
+std::string BuildSearchPage(const std::string& Query) {
+  return BuildSearchPage(Query, InterfacesDir());
+}
+
+std::string BuildSearchPage(const std::string& Query, const std::string& Folder) {
+  const std::string Template = ReadTemplate(Folder + "Search.html");
+  if (!GlobalDataAccess) throw std::runtime_error("The database is not open.");
+  const TKTSearchResult Result = GlobalDataAccess->GetSearch()->Find(RepositoryDataBase(), Query);
+  std::string QueryText;
+  AppendHtmlEscaped(QueryText, Query);
+  return FillTemplate(Template, {{"{Query}", std::move(QueryText)},
+                                 {"{Summary}", Summary(Result)},
+                                 {"{Results}", TResultWriter(Result).Write()}});
+}

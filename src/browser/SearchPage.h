@@ -1,0 +1,14 @@
+// The search results page: the matching products, versions and items grouped product >
+// version, the matched words marked, each item linking to its place on its items page.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// At most this many items are listed; the page says how many more matched.
+inline constexpr std::size_t SearchPageItemLimit = 1000;
+
+// Templates come from Folder (with a trailing "/"), by default the program's Interfaces
+// folder. Query is the text as typed.
+std::string BuildSearchPage(const std::string& Query);
+std::string BuildSearchPage(const std::string& Query, const std::string& Folder);

@@ -1,0 +1,120 @@
+// Search in the real window: the field's keys (Ctrl+F, typing, Enter, Escape) and the results
+// page in the real WebKit view, from the first key to the item selected on its page.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "browser/CommandUrls.h"
+#include "engine/webkit/Chromium.h"
+#include "support/GuiEvents.h"
+#include "support/UiTestSupport.h"
+#include "ui/Main.h"
+
+namespace {
+
+class SearchGuiTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FForm = &SharedMainForm());
+    FForm->edtSearch.set_text("");
+    PumpFor(0.3);
+  }
+
+  std::string Eval(const std::string& Expression) {
+    return EvalInPage(FForm->chrmInterface, Expression);
+  }
+
+  // True once the page at Url is fully loaded and Probe gives Expected there.
+  bool WaitForPage(const std::string& Url, const std::string& Probe = "1",
+                   const std::string& Expected = "1") {
+    return PumpUntil(
+        [&] {
+          return Eval("location.href + ' ' + document.readyState + ' ' + (" + Probe + ")") ==
+                 Url + " complete " + Expected;
+        },
+        15.0);
+  }
+
+  // What the view shows, for a failure's message.
+  std::string Shown() {
+    return Eval("location.href + ' ' + document.readyState + ' ' + document.body.innerText");
+  }
+
+  GtkWidget* Window() { return GTK_WIDGET(FForm->gobj()); }
+
+  void Type(const std::string& Text) {
+    for (const char Char : Text) SendKey(Window(), gdk_unicode_to_keyval(Char));
+  }
+
+  TKwMainForm* FForm = nullptr;
+};
+
+// The stored text stays text: its markup is escaped and only the matched word is marked.
+TEST_F(SearchGuiTest, ResultsMarkTheMatchedWordsInEscapedText) {
+  const std::int32_t Software = AddSoftware("Tide Tables");
+  const std::int32_t Version = AddVersion(Software, "1.2", "Spring");
+  AddItem(Software, Version, "Über <script>document.title='run'</script> & co", itBug);
+
+  FForm->chrmInterface.Load(SearchPageUrl("uber"));
+
+  ASSERT_TRUE(WaitForPage(SearchPageUrl("uber"))) << Shown();
+  EXPECT_EQ(Eval("document.querySelector('a.SearchHit .SortDescription').innerHTML"),
+            "<mark>Über</mark> &lt;script&gt;document.title='run'&lt;/script&gt; &amp; co");
+  EXPECT_EQ(Eval("document.title + ' ' + document.querySelectorAll('mark').length"), "Search 1");
+  EXPECT_EQ(Eval("document.querySelector('.SearchProduct h2').textContent + '/' + "
+                 "document.querySelector('.SearchVersion .VersionString').textContent"),
+            "Tide Tables/1.2");
+
+  const std::string Nothing = SearchPageUrl("type:fixed uber");
+  FForm->chrmInterface.Load(Nothing);
+  ASSERT_TRUE(WaitForPage(Nothing)) << Shown();
+  EXPECT_EQ(Eval("document.querySelectorAll('a.SearchHit').length"), "0");
+  EXPECT_NE(Eval("document.querySelector('.Summary').textContent").find("Remove a filter"),
+            std::string::npos);
+}
+
+// Ctrl+F, the word, then Enter shows the results with the first item under the keyboard;
+// Enter again opens its version's page with the item selected and in view, far down a long
+// list.
+TEST_F(SearchGuiTest, TwoKeysFromTheWordToItsItem) {
+  const std::int32_t Software = AddSoftware("Charts");
+  const std::int32_t Version = AddVersion(Software, "3.0", "Autumn");
+  for (int Number = 0; Number < 80; ++Number)
+    AddItem(Software, Version, "Filler " + std::to_string(Number));
+  const std::int32_t Target = AddItem(Software, Version, "Contour lines", itNeed);
+  FForm->chrmInterface.Load("files://Res/Index.html");
+  PumpFor(0.5);
+
+  SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
+  Type("contour");
+  SendKey(Window(), GDK_KEY_Return);
+  ASSERT_TRUE(
+      WaitForPage(SearchPageUrl("contour"), "document.activeElement.className", "SearchHit"));
+
+  SendKey(FForm->chrmInterface.Widget(), GDK_KEY_Return);
+  const std::string ItemUrl = ItemOnPageUrl(Software, Version, Target);
+  ASSERT_TRUE(WaitForPage(ItemUrl, "document.querySelector('li.Selected').id",
+                          "Items" + std::to_string(Target)))
+      << Shown();
+  const std::string Visible =
+      "(function (r) { return r.top >= 0 && r.bottom <= innerHeight; })("
+      "document.getElementById('Items" +
+      std::to_string(Target) + "').getBoundingClientRect())";
+  EXPECT_EQ(Eval(Visible + " + ' ' + (scrollY > 0) + ' ' + document.activeElement.id"),
+            "true true Items" + std::to_string(Target));
+}
+
+TEST_F(SearchGuiTest, EscapeClearsTheField) {
+  SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
+  Type("abc");
+  EXPECT_EQ(FForm->edtSearch.get_text(), "abc");
+  SendKey(Window(), GDK_KEY_Escape);
+  EXPECT_EQ(FForm->edtSearch.get_text(), "");
+}
+
+}  // namespace
