@@ -7,7 +7,7 @@
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/PageTemplate.h"
-#include "browser/Utf8Text.h"
+#include "browser/PageWriter.h"
 #include "data/IDataAccess.h"
 #include "data/Repository.h"
 #include "data/Search.h"
