@@ -211,6 +211,12 @@ Ordwell.Place = {
       : "Versions " + Ordwell.SoftwareID());
   },
 
+  // The page's address without the undo bar's step ("&DeletedStep=N"): the bar is no part of
+  // the place, and goes with the page wherever the place sends it.
+  Address: function () {
+    return location.href.replace(/&DeletedStep=\d+/, "");
+  },
+
   Read: function () {
     try {
       return JSON.parse(sessionStorage.getItem(Ordwell.Place.Key()) || "null");
@@ -222,7 +228,7 @@ Ordwell.Place = {
   Save: function (pending) {
     if (!Ordwell.List()) return;
     var place = {
-      address: location.href,
+      address: Ordwell.Place.Address(),
       status: Ordwell.StatusFilter(),
       sort: Ordwell.Sort,
       chosen: Ordwell.Chosen,
@@ -239,7 +245,7 @@ Ordwell.Place = {
 
   Restore: function () {
     var place = Ordwell.Place.Read();
-    if (place && place.pending && !place.redirected && place.address !== location.href) {
+    if (place && place.pending && !place.redirected && place.address !== Ordwell.Place.Address()) {
       // Once only, so that an address written differently cannot send the page round.
       place.redirected = true;
       try {
@@ -247,7 +253,8 @@ Ordwell.Place = {
       } catch (error) {
         return;
       }
-      location.replace(place.address);
+      var step = /&DeletedStep=\d+/.exec(location.href);
+      location.replace(place.address + (step ? step[0] : ""));
       return;
     }
     // Leaving notes the place; leaving for a change also that it is to be restored.
