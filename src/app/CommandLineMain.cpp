@@ -27,13 +27,16 @@ int StartWindowProgram(const std::string& ProgramName, char** argv) {
   return 1;
 }
 
+std::string ProgramNameOf(int argc, char** argv) {
+  return argc > 0 ? std::string(TGCharPtr(g_path_get_basename(argv[0])).get()) : "ordwell";
+}
+
 }  // namespace
 
-int OrdwellCommandLineMain(int argc, char** argv) {
+int RunOrdwellCommandLine(int argc, char** argv, const TKTWindowStart& StartWindow) {
   // The user's formats: the reports of the command line carry dates too.
   std::setlocale(LC_ALL, "");
-  const std::string ProgramName =
-      argc > 0 ? std::string(TGCharPtr(g_path_get_basename(argv[0])).get()) : "ordwell";
+  const std::string ProgramName = ProgramNameOf(argc, argv);
   TKTOptions Options;
   try {
     Options = ParseCommandLine(argc, argv);
@@ -49,12 +52,19 @@ int OrdwellCommandLineMain(int argc, char** argv) {
       std::cout << VersionText();
       return 0;
     case TKTCommand::ckRun:
+      return StartWindow(false);
     case TKTCommand::ckChooseFolder:
-      return StartWindowProgram(ProgramName, argv);
+      return StartWindow(true);
     default:
       break;
   }
   InitialiseModules();
   TKCExitOrder ExitOrder;
   return RunCommandLine(Options);
+}
+
+int OrdwellCommandLineMain(int argc, char** argv) {
+  return RunOrdwellCommandLine(argc, argv, [argc, argv](bool) {
+    return StartWindowProgram(ProgramNameOf(argc, argv), argv);
+  });
 }

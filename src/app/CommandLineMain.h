@@ -2,6 +2,8 @@
 // WebKit; a start without a job is handed over to the window program beside it.
 #pragma once
 
+#include <functional>
+
 // The file name of the window program, in the folder of `ordwell`.
 extern const char* const WindowProgramName;
 
@@ -9,3 +11,11 @@ extern const char* const WindowProgramName;
 // that cannot be understood. Starting the window does not return: the window program takes
 // over the process with the same arguments.
 int OrdwellCommandLineMain(int argc, char** argv);
+
+// Starts the window for a command line without a job (ChooseFolder: with --choose-folder) and
+// returns the exit code.
+using TKTWindowStart = std::function<int(bool ChooseFolder)>;
+
+// The one reading of the command line for both programs: the usage error (2), --help,
+// --version, a job, or StartWindow.
+int RunOrdwellCommandLine(int argc, char** argv, const TKTWindowStart& StartWindow);

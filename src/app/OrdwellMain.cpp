@@ -5,15 +5,13 @@
 #include <gtk/gtk.h>
 #include <gtkmm/application.h>
 
-#include <clocale>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "app/Activation.h"
-#include "app/CommandLine.h"
+#include "app/CommandLineMain.h"
 #include "app/Init.h"
 #include "app/Lifecycle.h"
 #include "base/ApplicationId.h"
@@ -96,31 +94,9 @@ int StartWindow(TKTFolderChoice Choice) {
 }  // namespace
 
 int OrdwellMain(int argc, char** argv) {
-  // The user's formats for both paths: GTK would set them for the window only, and the
-  // command line's reports carry dates too.
-  std::setlocale(LC_ALL, "");
-  InitialiseModules();
-  TKCExitOrder ExitOrder;
-  const std::string ProgramName = argc > 0 ? Glib::path_get_basename(argv[0]) : "ordwell";
-  TKTOptions Options;
-  try {
-    Options = ParseCommandLine(argc, argv);
-  } catch (const EKUsageError& Error) {
-    std::cerr << ProgramName << ": " << Error.what() << "\n" << UsageText(ProgramName);
-    return 2;
-  }
-  switch (Options.Command) {
-    case TKTCommand::ckHelp:
-      std::cout << UsageText(ProgramName);
-      return 0;
-    case TKTCommand::ckVersion:
-      std::cout << VersionText();
-      return 0;
-    case TKTCommand::ckRun:
-      return StartWindow(TKTFolderChoice::fcWhenNeeded);
-    case TKTCommand::ckChooseFolder:
-      return StartWindow(TKTFolderChoice::fcAlways);
-    default:
-      return RunCommandLine(Options);
-  }
+  return RunOrdwellCommandLine(argc, argv, [](bool ChooseFolder) {
+    InitialiseModules();
+    TKCExitOrder ExitOrder;
+    return StartWindow(ChooseFolder ? TKTFolderChoice::fcAlways : TKTFolderChoice::fcWhenNeeded);
+  });
 }
