@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot.png and, in the dark style, docs/screenshot-dark.png: Ordwell under
 # Xvfb on a prepared database (a product with its versions and items), showing the product's
-# versions page above the items page of one version. Settings and data live in a temporary folder; the user's own are not touched.
+# versions page, the items page of one version and the results of a search. Settings and data live in a temporary folder; the user's own are not touched.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -79,18 +79,25 @@ shoot() {
   local theme="$1" out="$2"
   GTK_THEME="$theme" start_ordwell
   sleep 3
-  # The first product in the tree: its versions page.
-  xdotool mousemove --window "$window" 90 48 click 1
+  # The first product in the tree, below the search field: its versions page.
+  xdotool mousemove --window "$window" 90 "${ORDWELL_TREE_Y:-84}" click 1
   sleep 2
   import -window "$window" "$work/versions.png"
   # A double-click on "Spring release" opens its items; the first item shows its notes.
-  xdotool mousemove --window "$window" "${ORDWELL_VERSION_X:-600}" "${ORDWELL_VERSION_Y:-289}" click --repeat 2 --delay 80 1
+  xdotool mousemove --window "$window" "${ORDWELL_VERSION_X:-600}" "${ORDWELL_VERSION_Y:-325}" click --repeat 2 --delay 80 1
   sleep 2
-  xdotool mousemove --window "$window" "${ORDWELL_ITEM_X:-600}" "${ORDWELL_ITEM_Y:-180}" click 1
+  xdotool mousemove --window "$window" "${ORDWELL_ITEM_X:-600}" "${ORDWELL_ITEM_Y:-300}" click 1
   sleep 1
   import -window "$window" "$work/items.png"
+  # A search typed into the field above the tree (Ctrl+F), its results with the words marked.
+  xdotool key ctrl+f
+  xdotool type --delay 60 "chart"
+  xdotool key Return
+  sleep 2
+  import -window "$window" "$work/search.png"
   stop_ordwell
-  convert "$work/versions.png" \( "$work/items.png" -background '#8a9aa3' -splice 0x6 \) -append "$out"
+  convert "$work/versions.png" \( "$work/items.png" -background '#8a9aa3' -splice 0x6 \) \
+    \( "$work/search.png" -background '#8a9aa3' -splice 0x6 \) -append "$out"
   echo "screenshot: wrote $out"
 }
 
