@@ -62,12 +62,14 @@ class PagesGuiTest : public UiTest {
   void TypeInto(const std::string& FieldId, const std::string& Text) {
     GtkWidget* View = FForm->chrmInterface.Widget();
     gtk_widget_grab_focus(View);
+    const std::string Before = FieldValue(FieldId);
     Eval("document.getElementById('" + FieldId + "').focus()");
     for (const char Char : Text) {
       const guint Key = gdk_unicode_to_keyval(static_cast<unsigned char>(Char));
       SendKey(View, Key);
     }
-    PumpFor(0.3);
+    // The keys reach the page's process in their own time; a loaded machine takes longer.
+    PumpUntil([&] { return FieldValue(FieldId) == Before + Text; }, 10.0);
   }
 
   // Presses the form's own submit button; true when the page then shows the failure note
@@ -562,7 +564,7 @@ TEST_F(ListPagesGuiTest, VersionsSortInVersionOrderOrByStartTime) {
   Eval("SelectedVersion(" + std::to_string(V2) + ")");
   FBoxAnswers = {Gtk::RESPONSE_OK};
   Eval("SelectedVersion(" + std::to_string(V9) + ")");
-  ASSERT_TRUE(RunAndWaitFor("DeleteVersion()", VersionsPageUrl(ID)));
+  ASSERT_TRUE(RunAndWaitFor("DeleteVersion()", AfterDelete(VersionsPageUrl(ID))));
   EXPECT_EQ(Order({V10, V2, V20}), Shown());
   EXPECT_EQ("true", Eval("document.querySelector('[data-sort=\"start\"]').getAttribute('aria-"
                          "pressed') === 'true'"));
@@ -707,6 +709,7 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
       else
         SendKey(GTK_WIDGET(Box.gobj()), GDK_KEY_Escape);
     });
+    const std::string Answered = AfterDelete(ItemsPageUrl(ID, Version));
     Eval("window.OldDocument = 1");
     FForm->chrmInterface.ExecuteJavaScript("DeleteItem()", "", 0);
     ASSERT_TRUE(PumpUntil([&] { return !Question.empty(); }, 5.0));
@@ -720,7 +723,7 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
     ASSERT_TRUE(PumpUntil(
         [&] {
           return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
-                 ItemsPageUrl(ID, Version) + " complete undefined";
+                 Answered + " complete undefined";
         },
         15.0));
     EXPECT_EQ(0, ItemsWhere("VersionID=" + std::to_string(Version)));
