@@ -52,7 +52,15 @@ class SafetyNetTest : public UiTest {
   // Waits for the recover page with Groups groups.
   bool WaitForRecoverPage(int Groups) {
     return PumpUntil(
-        [&] { return Eval("location.href") == RecoverPageUrl() && GroupCount() == Groups; }, 15.0);
+        [&] {
+          // The answer to a command ("Deleted;") is not the page yet, whatever its address.
+          return Eval(
+                     "location.href + ' ' + document.readyState + ' ' + "
+                     "(document.querySelector('h1') || {}).textContent") ==
+                     RecoverPageUrl() + " complete Recover" &&
+                 GroupCount() == Groups;
+        },
+        15.0);
   }
 
   TKwMainForm* Form = nullptr;
@@ -105,7 +113,13 @@ TEST_F(SafetyNetTest, RecoverPageRestoresAndDeletesForGoodAfterTheRealQuestion) 
   Answer.disconnect();
   EXPECT_EQ(Questions.size(), 2u);
   EXPECT_EQ(Count("Items"), 1);
-  EXPECT_NE(Eval("document.body.innerText").find("Nothing to recover"), std::string::npos);
+  // The command's answer may still be on its way to the page that follows it.
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return Eval("document.body.innerText").find("Nothing to recover") != std::string::npos;
+      },
+      15.0))
+      << Eval("document.body.innerText");
 }
 
 TEST_F(SafetyNetTest, RestoreFromBackupReopensTheDataBaseOrChangesNothing) {
