@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "LargeDataBase.h"
+#include "MainLoopWait.h"
 #include "browser/CommandUrls.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
@@ -32,15 +33,6 @@ int Finished = 0;
 void OnLoadChanged(GtkWidget*, int Event, gpointer) {
   constexpr int LoadFinished = 3;  // WEBKIT_LOAD_FINISHED
   if (Event == LoadFinished) ++Finished;
-}
-
-bool PumpUntil(const std::function<bool()>& Done, double Seconds) {
-  const auto Start = TClock::now();
-  while (!Done()) {
-    if (std::chrono::duration<double>(TClock::now() - Start).count() > Seconds) return false;
-    g_main_context_iteration(nullptr, FALSE);
-  }
-  return true;
 }
 
 // Median milliseconds from Load(Url) to "load finished" over Runs loads.

@@ -22,6 +22,7 @@
 
 #include "BenchDataBase.h"
 #include "LargeDataBase.h"
+#include "MainLoopWait.h"
 #include "browser/CommandUrls.h"
 #include "data/DataAccess.h"
 #include "data/DataBase.h"
@@ -127,15 +128,6 @@ struct TLoadWatch {
 void OnLoadChanged(GtkWidget*, int Event, gpointer Data) {
   constexpr int LoadFinished = 3;  // WEBKIT_LOAD_FINISHED
   if (Event == LoadFinished) ++static_cast<TLoadWatch*>(Data)->Finished;
-}
-
-bool PumpUntil(const std::function<bool()>& Done, double Seconds) {
-  const auto Start = TClock::now();
-  while (!Done()) {
-    if (MillisecondsSince(Start) > Seconds * 1000.0) return false;
-    g_main_context_iteration(nullptr, FALSE);
-  }
-  return true;
 }
 
 // Loads Url in the window and returns the milliseconds until WebKit finished the load; adds
