@@ -220,15 +220,21 @@ std::shared_ptr<ICefSchemeHandler> TKwMainForm::CreateOrdwellScheme(bool SyncMai
 }
 
 void TKwMainForm::on_show() {
+  // Before the window is realized and drawn, so that the web process starts on the first page
+  // while GTK shows the window.
+  if (!FShown) {
+    FShown = true;
+    FormShow();
+  }
   Gtk::ApplicationWindow::on_show();
-  if (FShown) return;
-  FShown = true;
-  FormShow();
 }
 
 void TKwMainForm::FormShow() {
-  RefreshSoftwareTree();
+  // The page is asked for first: the web process starts working on it while the tree fills.
+  // Its answer still comes after the tree is filled, as both run on this thread.
   LoadFirstPage();
+  RefreshSoftwareTree();
+  SelectStartSoftware();
   RunDailyBackUpWhenIdle();
   signal_focus_in_event().connect(sigc::mem_fun(*this, &TKwMainForm::FormFocusIn), false);
 }

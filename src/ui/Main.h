@@ -178,8 +178,10 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void ApplyPlacement(const TKTWindowPlacement& Placement);
   // Stores CurrentPlacement(); a settings file that cannot be written keeps the old one.
   void SavePlacement();
-  // The stored page when there is one, else the start page; selects the stored software.
+  // The stored page when there is one, else the start page.
   void LoadFirstPage();
+  // Selects the software that was selected when the window last closed, once the tree is filled.
+  void SelectStartSoftware();
   bool tvStructQueryTooltip(int X, int Y, bool Keyboard, const Glib::RefPtr<Gtk::Tooltip>& Tip);
   bool tvStructButtonPress(GdkEventButton* Event);
   bool tvStructButtonRelease(GdkEventButton* Event);

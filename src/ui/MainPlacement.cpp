@@ -60,18 +60,20 @@ void TKwMainForm::SavePlacement() {
 }
 
 void TKwMainForm::LoadFirstPage() {
-  if (FStartSoftwareID) {
-    for (const Gtk::TreeModel::Row& Row : FTreeStore->children()) {
-      if (TKTSoftwareNode(Row[FTreeStore->Columns.Node]).ID != *FStartSoftwareID) continue;
-      tvStruct.get_selection()->select(Row);
-      tvStruct.scroll_to_row(FTreeStore->get_path(Row));
-      break;
-    }
-  }
   if (FStartPage.empty())
     LoadStartPage();
   else
     chrmInterface.Load(FStartPage);
-  FStartSoftwareID.reset();
   FStartPage.clear();
+}
+
+void TKwMainForm::SelectStartSoftware() {
+  if (!FStartSoftwareID) return;
+  for (const Gtk::TreeModel::Row& Row : FTreeStore->children()) {
+    if (TKTSoftwareNode(Row[FTreeStore->Columns.Node]).ID != *FStartSoftwareID) continue;
+    tvStruct.get_selection()->select(Row);
+    tvStruct.scroll_to_row(FTreeStore->get_path(Row));
+    break;
+  }
+  FStartSoftwareID.reset();
 }
