@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/AsciiText.h"
+#include "base/GLibPtr.h"
 #include "base/KeyValueUtility.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
@@ -90,13 +91,6 @@ std::int32_t ApplyItemsAction(const TKTItemIDs& ItemIDs, std::int32_t Action, st
                              [&] { return SetItemsStatus(ItemIDs, *Status, Error); });
   return 0;
 }
-
-struct TGErrorFree {
-  void operator()(GError* Error) const { g_error_free(Error); }
-};
-struct TGFree {
-  void operator()(char* Text) const { g_free(Text); }
-};
 
 }  // namespace
 
@@ -459,7 +453,7 @@ std::string HelpUrl() {
 
 std::string HelpFileUrl() {
   const std::string Path = ProgramDir() + "help.htm";
-  const std::unique_ptr<char, TGFree> Uri(g_filename_to_uri(Path.c_str(), nullptr, nullptr));
+  const TGCharPtr Uri(g_filename_to_uri(Path.c_str(), nullptr, nullptr));
   return Uri ? std::string(Uri.get()) : std::string();
 }
 
@@ -470,14 +464,14 @@ bool OpenHelpUrl(const std::string& Url) {
   }
   GError* RawError = nullptr;
   if (g_app_info_launch_default_for_uri(Url.c_str(), nullptr, &RawError)) return true;
-  const std::unique_ptr<GError, TGErrorFree> Error(RawError);
+  const TGErrorPtr Error(RawError);
   CefShowError("The help at \"" + Url +
                "\" was not opened: " + (Error ? Error->message : "no program opens it"));
   return false;
 }
 
 bool IsOpenableHelpUrl(const std::string& Url) {
-  const std::unique_ptr<char, TGFree> Scheme(g_uri_parse_scheme(Url.c_str()));
+  const TGCharPtr Scheme(g_uri_parse_scheme(Url.c_str()));
   if (!Scheme) return false;
   const std::string Name = Scheme.get();
   return SameTextAscii(Name, "http") || SameTextAscii(Name, "https") || SameTextAscii(Name, "file");
