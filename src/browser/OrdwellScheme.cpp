@@ -372,34 +372,33 @@ bool TKcOrdwellScheme::DoRecover(const ICefRequest&, const TKTParamList&) {
   return true;
 }
 
-// The group is named by its product, and by its version when a version is missing; a
-// failure (the group changed meanwhile) is shown and the page lists what is left.
 bool TKcOrdwellScheme::DoRestoreOrphans(const ICefRequest&, const TKTParamList& Query) {
-  if (!Query.Has("SoftwareID")) return true;
-  DataAccess();
-  try {
-    RestoreOrphanOwner(*GlobalDataBase, Query.IntValue("SoftwareID", 0),
-                       Query.IntValue("VersionID", -1));
-  } catch (const EKRecover& Error) {
-    SetFailureAnswer(1, Error.what(), RecoverPageUrl());
-    return true;
-  }
-  FRequestSchemeHandle->SoftwareListChanged();
-  AnswerWrite(0, "", "Restored;", RecoverPageUrl());
-  return true;
+  return AnswerOrphanAction(Query, "Restored;",
+                            [this](std::int32_t SoftwareID, std::int32_t VersionID) {
+                              RestoreOrphanOwner(*GlobalDataBase, SoftwareID, VersionID);
+                              FRequestSchemeHandle->SoftwareListChanged();
+                            });
 }
 
 bool TKcOrdwellScheme::DoDeleteOrphans(const ICefRequest&, const TKTParamList& Query) {
+  return AnswerOrphanAction(Query, "Deleted;", [](std::int32_t SoftwareID, std::int32_t VersionID) {
+    DeleteOrphans(*GlobalDataBase, SoftwareID, VersionID);
+  });
+}
+
+// The group is named by its product, and by its version when a version is missing; a
+// failure (the group changed meanwhile) is shown and the page lists what is left.
+bool TKcOrdwellScheme::AnswerOrphanAction(const TKTParamList& Query, const char* Confirmation,
+                                          const TOrphanAction& Act) {
   if (!Query.Has("SoftwareID")) return true;
   DataAccess();
   try {
-    DeleteOrphans(*GlobalDataBase, Query.IntValue("SoftwareID", 0),
-                  Query.IntValue("VersionID", -1));
+    Act(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", -1));
   } catch (const EKRecover& Error) {
     SetFailureAnswer(1, Error.what(), RecoverPageUrl());
     return true;
   }
-  AnswerWrite(0, "", "Deleted;", RecoverPageUrl());
+  AnswerWrite(0, "", Confirmation, RecoverPageUrl());
   return true;
 }
 
