@@ -270,9 +270,7 @@ Ordwell.Place = {
       var selected = chosen.indexOf(place.selected) >= 0 ? place.selected : chosen[chosen.length - 1];
       Ordwell.Select(prefix, selected, "keep");
       // The keyboard comes back to the list at the current entry.
-      var first = document.querySelector("ul.List > li[tabindex='0']");
-      if (first) first.tabIndex = -1;
-      document.getElementById(prefix + selected).tabIndex = 0;
+      Ordwell.MoveTabStop(document.getElementById(prefix + selected));
     }
     if (place.scroll) window.scrollTo(0, place.scroll);
     Ordwell.Place.Save();
