@@ -185,8 +185,11 @@ TEST_F(SafetyNetTest, TheDailyBackupRunsOnceAndAFailureOnlySaysSo) {
     Form->RunDailyBackUpWhenIdle();
     PumpFor(0.3);
   }
-  EXPECT_EQ(DatedBackUps(BackUpFolder()).size(), 1u);
-  EXPECT_NE(StatusText().find("Daily backup"), std::string::npos) << StatusText();
+  const auto Made = DatedBackUps(BackUpFolder());
+  ASSERT_EQ(Made.size(), 1u);
+  // The bar names the file; the whole path is its tooltip.
+  EXPECT_EQ(StatusText(), "Daily backup: " + Made[0]);
+  EXPECT_EQ(Form->stat1.get_tooltip_text().raw(), BackUpFolder() + Made[0]);
   Pushed.disconnect();
 }
 
