@@ -211,10 +211,12 @@ Ordwell.Place = {
       : "Versions " + Ordwell.SoftwareID());
   },
 
-  // The page's address without the undo bar's step ("&DeletedStep=N"): the bar is no part of
-  // the place, and goes with the page wherever the place sends it.
-  Address: function () {
-    return location.href.replace(/&DeletedStep=\d+/, "");
+  // The page's address in two: its place, and the undo bar's step that the program adds after
+  // a delete ("&DeletedStep=N"). The bar belongs to the one answer that carried it, so the
+  // place leaves the step out, and a page sent on to its place takes the step along.
+  Here: function () {
+    var step = /&DeletedStep=\d+/.exec(location.href) || [""];
+    return { address: location.href.replace(step[0], ""), step: step[0] };
   },
 
   Read: function () {
@@ -228,7 +230,7 @@ Ordwell.Place = {
   Save: function (pending) {
     if (!Ordwell.List()) return;
     var place = {
-      address: Ordwell.Place.Address(),
+      address: Ordwell.Place.Here().address,
       status: Ordwell.StatusFilter(),
       sort: Ordwell.Sort,
       chosen: Ordwell.Chosen,
@@ -245,7 +247,8 @@ Ordwell.Place = {
 
   Restore: function () {
     var place = Ordwell.Place.Read();
-    if (place && place.pending && !place.redirected && place.address !== Ordwell.Place.Address()) {
+    var here = Ordwell.Place.Here();
+    if (place && place.pending && !place.redirected && place.address !== here.address) {
       // Once only, so that an address written differently cannot send the page round.
       place.redirected = true;
       try {
@@ -253,8 +256,7 @@ Ordwell.Place = {
       } catch (error) {
         return;
       }
-      var step = /&DeletedStep=\d+/.exec(location.href);
-      location.replace(place.address + (step ? step[0] : ""));
+      location.replace(place.address + here.step);
       return;
     }
     // Leaving notes the place; leaving for a change also that it is to be restored.
@@ -270,9 +272,7 @@ Ordwell.Place = {
       var selected = chosen.indexOf(place.selected) >= 0 ? place.selected : chosen[chosen.length - 1];
       Ordwell.Select(prefix, selected, "keep");
       // The keyboard comes back to the list at the current entry.
-      var first = document.querySelector("ul.List > li[tabindex='0']");
-      if (first) first.tabIndex = -1;
-      document.getElementById(prefix + selected).tabIndex = 0;
+      Ordwell.MoveTabStop(document.getElementById(prefix + selected));
     }
     if (place.scroll) window.scrollTo(0, place.scroll);
     Ordwell.Place.Save();

@@ -237,6 +237,14 @@ var Ordwell = {
     note.scrollIntoView({ block: "nearest" });
   },
 
+  // One entry at a time is its list's tab stop (the first one to begin with): a move changes
+  // only the old entry and the new one, however long the list.
+  MoveTabStop: function (entry) {
+    var current = entry.parentNode.querySelector(":scope > li[tabindex='0']");
+    if (current && current !== entry) current.tabIndex = -1;
+    entry.tabIndex = 0;
+  },
+
   // Entries are reachable by keyboard: Tab to the list, arrows to move, Enter to open. The
   // list listens for all its entries, and an entry gets its tab stop and role only when it
   // needs them, so a list of thousands costs nothing at load.
@@ -250,17 +258,11 @@ var Ordwell = {
     var shown = function () {
       return Ordwell.Entries().filter(function (entry) { return entry.offsetParent !== null; });
     };
-    // One entry at a time is the list's tab stop (the first one to begin with).
-    var moveTabStop = function (entry) {
-      var current = list.querySelector(":scope > li[tabindex='0']");
-      if (current && current !== entry) current.tabIndex = -1;
-      entry.tabIndex = 0;
-    };
-    if (list.firstElementChild) moveTabStop(list.firstElementChild);
+    if (list.firstElementChild) Ordwell.MoveTabStop(list.firstElementChild);
     Ordwell.MarkOptions(list);
     list.addEventListener("mousedown", function (event) {
       var entry = entryOf(event.target);
-      if (entry) moveTabStop(entry);
+      if (entry) Ordwell.MoveTabStop(entry);
     });
     list.addEventListener("focusin", function (event) {
       var entry = event.target;
@@ -296,7 +298,7 @@ var Ordwell = {
         // Shift with an arrow widens the choice where several entries can be chosen.
         var widen = event.shiftKey && next.id && Ordwell.Multiple();
         if (widen) Ordwell.Select(next.id.replace(/\d+$/, ""), Ordwell.EntryID(next), "range");
-        moveTabStop(next);
+        Ordwell.MoveTabStop(next);
         next.focus();
         if (!widen && next.id && Ordwell.Chosen.length > 1) next.click();
       }
@@ -430,8 +432,7 @@ function SelectItemFromHash() {
   var match = /^#Items(\d+)$/.exec(location.hash);
   var entry = match && document.getElementById("Items" + match[1]);
   if (!entry) return;
-  Ordwell.Entries().forEach(function (other) { other.tabIndex = -1; });
-  entry.tabIndex = 0;
+  Ordwell.MoveTabStop(entry);
   SelectedItem(Number(match[1]));
   entry.scrollIntoView({ block: "center" });
   entry.focus({ preventScroll: true });

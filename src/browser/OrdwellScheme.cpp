@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/AsciiText.h"
+#include "base/GLibPtr.h"
 #include "base/KeyValueUtility.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
@@ -90,13 +91,6 @@ std::int32_t ApplyItemsAction(const TKTItemIDs& ItemIDs, std::int32_t Action, st
                              [&] { return SetItemsStatus(ItemIDs, *Status, Error); });
   return 0;
 }
-
-struct TGErrorFree {
-  void operator()(GError* Error) const { g_error_free(Error); }
-};
-struct TGFree {
-  void operator()(char* Text) const { g_free(Text); }
-};
 
 }  // namespace
 
@@ -378,34 +372,33 @@ bool TKcOrdwellScheme::DoRecover(const ICefRequest&, const TKTParamList&) {
   return true;
 }
 
-// The group is named by its product, and by its version when a version is missing; a
-// failure (the group changed meanwhile) is shown and the page lists what is left.
 bool TKcOrdwellScheme::DoRestoreOrphans(const ICefRequest&, const TKTParamList& Query) {
-  if (!Query.Has("SoftwareID")) return true;
-  DataAccess();
-  try {
-    RestoreOrphanOwner(*GlobalDataBase, Query.IntValue("SoftwareID", 0),
-                       Query.IntValue("VersionID", -1));
-  } catch (const EKRecover& Error) {
-    SetFailureAnswer(1, Error.what(), RecoverPageUrl());
-    return true;
-  }
-  FRequestSchemeHandle->SoftwareListChanged();
-  AnswerWrite(0, "", "Restored;", RecoverPageUrl());
-  return true;
+  return AnswerOrphanAction(Query, "Restored;",
+                            [this](std::int32_t SoftwareID, std::int32_t VersionID) {
+                              RestoreOrphanOwner(*GlobalDataBase, SoftwareID, VersionID);
+                              FRequestSchemeHandle->SoftwareListChanged();
+                            });
 }
 
 bool TKcOrdwellScheme::DoDeleteOrphans(const ICefRequest&, const TKTParamList& Query) {
+  return AnswerOrphanAction(Query, "Deleted;", [](std::int32_t SoftwareID, std::int32_t VersionID) {
+    DeleteOrphans(*GlobalDataBase, SoftwareID, VersionID);
+  });
+}
+
+// The group is named by its product, and by its version when a version is missing; a
+// failure (the group changed meanwhile) is shown and the page lists what is left.
+bool TKcOrdwellScheme::AnswerOrphanAction(const TKTParamList& Query, const char* Confirmation,
+                                          const TOrphanAction& Act) {
   if (!Query.Has("SoftwareID")) return true;
   DataAccess();
   try {
-    DeleteOrphans(*GlobalDataBase, Query.IntValue("SoftwareID", 0),
-                  Query.IntValue("VersionID", -1));
+    Act(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", -1));
   } catch (const EKRecover& Error) {
     SetFailureAnswer(1, Error.what(), RecoverPageUrl());
     return true;
   }
-  AnswerWrite(0, "", "Deleted;", RecoverPageUrl());
+  AnswerWrite(0, "", Confirmation, RecoverPageUrl());
   return true;
 }
 
@@ -459,7 +452,7 @@ std::string HelpUrl() {
 
 std::string HelpFileUrl() {
   const std::string Path = ProgramDir() + "help.htm";
-  const std::unique_ptr<char, TGFree> Uri(g_filename_to_uri(Path.c_str(), nullptr, nullptr));
+  const TGCharPtr Uri(g_filename_to_uri(Path.c_str(), nullptr, nullptr));
   return Uri ? std::string(Uri.get()) : std::string();
 }
 
@@ -470,14 +463,14 @@ bool OpenHelpUrl(const std::string& Url) {
   }
   GError* RawError = nullptr;
   if (g_app_info_launch_default_for_uri(Url.c_str(), nullptr, &RawError)) return true;
-  const std::unique_ptr<GError, TGErrorFree> Error(RawError);
+  const TGErrorPtr Error(RawError);
   CefShowError("The help at \"" + Url +
                "\" was not opened: " + (Error ? Error->message : "no program opens it"));
   return false;
 }
 
 bool IsOpenableHelpUrl(const std::string& Url) {
-  const std::unique_ptr<char, TGFree> Scheme(g_uri_parse_scheme(Url.c_str()));
+  const TGCharPtr Scheme(g_uri_parse_scheme(Url.c_str()));
   if (!Scheme) return false;
   const std::string Name = Scheme.get();
   return SameTextAscii(Name, "http") || SameTextAscii(Name, "https") || SameTextAscii(Name, "file");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,11 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
                    const std::string& NextUrl);
   void SetFailureAnswer(std::int32_t Result, const std::string& StoreMessage,
                         const std::string& BackUrl);
+  // The recover page's Restore and Delete: Act on the group (SoftwareID, VersionID) of the
+  // query, answered with Confirmation and the recover page.
+  using TOrphanAction = std::function<void(std::int32_t SoftwareID, std::int32_t VersionID)>;
+  bool AnswerOrphanAction(const TKTParamList& Query, const char* Confirmation,
+                          const TOrphanAction& Act);
 
   IKIOrdwellSchemeHandle* const FRequestSchemeHandle;
   std::unique_ptr<TKCMemoryStream> FStream;

@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "browser/CommandUrls.h"
@@ -56,7 +57,11 @@ void TKwMainForm::RunDailyBackUpWhenIdle() {
       [this] {
         try {
           const std::string Made = RunDailyBackUp(TodayText());
-          if (!Made.empty()) stat1.push("Daily backup: " + Made);
+          if (Made.empty()) return;
+          // The folder is always the same (the help names it): the bar shows the file's name
+          // and keeps the whole path for the pointer.
+          stat1.push("Daily backup: " + std::filesystem::path(Made).filename().string());
+          stat1.set_tooltip_text(Made);
         } catch (const std::exception& Error) {
           stat1.push(std::string("The daily backup was not made: ") + Error.what());
         }

@@ -49,16 +49,17 @@ class SafetyNetTest : public UiTest {
   int GroupCount() {
     return std::atoi(Eval("document.querySelectorAll('section').length").c_str());
   }
-  // Waits for the recover page with Groups groups.
+  // Waits for the recover page with Groups groups. One look at one document: asked in two
+  // looks, the page left for a command could answer the first and the command's answer
+  // ("Deleted;", no groups) the second.
   bool WaitForRecoverPage(int Groups) {
     return PumpUntil(
         [&] {
-          // The answer to a command ("Deleted;") is not the page yet, whatever its address.
           return Eval(
                      "location.href + ' ' + document.readyState + ' ' + "
-                     "(document.querySelector('h1') || {}).textContent") ==
-                     RecoverPageUrl() + " complete Recover" &&
-                 GroupCount() == Groups;
+                     "(document.querySelector('h1') || {}).textContent + ' ' + "
+                     "document.querySelectorAll('section').length") ==
+                 RecoverPageUrl() + " complete Recover " + std::to_string(Groups);
         },
         15.0);
   }
@@ -113,13 +114,8 @@ TEST_F(SafetyNetTest, RecoverPageRestoresAndDeletesForGoodAfterTheRealQuestion) 
   Answer.disconnect();
   EXPECT_EQ(Questions.size(), 2u);
   EXPECT_EQ(Count("Items"), 1);
-  // The command's answer may still be on its way to the page that follows it.
-  EXPECT_TRUE(PumpUntil(
-      [&] {
-        return Eval("document.body.innerText").find("Nothing to recover") != std::string::npos;
-      },
-      15.0))
-      << Eval("document.body.innerText");
+  EXPECT_NE(Eval("document.body.innerText").find("Nothing to recover"), std::string::npos)
+      << Eval("location.href + ' ' + document.body.innerText");
 }
 
 TEST_F(SafetyNetTest, RestoreFromBackupReopensTheDataBaseOrChangesNothing) {
@@ -185,8 +181,11 @@ TEST_F(SafetyNetTest, TheDailyBackupRunsOnceAndAFailureOnlySaysSo) {
     Form->RunDailyBackUpWhenIdle();
     PumpFor(0.3);
   }
-  EXPECT_EQ(DatedBackUps(BackUpFolder()).size(), 1u);
-  EXPECT_NE(StatusText().find("Daily backup"), std::string::npos) << StatusText();
+  const auto Made = DatedBackUps(BackUpFolder());
+  ASSERT_EQ(Made.size(), 1u);
+  // The bar names the file; the whole path is its tooltip.
+  EXPECT_EQ(StatusText(), "Daily backup: " + Made[0]);
+  EXPECT_EQ(Form->stat1.get_tooltip_text().raw(), BackUpFolder() + Made[0]);
   Pushed.disconnect();
 }
 

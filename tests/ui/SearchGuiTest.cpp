@@ -106,6 +106,10 @@ TEST_F(SearchGuiTest, TwoKeysFromTheWordToItsItem) {
       std::to_string(Target) + "').getBoundingClientRect())";
   EXPECT_EQ(Eval(Visible + " + ' ' + (scrollY > 0) + ' ' + document.activeElement.id"),
             "true true Items" + std::to_string(Target));
+  // The item is the list's one tab stop: the first entry gave it up.
+  EXPECT_EQ(Eval("Array.from(document.querySelectorAll('ul.List > li[tabindex=\"0\"]'),"
+                 " e => e.id).join(' ')"),
+            "Items" + std::to_string(Target));
 }
 
 TEST_F(SearchGuiTest, EscapeClearsTheField) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "browser/CommandUrls.h"
+#include "browser/UndoBar.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "support/ForeignWrite.h"
@@ -111,6 +112,27 @@ TEST_F(UndoTest, ThePageBarAndTheKeysUndoAndRedoADelete) {
 }
 
 // Undo from the Edit menu: the tree shows the old name again.
+// The delete's answer is the unfiltered list; the page goes on to the filtered list it was
+// left at, and takes the bar along.
+TEST_F(UndoTest, TheBarFollowsADeleteBackToAFilteredList) {
+  const std::string Filtered =
+      ItemsPageUrl(Software, Version) + "&ItemType=" + std::to_string(itNeed);
+  Navigate(Filtered);
+  Eval("(sessionStorage.clear(), 1)");
+  Eval("(SelectedItem(" + std::to_string(Item[0]) + "), DeleteItem(), 1)");
+  const auto Shown = [&] {
+    return Eval("location.href + ' ' + document.readyState + ' ' + " +
+                std::string("((document.querySelector('.UndoBar span') || {}).textContent)"));
+  };
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return Shown() == WithDeletedStep(Filtered, LastUndoStep(GlobalDataAccess->History())) +
+                              " complete Item 'Tide tables' deleted.";
+      },
+      15.0))
+      << Shown();
+}
+
 TEST_F(UndoTest, UndoingARenameBringsTheTreeBack) {
   TKTSoftware Renamed;
   GlobalDataAccess->GetSoftwares()->GetSoftware(Software, Renamed);
