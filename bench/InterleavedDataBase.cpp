@@ -31,6 +31,7 @@ void Interleave(const std::string& Path, int Scale) {
     Exec(DB,
          "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
          "DROP INDEX IF EXISTS ItemsOfVersion; DROP INDEX IF EXISTS VersionsOfSoftware;"
+         "DROP INDEX IF EXISTS ItemRowsOfVersion;"
          "BEGIN;"
          "UPDATE versions SET SoftwareID=(ID-1)%" +
              P +

@@ -21,7 +21,11 @@ const char* const DataBaseSchema =
 
 const char* const DataBaseIndexes =
     "CREATE INDEX IF NOT EXISTS ItemsOfVersion ON Items (SoftwareID, VersionID);"
-    "CREATE INDEX IF NOT EXISTS VersionsOfSoftware ON versions (SoftwareID);";
+    "CREATE INDEX IF NOT EXISTS VersionsOfSoftware ON versions (SoftwareID);"
+    // A version's whole rows side by side, in ID order: its list and the report read these
+    // few pages instead of one page of the table per item, however large the table grows.
+    "CREATE INDEX IF NOT EXISTS ItemRowsOfVersion ON Items (SoftwareID, VersionID, ID, "
+    "SortDescription, Notes, ItemType, Status, CreatedTime);";
 
 namespace {
 

@@ -9,8 +9,9 @@
 // The four CREATE TABLE statements, each ended by ";".
 extern const char* const DataBaseSchema;
 // The indexes the lists find their rows through (CREATE INDEX IF NOT EXISTS, each ended by
-// ";"). Each one's key is exactly the columns a list compares for equality, so rows of one
-// key follow in ID order, the order the lists have without them.
+// ";"). Each one's key begins with exactly the columns a list compares for equality, followed
+// by nothing or by ID, so rows of one key follow in ID order, the order the lists have
+// without them.
 extern const char* const DataBaseIndexes;
 
 // The one process-wide connection, opened by OpenDataBase and closed at exit.

@@ -37,30 +37,6 @@ void AddSoftwareParams(TSQLiteDatabase& DataBase, const TKTSoftware& Software) {
   DataBase.AddParamText(":N", Software.Notes);
 }
 
-// A report reads one page of the Items table for nearly every item, and the upper pages of
-// the table and its index again and again: SQLite's page cache is made large enough to keep
-// those for the report's time, and given back its own size afterwards.
-class TKTReportCache {
- public:
-  explicit TKTReportCache(TSQLiteDatabase& DataBase)
-      : FDataBase(DataBase), FSize(DataBase.GetTableString("PRAGMA cache_size")) {
-    FDataBase.ExecSQL("PRAGMA cache_size=-32768");
-  }
-  ~TKTReportCache() {
-    try {
-      FDataBase.ExecSQL("PRAGMA cache_size=" + FSize);
-    } catch (const ESQLiteException&) {
-      // The connection keeps the larger cache; nothing else changes.
-    }
-  }
-  TKTReportCache(const TKTReportCache&) = delete;
-  TKTReportCache& operator=(const TKTReportCache&) = delete;
-
- private:
-  TSQLiteDatabase& FDataBase;
-  std::string FSize;
-};
-
 }  // namespace
 
 TKCSoftware::TKCSoftware(std::shared_ptr<IKIVersions> VersionInterface)
@@ -122,7 +98,6 @@ std::int32_t TKCSoftware::ExportSoftware(std::int32_t ID, const std::string& Fil
   }
   TKTSoftware Software;
   GetSoftware(ID, Software);
-  const TKTReportCache Cache(RepositoryDataBase());
   TKCReplaceFile File(FileName, "The report file");
   TKCReportStream Stream(File);
   Stream.WriteTextToStream(ReportHead(Software.SoftwareName));

@@ -104,10 +104,10 @@ TEST_F(TDataBaseTest, CreatedFileHasExactlyTheDeclaredTablesAndColumns) {
       Schema.Strings("SELECT sql FROM sqlite_master WHERE name = 'versions'")[0];
   EXPECT_NE(Versions.find("ID INTEGER PRIMARY KEY AUTOINCREMENT"), std::string::npos);
   EXPECT_NE(Versions.find("Status INTEGER DEFAULT ( 0 )"), std::string::npos);
-  // Besides the tables, only the two indexes the lists are read through.
+  // Besides the tables, only the three indexes the lists are read through.
   EXPECT_EQ(Schema.Strings("SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master "
                            "WHERE type != 'table' ORDER BY name"),
-            (std::vector<std::string>{"index ItemsOfVersion Items",
+            (std::vector<std::string>{"index ItemRowsOfVersion Items", "index ItemsOfVersion Items",
                                       "index VersionsOfSoftware versions"}));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "data/ItemRows.h"
 #include "data/Progress.h"
 #include "support/Faults.h"
 #include "support/ForeignWrite.h"
@@ -33,6 +34,9 @@ const char* const Texts[] = {"plain words",
 constexpr int TextCount = sizeof(Texts) / sizeof(Texts[0]);
 // EndTime values: ordinary, the zero date, and one outside the calendar.
 const double EndTimes[] = {45000.75, 0.0, 1e20, 44123.5};
+
+const char* const DropIndexes =
+    "DROP INDEX ItemsOfVersion; DROP INDEX VersionsOfSoftware; DROP INDEX ItemRowsOfVersion;";
 
 class TInterleavedTest : public TRepositoryTest {
  protected:
@@ -128,10 +132,13 @@ class TInterleavedTest : public TRepositoryTest {
 };
 
 TEST_F(TInterleavedTest, ListsAndReportKeepTheirOrderWithoutTheIndexes) {
-  // The lists really are read through the indexes here.
-  EXPECT_NE(Plan("SELECT * FROM Items WHERE SoftwareID=1 and VersionID=4 and ItemType=1")
-                .find("USING INDEX ItemsOfVersion"),
-            std::string::npos);
+  // The lists really are read through the indexes here, a version's items (and so the
+  // report) from the index alone, never from the table's pages.
+  for (TKTItemType Type : {itAll, itFixed}) {
+    EXPECT_EQ(Plan(ItemListStatement(1, 4, Type)),
+              "SEARCH Items USING COVERING INDEX ItemRowsOfVersion (SoftwareID=? AND "
+              "VersionID=?);");
+  }
   EXPECT_NE(Plan("SELECT * FROM Versions WHERE SoftwareID=2").find("USING INDEX"),
             std::string::npos);
   const std::string Indexed = Lists();
@@ -139,9 +146,8 @@ TEST_F(TInterleavedTest, ListsAndReportKeepTheirOrderWithoutTheIndexes) {
 
   const std::string Copy = (FTemp.Path() / "without-indexes.db").string();
   std::filesystem::copy_file(GetDataBaseFileName(), Copy);
+  ExecOnFile(Copy, DropIndexes);
   GlobalDataBase = std::make_unique<TSQLiteDatabase>(Copy);
-  GlobalDataBase->ExecSQL("DROP INDEX ItemsOfVersion");
-  GlobalDataBase->ExecSQL("DROP INDEX VersionsOfSoftware");
   EXPECT_EQ(Plan("SELECT * FROM Items WHERE SoftwareID=1 and VersionID=4").find("INDEX"),
             std::string::npos);
   EXPECT_EQ(Lists(), Indexed);
@@ -157,22 +163,23 @@ TEST_F(TInterleavedTest, ReportMatchesTheGoldenFile) {
 
 TEST_F(TDataBaseTest, AFileWithoutIndexesGetsThemWhenOpened) {
   CreateDataBase(GetDataBaseFileName());
-  ExecOnFile(GetDataBaseFileName(), "DROP INDEX ItemsOfVersion; DROP INDEX VersionsOfSoftware");
+  ExecOnFile(GetDataBaseFileName(), DropIndexes);
   const std::string IndexCount = "SELECT count(*) FROM sqlite_master WHERE type='index'";
   ASSERT_EQ(QueryInt(IndexCount), 0);
   OpenDataBase();
-  EXPECT_EQ(QueryInt(IndexCount), 2);
+  EXPECT_EQ(QueryInt(IndexCount), 3);
 }
 
 // A file the system will not let us change opens (read-only) without the indexes, and its
-// lists still work.
+// lists and report still work.
 TEST_F(TDataBaseTest, AReadOnlyFileOpensAndListsWithoutIndexes) {
   CreateDataBase(GetDataBaseFileName());
-  ExecOnFile(GetDataBaseFileName(),
-             "DROP INDEX ItemsOfVersion; DROP INDEX VersionsOfSoftware;"
-             "INSERT INTO software(SoftwareName) VALUES('P');"
-             "INSERT INTO versions(SoftwareID,VersionString) VALUES(1,'1.0');"
-             "INSERT INTO Items(SoftwareID,VersionID,SortDescription) VALUES(1,1,'x'),(1,1,'y')");
+  ExecOnFile(
+      GetDataBaseFileName(),
+      std::string(DropIndexes) +
+          "INSERT INTO software(SoftwareName) VALUES('P');"
+          "INSERT INTO versions(SoftwareID,VersionString) VALUES(1,'1.0');"
+          "INSERT INTO Items(SoftwareID,VersionID,SortDescription) VALUES(1,1,'x'),(1,1,'y')");
   const std::string Before = ReadFile(GetDataBaseFileName());
   const TImmutable ReadOnly(GetDataBaseFileName());
   if (!ReadOnly.Active()) GTEST_SKIP() << "the file system has no immutable attribute";
@@ -186,6 +193,9 @@ TEST_F(TDataBaseTest, AReadOnlyFileOpensAndListsWithoutIndexes) {
   TKTVersions VersionList;
   Access.GetVersions()->GetVersionList(1, VersionList);
   EXPECT_EQ(VersionList.size(), 1u);
+  const std::string Report = (FTemp.Path() / "report.html").string();
+  EXPECT_EQ(Access.GetSoftwares()->ExportSoftware(1, Report), erDone);
+  EXPECT_NE(ReadFile(Report).find("<div class=\"ItemShortDesc\">y"), std::string::npos);
   CloseDataBase();
   EXPECT_EQ(ReadFile(GetDataBaseFileName()), Before);
 }

@@ -60,6 +60,8 @@ TEST_F(RestoreTest, AnythingButAnOrdwellDataBaseIsRefusedAndNothingChanges) {
     Other.ExecSQL("CREATE TABLE notes (ID INTEGER PRIMARY KEY, Body TEXT)");
     TSQLiteDatabase Narrow((Dir / "narrow.db").string());
     CreateSchema(Narrow);
+    // A column an index holds cannot be dropped.
+    Narrow.ExecSQL("DROP INDEX ItemRowsOfVersion");
     Narrow.ExecSQL("ALTER TABLE Items DROP COLUMN Notes");
   }
   struct TCase {
