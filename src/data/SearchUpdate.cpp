@@ -2,80 +2,101 @@
 // read again and becomes a new document, a deleted one leaves its list, and the rest of the
 // index stays as it is.
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <unordered_map>
 
 #include "data/Search.h"
 #include "data/SearchRows.h"
 
 namespace {
 
-// Numbers words from the snapshot's sorted words, adding the new ones in their place.
+// Numbers words from the snapshot's sorted words. New words are kept aside and join the order
+// together in Finish: one pass over the order however many there are.
 class TWordNumbers {
  public:
   explicit TWordNumbers(TKTSearchSnapshot& Snapshot) : FSnapshot(Snapshot) {}
-  // The ranks move when a word joins in the middle of the order.
-  ~TWordNumbers() {
-    if (FAdded) RankSearchWords(FSnapshot);
-  }
-  TWordNumbers(const TWordNumbers&) = delete;
-  TWordNumbers& operator=(const TWordNumbers&) = delete;
 
   std::uint32_t operator()(std::string_view Word) {
-    std::vector<std::string>& Words = FSnapshot.Words;
-    std::vector<std::uint32_t>& Order = FSnapshot.WordOrder;
+    const std::vector<std::string>& Words = FSnapshot.Words;
+    const std::vector<std::uint32_t>& Order = FSnapshot.WordOrder;
     const auto Place = std::lower_bound(
         Order.begin(), Order.end(), Word,
         [&Words](std::uint32_t Number, std::string_view Text) { return Words[Number] < Text; });
     if (Place != Order.end() && Words[*Place] == Word) return *Place;
-    const auto Number = static_cast<std::uint32_t>(Words.size());
-    Words.emplace_back(Word);
-    Order.insert(Place, Number);
-    FAdded = true;
-    return Number;
+    const auto [Found, Added] =
+        FNew.try_emplace(std::string(Word), static_cast<std::uint32_t>(Words.size()));
+    if (Added) FSnapshot.Words.emplace_back(Word);
+    return Found->second;
+  }
+
+  void Finish() {
+    if (FNew.empty()) return;
+    const std::vector<std::string>& Words = FSnapshot.Words;
+    const auto ByText = [&Words](std::uint32_t A, std::uint32_t B) { return Words[A] < Words[B]; };
+    std::vector<std::uint32_t> Joining;
+    for (const auto& [Word, Number] : FNew) Joining.push_back(Number);
+    std::sort(Joining.begin(), Joining.end(), ByText);
+    std::vector<std::uint32_t> Order;
+    Order.reserve(FSnapshot.WordOrder.size() + Joining.size());
+    std::merge(FSnapshot.WordOrder.begin(), FSnapshot.WordOrder.end(), Joining.begin(),
+               Joining.end(), std::back_inserter(Order), ByText);
+    FSnapshot.WordOrder.swap(Order);
+    RankSearchWords(FSnapshot);
   }
 
  private:
   TKTSearchSnapshot& FSnapshot;
-  bool FAdded = false;
+  std::unordered_map<std::string, std::uint32_t> FNew;
 };
 
-// Takes Document out of the postings of its words.
-void RemoveDocument(TKTSearchSnapshot& Snapshot, std::uint32_t Document) {
-  for (std::size_t At = Snapshot.DocumentStart[Document]; At < Snapshot.DocumentEnd[Document];
-       ++At) {
-    const std::uint32_t Word = Snapshot.DocumentWords[At];
-    if (Word == TKTSearchSnapshot::TextBreak) continue;
-    std::vector<std::uint32_t>& Documents = Snapshot.Postings[Word];
-    const auto Found = std::lower_bound(Documents.begin(), Documents.end(), Document);
-    if (Found != Documents.end() && *Found == Document) Documents.erase(Found);
-  }
-  ++Snapshot.Replaced;
-}
+// The documents the changes replace, taken out of their words' postings together in Finish:
+// one pass over each word's list, however many of its documents go.
+class TReplacedDocuments {
+ public:
+  explicit TReplacedDocuments(TKTSearchSnapshot& Snapshot) : FSnapshot(Snapshot) {}
 
-// The place in Order (sorted by key) where a row with Key stands or would stand.
-template <typename TRow>
-std::vector<std::uint32_t>::iterator OrderPlace(const std::vector<TRow>& Rows,
-                                                std::vector<std::uint32_t>& Order,
-                                                const TKTSearchKey& Key) {
-  return std::lower_bound(Order.begin(), Order.end(), Key,
-                          [&Rows](std::uint32_t Slot, const TKTSearchKey& Of) {
-                            return SearchRowKey(Rows[Slot]) < Of;
-                          });
-}
+  void Add(std::uint32_t Document) {
+    FDocuments.push_back(Document);
+    for (std::size_t At = FSnapshot.DocumentStart[Document]; At < FSnapshot.DocumentEnd[Document];
+         ++At) {
+      if (FSnapshot.DocumentWords[At] != TKTSearchSnapshot::TextBreak)
+        FWords.push_back(FSnapshot.DocumentWords[At]);
+    }
+  }
+
+  void Finish() {
+    std::sort(FDocuments.begin(), FDocuments.end());
+    std::sort(FWords.begin(), FWords.end());
+    FWords.erase(std::unique(FWords.begin(), FWords.end()), FWords.end());
+    for (const std::uint32_t Word : FWords) {
+      std::erase_if(FSnapshot.Postings[Word], [this](std::uint32_t Document) {
+        return std::binary_search(FDocuments.begin(), FDocuments.end(), Document);
+      });
+    }
+    FSnapshot.Replaced += FDocuments.size();
+  }
+
+ private:
+  TKTSearchSnapshot& FSnapshot;
+  std::vector<std::uint32_t> FDocuments;
+  std::vector<std::uint32_t> FWords;
+};
 
 // Puts the rows Fresh read for IDs (both by ascending ID) into their list; the IDs Fresh
-// lacks were deleted.
+// lacks were deleted. The list's order loses and gains its rows in one pass each.
 template <typename TRow>
 void ApplyRows(TKTSearchSnapshot& Snapshot, std::vector<TRow>& Rows, TKTSearchSlots& Slots,
                const std::vector<std::int64_t>& IDs, std::vector<TRow>& Fresh,
-               TWordNumbers& WordNumber) {
+               TWordNumbers& WordNumber, TReplacedDocuments& Replaced) {
+  std::vector<std::uint32_t> Leaving;
+  std::vector<std::uint32_t> Joining;
   std::size_t Next = 0;
   for (const std::int64_t ID : IDs) {
     TRow* Now = Next < Fresh.size() && SearchRowID(Fresh[Next]) == ID ? &Fresh[Next++] : nullptr;
     const auto Found = Slots.ByID.find(static_cast<std::int32_t>(ID));
-    std::uint32_t Slot = 0;
     if (Found != Slots.ByID.end()) {
-      Slot = Found->second;
+      const std::uint32_t Slot = Found->second;
       TRow& Row = Rows[Slot];
       // Undone in a rolled back transaction, or only the status or type changed.
       if (Now != nullptr && SearchRowKey(*Now) == SearchRowKey(Row) &&
@@ -83,24 +104,37 @@ void ApplyRows(TKTSearchSnapshot& Snapshot, std::vector<TRow>& Rows, TKTSearchSl
         Row = std::move(*Now);
         continue;
       }
-      Slots.Order.erase(OrderPlace(Rows, Slots.Order, SearchRowKey(Row)));
-      RemoveDocument(Snapshot, Slots.Documents[Slot]);
+      Leaving.push_back(Slot);
+      Replaced.Add(Slots.Documents[Slot]);
       if (Now == nullptr) {
         Slots.ByID.erase(Found);
         continue;
       }
       Row = std::move(*Now);
       Slots.Documents[Slot] = AppendSearchDocument(Snapshot, SearchRowTexts(Row), WordNumber);
-    } else {
-      if (Now == nullptr) continue;
-      Slot = static_cast<std::uint32_t>(Rows.size());
+      Joining.push_back(Slot);
+    } else if (Now != nullptr) {
+      const auto Slot = static_cast<std::uint32_t>(Rows.size());
       Rows.push_back(std::move(*Now));
       Slots.Documents.push_back(
           AppendSearchDocument(Snapshot, SearchRowTexts(Rows[Slot]), WordNumber));
       Slots.ByID.emplace(SearchRowID(Rows[Slot]), Slot);
+      Joining.push_back(Slot);
     }
-    Slots.Order.insert(OrderPlace(Rows, Slots.Order, SearchRowKey(Rows[Slot])), Slot);
   }
+  std::sort(Leaving.begin(), Leaving.end());
+  std::erase_if(Slots.Order, [&Leaving](std::uint32_t Slot) {
+    return std::binary_search(Leaving.begin(), Leaving.end(), Slot);
+  });
+  const auto ByKey = [&Rows](std::uint32_t A, std::uint32_t B) {
+    return SearchRowKey(Rows[A]) < SearchRowKey(Rows[B]);
+  };
+  std::sort(Joining.begin(), Joining.end(), ByKey);
+  std::vector<std::uint32_t> Order;
+  Order.reserve(Slots.Order.size() + Joining.size());
+  std::merge(Slots.Order.begin(), Slots.Order.end(), Joining.begin(), Joining.end(),
+             std::back_inserter(Order), ByKey);
+  Slots.Order.swap(Order);
 }
 
 // Reads the rows of IDs (ascending) with Read, a few hundred to a statement.
@@ -130,8 +164,12 @@ void UpdateSearchSnapshot(TSQLiteDatabase& DataBase, const TKTSearchChangedIDs& 
   auto Versions = ReadRows<TKTSearchVersion>(DataBase, IDs.Versions, ReadSearchVersions);
   auto Items = ReadRows<TKTSearchItem>(DataBase, IDs.Items, ReadSearchItems);
   TWordNumbers WordNumber(Snapshot);
+  TReplacedDocuments Replaced(Snapshot);
   ApplyRows(Snapshot, Snapshot.Softwares, Snapshot.SoftwareSlots, IDs.Softwares, Softwares,
-            WordNumber);
-  ApplyRows(Snapshot, Snapshot.Versions, Snapshot.VersionSlots, IDs.Versions, Versions, WordNumber);
-  ApplyRows(Snapshot, Snapshot.Items, Snapshot.ItemSlots, IDs.Items, Items, WordNumber);
+            WordNumber, Replaced);
+  ApplyRows(Snapshot, Snapshot.Versions, Snapshot.VersionSlots, IDs.Versions, Versions, WordNumber,
+            Replaced);
+  ApplyRows(Snapshot, Snapshot.Items, Snapshot.ItemSlots, IDs.Items, Items, WordNumber, Replaced);
+  Replaced.Finish();
+  WordNumber.Finish();
 }
