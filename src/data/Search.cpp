@@ -309,6 +309,9 @@ void TKCSearch::Refresh(TSQLiteDatabase& DataBase) {
   if (FSnapshot && Now == FGeneration) return;
   if (!Update(DataBase, Now)) Build(DataBase);
   FGeneration = Now;
+  // Rows read inside a transaction may yet be rolled back, and a rollback is neither heard
+  // nor counted: the next search reads everything.
+  if (!sqlite3_get_autocommit(DataBase.Handle())) FGeneration = TGeneration();
 }
 
 TKTSearchResult TKCSearch::Find(TSQLiteDatabase& DataBase, std::string_view Query) {

@@ -182,6 +182,15 @@ TEST_F(TSearchUpdateTest, AnySequenceOfChangesFindsWhatAFreshIndexFinds) {
          GlobalDataBase->ExecSQL("ROLLBACK");
          return 0;
        }},
+      {"a search inside a transaction that is then rolled back",
+       [&] {
+         GlobalDataBase->ExecSQL("BEGIN");
+         GlobalDataBase->ExecSQL("UPDATE Items SET SortDescription='Giraffe' WHERE ID=5");
+         EXPECT_EQ(FKept.Find(*GlobalDataBase, "giraffe").Items.size(), 1u);
+         GlobalDataBase->ExecSQL("ROLLBACK");
+         return 0;
+       },
+       true},
       {"emptying the items table at once",
        [&] {
          GlobalDataBase->ExecSQL("DELETE FROM Items");
