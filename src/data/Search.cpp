@@ -289,8 +289,10 @@ bool TKCSearch::Update(TSQLiteDatabase& DataBase, const TGeneration& Now) {
       Now.FileName != FGeneration.FileName || Now.DataVersion != FGeneration.DataVersion ||
       !FChanges->Complete(Now.Changes - FGeneration.Changes))
     return false;
-  // Replaced documents are dead weight in every search: past the live ones, start afresh.
-  if (FSnapshot->Replaced > FSnapshot->DocumentCount() / 2) return false;
+  // Replaced documents are dead weight in every search: once they outnumber the live ones
+  // (and are more than a small file's few), start afresh.
+  const std::size_t Replaced = FSnapshot->Replaced;
+  if (Replaced > 1024 && Replaced > FSnapshot->DocumentCount() - Replaced) return false;
   // A result still holds the snapshot: it keeps what it was built on.
   if (FSnapshot.use_count() > 1) FSnapshot = std::make_shared<TKTSearchSnapshot>(*FSnapshot);
   try {

@@ -11,6 +11,21 @@
 
 namespace {
 
+// Up to this many rows each leaves and joins a list on its own (a search of the list and a
+// move of its tail); more go together, in one pass over the list.
+constexpr std::size_t FewRows = 64;
+
+// The place in Order (sorted by key) where a row with Key stands or would stand.
+template <typename TRow>
+std::vector<std::uint32_t>::iterator OrderPlace(const std::vector<TRow>& Rows,
+                                                std::vector<std::uint32_t>& Order,
+                                                const TKTSearchKey& Key) {
+  return std::lower_bound(Order.begin(), Order.end(), Key,
+                          [&Rows](std::uint32_t Slot, const TKTSearchKey& Of) {
+                            return SearchRowKey(Rows[Slot]) < Of;
+                          });
+}
+
 // Numbers words from the snapshot's sorted words. New words are kept aside and join the order
 // together in Finish: one pass over the order however many there are.
 class TWordNumbers {
@@ -70,9 +85,17 @@ class TReplacedDocuments {
     std::sort(FWords.begin(), FWords.end());
     FWords.erase(std::unique(FWords.begin(), FWords.end()), FWords.end());
     for (const std::uint32_t Word : FWords) {
-      std::erase_if(FSnapshot.Postings[Word], [this](std::uint32_t Document) {
-        return std::binary_search(FDocuments.begin(), FDocuments.end(), Document);
-      });
+      std::vector<std::uint32_t>& Postings = FSnapshot.Postings[Word];
+      if (FDocuments.size() > FewRows) {
+        std::erase_if(Postings, [this](std::uint32_t Document) {
+          return std::binary_search(FDocuments.begin(), FDocuments.end(), Document);
+        });
+        continue;
+      }
+      for (const std::uint32_t Document : FDocuments) {
+        const auto Found = std::lower_bound(Postings.begin(), Postings.end(), Document);
+        if (Found != Postings.end() && *Found == Document) Postings.erase(Found);
+      }
     }
     FSnapshot.Replaced += FDocuments.size();
   }
@@ -89,8 +112,21 @@ template <typename TRow>
 void ApplyRows(TKTSearchSnapshot& Snapshot, std::vector<TRow>& Rows, TKTSearchSlots& Slots,
                const std::vector<std::int64_t>& IDs, std::vector<TRow>& Fresh,
                TWordNumbers& WordNumber, TReplacedDocuments& Replaced) {
+  const bool Few = IDs.size() <= FewRows;
   std::vector<std::uint32_t> Leaving;
   std::vector<std::uint32_t> Joining;
+  const auto Leave = [&](std::uint32_t Slot) {
+    if (Few)
+      Slots.Order.erase(OrderPlace(Rows, Slots.Order, SearchRowKey(Rows[Slot])));
+    else
+      Leaving.push_back(Slot);
+  };
+  const auto Join = [&](std::uint32_t Slot) {
+    if (Few)
+      Slots.Order.insert(OrderPlace(Rows, Slots.Order, SearchRowKey(Rows[Slot])), Slot);
+    else
+      Joining.push_back(Slot);
+  };
   std::size_t Next = 0;
   for (const std::int64_t ID : IDs) {
     TRow* Now = Next < Fresh.size() && SearchRowID(Fresh[Next]) == ID ? &Fresh[Next++] : nullptr;
@@ -104,7 +140,7 @@ void ApplyRows(TKTSearchSnapshot& Snapshot, std::vector<TRow>& Rows, TKTSearchSl
         Row = std::move(*Now);
         continue;
       }
-      Leaving.push_back(Slot);
+      Leave(Slot);
       Replaced.Add(Slots.Documents[Slot]);
       if (Now == nullptr) {
         Slots.ByID.erase(Found);
@@ -112,16 +148,17 @@ void ApplyRows(TKTSearchSnapshot& Snapshot, std::vector<TRow>& Rows, TKTSearchSl
       }
       Row = std::move(*Now);
       Slots.Documents[Slot] = AppendSearchDocument(Snapshot, SearchRowTexts(Row), WordNumber);
-      Joining.push_back(Slot);
+      Join(Slot);
     } else if (Now != nullptr) {
       const auto Slot = static_cast<std::uint32_t>(Rows.size());
       Rows.push_back(std::move(*Now));
       Slots.Documents.push_back(
           AppendSearchDocument(Snapshot, SearchRowTexts(Rows[Slot]), WordNumber));
       Slots.ByID.emplace(SearchRowID(Rows[Slot]), Slot);
-      Joining.push_back(Slot);
+      Join(Slot);
     }
   }
+  if (Few) return;
   std::sort(Leaving.begin(), Leaving.end());
   std::erase_if(Slots.Order, [&Leaving](std::uint32_t Slot) {
     return std::binary_search(Leaving.begin(), Leaving.end(), Slot);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ TEST_F(TSearchUpdateTest, AnySequenceOfChangesFindsWhatAFreshIndexFinds) {
   TKTVersion Three;
   Three.VersionString = "3.0";
   Three.VersionName = "Giraffe";
+  TKTItemIDs Bulk(100);
+  std::iota(Bulk.begin(), Bulk.end(), 8);
   TKTSoftware Ocean;
   Ocean.SoftwareName = "Ocean Charts";
   const auto EditItem = [this](std::int32_t ID, const char* Description, const char* Notes) {
@@ -130,6 +133,16 @@ TEST_F(TSearchUpdateTest, AnySequenceOfChangesFindsWhatAFreshIndexFinds) {
       {"adding an item", [&] { return FAccess.GetItems()->InsertItem(3, 4, Zebra); }},
       {"adding a version", [&] { return FAccess.GetVersions()->InsertVersion(3, Three); }},
       {"adding a product", [&] { return FAccess.GetSoftwares()->InsertSoftware(Ocean); }},
+      // More rows than are taken in one by one: the lists change in one pass.
+      {"adding a hundred items in one statement",
+       [&] {
+         GlobalDataBase->ExecSQL(
+             "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X+1 FROM N WHERE X<100) "
+             "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status) "
+             "SELECT 3,4,'Bulk crash '||X,'quick brown '||(X*7),X%3,X%3 FROM N");
+         return 0;
+       }},
+      {"moving a hundred items", [&] { return MoveItems(3, Bulk, 5, Error); }},
       {"editing an item's texts", [&] { return EditItem(2, "Contour zebra", "crash twice"); }},
       {"editing an item back", [&] { return EditItem(2, "Contour lines", "draw more"); }},
       {"changing an item's type", [&] { return FAccess.GetItems()->SetItemType(1, itFixed); }},
@@ -171,6 +184,13 @@ TEST_F(TSearchUpdateTest, AnySequenceOfChangesFindsWhatAFreshIndexFinds) {
       {"deleting a product and all under it",
        [&] { return FAccess.GetSoftwares()->DeleteSoftware(1); }},
       {"undoing the product's delete",
+       [&] {
+         FAccess.History()->Undo();
+         return 0;
+       }},
+      {"deleting a product with a hundred items",
+       [&] { return FAccess.GetSoftwares()->DeleteSoftware(3); }},
+      {"undoing that delete",
        [&] {
          FAccess.History()->Undo();
          return 0;
