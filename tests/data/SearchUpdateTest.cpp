@@ -117,6 +117,10 @@ TEST_F(TSearchUpdateTest, AnySequenceOfChangesFindsWhatAFreshIndexFinds) {
   std::iota(Bulk.begin(), Bulk.end(), 8);
   TKTSoftware Ocean;
   Ocean.SoftwareName = "Ocean Charts";
+  const auto Undo = [this] {
+    FAccess.History()->Undo();
+    return 0;
+  };
   const auto EditItem = [this](std::int32_t ID, const char* Description, const char* Notes) {
     TKTItem Item;
     FAccess.GetItems()->GetItem(ID, Item);
@@ -176,25 +180,13 @@ TEST_F(TSearchUpdateTest, AnySequenceOfChangesFindsWhatAFreshIndexFinds) {
          return DeleteItems({3, 4}, Error);
        }},
       {"deleting a version and its items", [&] { return FAccess.GetVersions()->DeleteVersion(4); }},
-      {"undoing the version's delete",
-       [&] {
-         FAccess.History()->Undo();
-         return 0;
-       }},
+      {"undoing the version's delete", Undo},
       {"deleting a product and all under it",
        [&] { return FAccess.GetSoftwares()->DeleteSoftware(1); }},
-      {"undoing the product's delete",
-       [&] {
-         FAccess.History()->Undo();
-         return 0;
-       }},
+      {"undoing the product's delete", Undo},
       {"deleting a product with a hundred items",
        [&] { return FAccess.GetSoftwares()->DeleteSoftware(3); }},
-      {"undoing that delete",
-       [&] {
-         FAccess.History()->Undo();
-         return 0;
-       }},
+      {"undoing that delete", Undo},
       {"a change rolled back",
        [&] {
          GlobalDataBase->ExecSQL("BEGIN");
