@@ -209,6 +209,23 @@ TEST_F(TSearchUpdateTest, AnySequenceOfChangesFindsWhatAFreshIndexFinds) {
          return 0;
        },
        true},
+      {"more changed rows than are worth following",
+       [&] {
+         GlobalDataBase->ExecSQL(
+             "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X+1 FROM N WHERE X<1100) "
+             "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status) "
+             "SELECT 2,3,'Zebra herd '||X,'',0,0 FROM N");
+         return 0;
+       },
+       true},
+      {"the file opened again",
+       [&] {
+         CloseDataBase();
+         OpenDataBase();
+         GlobalDataBase->ExecSQL("UPDATE Items SET Notes='giraffe' WHERE SoftwareID=2");
+         return 0;
+       },
+       true},
       {"another program's write",
        [&] {
          ExecOnFile(GetDataBaseFileName(), "UPDATE versions SET VersionName='Zebra' WHERE ID=3");
