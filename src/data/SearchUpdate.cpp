@@ -107,7 +107,8 @@ class TReplacedDocuments {
 };
 
 // Puts the rows Fresh read for IDs (both by ascending ID) into their list; the IDs Fresh
-// lacks were deleted. The list's order loses and gains its rows in one pass each.
+// lacks were deleted. A few rows leave and join the list's order one by one, many in one
+// pass each.
 template <typename TRow>
 void ApplyRows(TKTSearchSnapshot& Snapshot, std::vector<TRow>& Rows, TKTSearchSlots& Slots,
                const std::vector<std::int64_t>& IDs, std::vector<TRow>& Fresh,
