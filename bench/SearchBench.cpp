@@ -1,6 +1,7 @@
 // Search on the large database (20 products, 2,000 versions, 200,000 items): the first search,
-// which reads every row and builds the index, and later searches on the built index. The
-// anchor is SQLite scanning the same texts for one word with LIKE, in the same run.
+// which reads every row and builds the index, a search after one item was edited, and later
+// searches on the built index. The anchor is SQLite scanning the same texts for one word with LIKE,
+// in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -42,6 +43,32 @@ void SearchQuery(benchmark::State& State, const std::string& Query) {
   State.counters["hits"] = static_cast<double>(Hits);
 }
 
+// A search after this connection edited one item's text: the index takes the one row in
+// instead of reading all of them. The edit itself is not timed; the file ends as it began.
+void BM_SearchAfterEdit(benchmark::State& State) {
+  TSQLiteDatabase DataBase(LargeDataBase());
+  TKCSearch Search;
+  Search.Refresh(DataBase);
+  const std::string ID = DataBase.GetTableString("SELECT MAX(ID) / 2 FROM Items");
+  const std::string Original =
+      DataBase.GetTableString("SELECT SortDescription FROM Items WHERE ID=" + ID);
+  const auto SetDescription = [&](const std::string& Text) {
+    DataBase.AddParamText(":Text", Text);
+    DataBase.ExecSQL("UPDATE Items SET SortDescription=:Text WHERE ID=" + ID);
+  };
+  std::size_t Hits = 0;
+  std::size_t Edits = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    SetDescription(++Edits % 2 == 1 ? Original + " crash edited" : Original);
+    State.ResumeTiming();
+    Hits = Search.Find(DataBase, "crash").Items.size();
+  }
+  SetDescription(Original);
+  State.counters["hits"] = static_cast<double>(Hits);
+  State.counters["builds"] = static_cast<double>(Search.Builds());
+}
+
 // The anchor: what a search without an index costs, one pass of SQLite over the texts.
 void BM_LikeScan(benchmark::State& State) {
   TSQLiteDatabase DataBase(LargeDataBase());
@@ -57,6 +84,7 @@ void BM_LikeScan(benchmark::State& State) {
 }  // namespace
 
 BENCHMARK(BM_SearchFirst)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LikeScan)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -76,6 +104,10 @@ int main(int argc, char** argv) {
               Anchor.Real * 1e3);
   std::printf("  first search (read and index): %7.1f ms  %5.2f x anchor  (limit 1500 ms)\n",
               First.Real * 1e3, Ratio(First.Real, Anchor.Real));
+  const TMeasure AfterEdit = Reporter.Find("BM_SearchAfterEdit");
+  std::printf("  search after one item edited:  %7.2f ms  %5.3f x anchor  (rebuilt %.0f times)\n",
+              AfterEdit.Real * 1e3, Ratio(AfterEdit.Real, Anchor.Real),
+              AfterEdit.Counter("builds") - 1);
   for (int Index = 0; Index < 5; ++Index) {
     const TMeasure Query = Reporter.Find("BM_SearchQuery" + std::to_string(Index));
     std::printf("  %-40s %7.2f ms  %5.3f x anchor  (limit 20 ms)\n", Queries[Index],

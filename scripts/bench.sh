@@ -47,7 +47,8 @@ echo "The 5,000-item page in the window (goal: under 300 ms, scrolling smooth):"
 echo "Start-up to the first page, Ordwell / bare GTK3 + WebKitGTK window (goal: at most 1.05):"
 "${window[@]}" "$bench_bin/ordwell_process_pair" 7 Ordwell "bare window" -- \
   "$bench_bin/ordwell_window_bench" 1 --first-page --vs "$bench_bin/ordwell_bare_window"
-# Search on 200,000 items: the first search (index built) and later ones, against SQLite's
+# Search on 200,000 items: the first search (index built), one after an item was edited
+# (the index takes in the one row) and later ones, against SQLite's
 # own LIKE scan of the same texts; then the results page of about 500 items in the real
 # window (a full build in build-bench-window, run under xvfb-run), against the 5,000-item page.
 echo

@@ -142,8 +142,24 @@ void TSQLiteDatabase::SetBusyTimeout(int Milliseconds) {
 }
 
 TSQLiteDatabase::~TSQLiteDatabase() {
+  for (const auto& Weak : FRowListeners) {
+    if (const auto Listener = Weak.lock()) Listener->Closed();
+  }
   // close_v2 waits for a result table that outlives the connection instead of failing.
   sqlite3_close_v2(FDB);
+}
+
+void TSQLiteDatabase::AddRowListener(std::weak_ptr<ISQLiteRowListener> Listener) {
+  std::erase_if(FRowListeners, [](const auto& Weak) { return Weak.expired(); });
+  if (FRowListeners.empty()) sqlite3_update_hook(FDB, &TSQLiteDatabase::RowHook, this);
+  FRowListeners.push_back(std::move(Listener));
+}
+
+void TSQLiteDatabase::RowHook(void* Self, int, const char* Schema, const char* Table,
+                              sqlite3_int64 RowID) {
+  for (const auto& Weak : static_cast<TSQLiteDatabase*>(Self)->FRowListeners) {
+    if (const auto Listener = Weak.lock()) Listener->RowChanged(Schema, Table, RowID);
+  }
 }
 
 void TSQLiteDatabase::AddParamInt(const std::string& Name, std::int64_t Value) {

@@ -76,6 +76,16 @@ enum class TSQLiteOpenMode { ReadWriteCreate, ReadOnly };
 // SQLITE_BUSY (whose message then says that another program is using the database).
 constexpr int SQLiteBusyTimeoutMs = 5000;
 
+// Told of every row a connection inserts, updates or deletes (SQLite's update hook: not of a
+// whole table emptied at once, which only the connection's count of changes shows), and of the
+// connection's end.
+class ISQLiteRowListener {
+ public:
+  virtual ~ISQLiteRowListener() = default;
+  virtual void RowChanged(std::string_view Schema, std::string_view Table, std::int64_t RowID) = 0;
+  virtual void Closed() = 0;
+};
+
 class TSQLiteDatabase {
  public:
   // Opens the file (UTF-8 name), creating an empty database when none exists, with the busy
@@ -101,6 +111,9 @@ class TSQLiteDatabase {
   // Replaces the busy timeout (tests use a short one).
   void SetBusyTimeout(int Milliseconds);
 
+  // Listens until the listener is gone or the connection closes.
+  void AddRowListener(std::weak_ptr<ISQLiteRowListener> Listener);
+
   sqlite3* Handle() const { return FDB; }
   const std::string& FileName() const { return FFileName; }
 
@@ -111,8 +124,11 @@ class TSQLiteDatabase {
   };
 
   TSQLiteStatementPtr Prepare(const std::string& SQL);
+  static void RowHook(void* Self, int Operation, const char* Schema, const char* Table,
+                      sqlite3_int64 RowID);
 
   sqlite3* FDB = nullptr;
+  std::vector<std::weak_ptr<ISQLiteRowListener>> FRowListeners;
   std::string FFileName;
   std::vector<TParam> FParams;
 };

@@ -4,72 +4,9 @@
 #include <numeric>
 #include <unordered_set>
 
-#include "data/Repository.h"
-#include "data/SearchText.h"
+#include "data/SearchRows.h"
 
 namespace {
-
-void ReadSoftwares(TSQLiteDatabase& DataBase, TKTSoftwares& Softwares) {
-  auto Table =
-      DataBase.GetTable("SELECT ID, SoftwareName, Notes, Status FROM software ORDER BY ID");
-  for (; !Table->Eof(); Table->Next()) {
-    TKTSoftware& Software = Softwares.emplace_back();
-    Software.ID = ToInt32(Table->FieldAsInteger(0));
-    Software.SoftwareName = Table->FieldAsString(1);
-    Software.Notes = Table->FieldAsString(2);
-    Software.Status = ToStatus(Table->FieldAsInteger(3));
-  }
-}
-
-void ReadVersions(TSQLiteDatabase& DataBase, std::vector<TKTSearchVersion>& Versions) {
-  auto Table = DataBase.GetTable(
-      "SELECT ID, SoftwareID, VersionString, VersionName, Status FROM versions "
-      "ORDER BY SoftwareID, ID");
-  for (; !Table->Eof(); Table->Next()) {
-    TKTSearchVersion& Row = Versions.emplace_back();
-    Row.Version.ID = ToInt32(Table->FieldAsInteger(0));
-    Row.SoftwareID = ToInt32(Table->FieldAsInteger(1));
-    Row.Version.VersionString = Table->FieldAsString(2);
-    Row.Version.VersionName = Table->FieldAsString(3);
-    Row.Version.Status = ToStatus(Table->FieldAsInteger(4));
-  }
-}
-
-// Read in row order and sorted here: the table has no index to sort by.
-void ReadItems(TSQLiteDatabase& DataBase, std::vector<TKTSearchItem>& Items) {
-  auto Table = DataBase.GetTable(
-      "SELECT ID, SoftwareID, VersionID, SortDescription, Notes, ItemType, Status FROM Items");
-  for (; !Table->Eof(); Table->Next()) {
-    TKTSearchItem& Row = Items.emplace_back();
-    Row.Item.ID = ToInt32(Table->FieldAsInteger(0));
-    Row.SoftwareID = ToInt32(Table->FieldAsInteger(1));
-    Row.VersionID = ToInt32(Table->FieldAsInteger(2));
-    Row.Item.SortDescription = Table->FieldAsString(3);
-    Row.Item.Notes = Table->FieldAsString(4);
-    Row.Item.ItemType = ToItemType(Table->FieldAsInteger(5));
-    Row.Item.Status = ToStatus(Table->FieldAsInteger(6));
-  }
-  std::sort(Items.begin(), Items.end(), [](const TKTSearchItem& A, const TKTSearchItem& B) {
-    return std::tie(A.SoftwareID, A.VersionID, A.Item.ID) <
-           std::tie(B.SoftwareID, B.VersionID, B.Item.ID);
-  });
-}
-
-// The two searched texts of document Doc.
-std::pair<std::string_view, std::string_view> DocumentTexts(const TKTSearchSnapshot& Snapshot,
-                                                            std::size_t Doc) {
-  if (Doc < Snapshot.Softwares.size()) {
-    const TKTSoftware& Software = Snapshot.Softwares[Doc];
-    return {Software.SoftwareName, Software.Notes};
-  }
-  Doc -= Snapshot.Softwares.size();
-  if (Doc < Snapshot.Versions.size()) {
-    const TKTVersion& Version = Snapshot.Versions[Doc].Version;
-    return {Version.VersionString, Version.VersionName};
-  }
-  const TKTItem& Item = Snapshot.Items[Doc - Snapshot.Versions.size()].Item;
-  return {Item.SortDescription, Item.Notes};
-}
 
 // Words to dense numbers, in order of first sight; looked up without making a string.
 class TWordTable {
@@ -107,52 +44,51 @@ class TWordTable {
   std::vector<std::string> FWords;
 };
 
+// Gives Rows slots in their order and each its document.
+template <typename TRow, typename TWordNumber>
+void IndexList(TKTSearchSnapshot& Snapshot, const std::vector<TRow>& Rows, TKTSearchSlots& Slots,
+               TWordNumber& WordNumber) {
+  Slots.Order.resize(Rows.size());
+  std::iota(Slots.Order.begin(), Slots.Order.end(), 0u);
+  Slots.Documents.reserve(Rows.size());
+  Slots.ByID.reserve(Rows.size());
+  for (std::uint32_t Slot = 0; Slot < Rows.size(); ++Slot) {
+    Slots.Documents.push_back(
+        AppendSearchDocument(Snapshot, SearchRowTexts(Rows[Slot]), WordNumber));
+    Slots.ByID.emplace(SearchRowID(Rows[Slot]), Slot);
+  }
+}
+
 void BuildIndex(TKTSearchSnapshot& Snapshot) {
   TWordTable WordIDs;
-  std::vector<std::vector<std::uint32_t>> Postings;
   const std::size_t Count =
       Snapshot.Softwares.size() + Snapshot.Versions.size() + Snapshot.Items.size();
-  Snapshot.DocumentStart.reserve(Count + 1);
+  Snapshot.DocumentStart.reserve(Count);
+  Snapshot.DocumentEnd.reserve(Count);
   // About one word in six bytes of text: one allocation instead of many copies.
   std::size_t TextBytes = 0;
-  for (std::size_t Doc = 0; Doc < Count; ++Doc) {
-    const auto [First, Second] = DocumentTexts(Snapshot, Doc);
-    TextBytes += First.size() + Second.size() + 6;
-  }
+  const auto CountBytes = [&TextBytes](const auto& Rows) {
+    for (const auto& Row : Rows) {
+      const TKTSearchTexts Texts = SearchRowTexts(Row);
+      TextBytes += Texts.first.size() + Texts.second.size() + 6;
+    }
+  };
+  CountBytes(Snapshot.Softwares);
+  CountBytes(Snapshot.Versions);
+  CountBytes(Snapshot.Items);
   Snapshot.DocumentWords.reserve(TextBytes / 6);
-  for (std::size_t Doc = 0; Doc < Count; ++Doc) {
-    const auto Number = static_cast<std::uint32_t>(Doc);
-    const auto Add = [&](std::string_view Word, std::size_t, std::size_t) {
-      const std::uint32_t ID = WordIDs.Number(Word);
-      if (ID == Postings.size()) Postings.emplace_back();
-      std::vector<std::uint32_t>& Docs = Postings[ID];
-      if (Docs.empty() || Docs.back() != Number) Docs.push_back(Number);
-      Snapshot.DocumentWords.push_back(ID);
-    };
-    Snapshot.DocumentStart.push_back(Snapshot.DocumentWords.size());
-    const auto [First, Second] = DocumentTexts(Snapshot, Doc);
-    ForEachSearchWord(First, Add);
-    Snapshot.DocumentWords.push_back(TKTSearchSnapshot::TextBreak);
-    ForEachSearchWord(Second, Add);
-  }
-  Snapshot.DocumentStart.push_back(Snapshot.DocumentWords.size());
+  const auto WordNumber = [&WordIDs](std::string_view Word) { return WordIDs.Number(Word); };
+  IndexList(Snapshot, Snapshot.Softwares, Snapshot.SoftwareSlots, WordNumber);
+  IndexList(Snapshot, Snapshot.Versions, Snapshot.VersionSlots, WordNumber);
+  IndexList(Snapshot, Snapshot.Items, Snapshot.ItemSlots, WordNumber);
 
-  std::vector<std::string>& Words = WordIDs.Words();
-  std::vector<std::uint32_t> Order(Words.size());
-  std::iota(Order.begin(), Order.end(), 0u);
-  std::sort(Order.begin(), Order.end(),
+  Snapshot.Words = std::move(WordIDs.Words());
+  const std::vector<std::string>& Words = Snapshot.Words;
+  Snapshot.WordOrder.resize(Words.size());
+  std::iota(Snapshot.WordOrder.begin(), Snapshot.WordOrder.end(), 0u);
+  std::sort(Snapshot.WordOrder.begin(), Snapshot.WordOrder.end(),
             [&Words](std::uint32_t A, std::uint32_t B) { return Words[A] < Words[B]; });
-  std::vector<std::uint32_t> Position(Words.size());
-  Snapshot.Words.reserve(Words.size());
-  Snapshot.Postings.reserve(Words.size());
-  for (const std::uint32_t ID : Order) {
-    Position[ID] = static_cast<std::uint32_t>(Snapshot.Words.size());
-    Snapshot.Words.push_back(std::move(Words[ID]));
-    Snapshot.Postings.push_back(std::move(Postings[ID]));
-  }
-  for (std::uint32_t& Word : Snapshot.DocumentWords) {
-    if (Word != TKTSearchSnapshot::TextBreak) Word = Position[Word];
-  }
+  RankSearchWords(Snapshot);
 }
 
 // The words that begin with Prefix: a range of positions in the sorted Words.
@@ -164,11 +100,15 @@ struct TWordRange {
 };
 
 TWordRange WordsWithPrefix(const TKTSearchSnapshot& Snapshot, const std::string& Prefix) {
-  const auto Begin = Snapshot.Words.begin();
-  auto Word = std::lower_bound(Begin, Snapshot.Words.end(), Prefix);
+  const std::vector<std::string>& Words = Snapshot.Words;
+  const auto Begin = Snapshot.WordOrder.begin();
+  const auto End = Snapshot.WordOrder.end();
+  auto Word = std::lower_bound(
+      Begin, End, Prefix,
+      [&Words](std::uint32_t Number, const auto& Text) { return Words[Number] < Text; });
   TWordRange Range;
   Range.Low = static_cast<std::uint32_t>(Word - Begin);
-  while (Word != Snapshot.Words.end() && Word->starts_with(Prefix)) ++Word;
+  while (Word != End && Words[*Word].starts_with(Prefix)) ++Word;
   Range.High = static_cast<std::uint32_t>(Word - Begin);
   return Range;
 }
@@ -177,8 +117,8 @@ TWordRange WordsWithPrefix(const TKTSearchSnapshot& Snapshot, const std::string&
 void KeepDocuments(const TKTSearchSnapshot& Snapshot, TWordRange Range,
                    std::vector<std::uint8_t>& Candidates) {
   std::vector<std::uint8_t> Flags(Candidates.size(), 0);
-  for (std::uint32_t Word = Range.Low; Word < Range.High; ++Word) {
-    for (const std::uint32_t Doc : Snapshot.Postings[Word]) Flags[Doc] = 1;
+  for (std::uint32_t Rank = Range.Low; Rank < Range.High; ++Rank) {
+    for (const std::uint32_t Doc : Snapshot.Postings[Snapshot.WordOrder[Rank]]) Flags[Doc] = 1;
   }
   for (std::size_t Doc = 0; Doc < Candidates.size(); ++Doc) Candidates[Doc] &= Flags[Doc];
 }
@@ -191,7 +131,8 @@ bool HasBit(unsigned Bits, std::uint8_t Ordinal) {
 struct TFilters {
   TFilters(const TKTSearchSnapshot& Snapshot, const TKTSearchQuery& Query) : FQuery(Query) {
     if (!Query.Products.empty()) {
-      for (const TKTSoftware& Software : Snapshot.Softwares) {
+      for (const std::uint32_t Slot : Snapshot.SoftwareSlots.Order) {
+        const TKTSoftware& Software = Snapshot.Softwares[Slot];
         std::vector<std::string> Words;
         for (const TKTSearchWord& Word : SearchWords(Software.SoftwareName))
           Words.push_back(Word.Folded);
@@ -201,7 +142,8 @@ struct TFilters {
       }
     }
     if (!Query.Versions.empty()) {
-      for (const TKTSearchVersion& Row : Snapshot.Versions) {
+      for (const std::uint32_t Slot : Snapshot.VersionSlots.Order) {
+        const TKTSearchVersion& Row = Snapshot.Versions[Slot];
         const std::string Folded = FoldSearchText(Row.Version.VersionString);
         if (std::find(Query.Versions.begin(), Query.Versions.end(), Folded) != Query.Versions.end())
           VersionIDs.insert(Row.Version.ID);
@@ -236,13 +178,18 @@ struct TFilters {
 bool PhraseStandsIn(const TKTSearchSnapshot& Snapshot, std::size_t Doc,
                     const std::vector<TWordRange>& Phrase) {
   const std::uint32_t* Words = Snapshot.DocumentWords.data();
+  const std::uint32_t* Ranks = Snapshot.WordRank.data();
+  // The break between the texts has no rank: a number no range holds.
+  const auto Rank = [Ranks](std::uint32_t Word) {
+    return Word == TKTSearchSnapshot::TextBreak ? Word : Ranks[Word];
+  };
   const std::size_t Size = Phrase.size();
   const TWordRange First = Phrase.front();
-  const std::size_t End = Snapshot.DocumentStart[Doc + 1];
+  const std::size_t End = Snapshot.DocumentEnd[Doc];
   for (std::size_t Start = Snapshot.DocumentStart[Doc]; Start + Size <= End; ++Start) {
-    if (!First.Holds(Words[Start])) continue;
+    if (!First.Holds(Rank(Words[Start]))) continue;
     std::size_t Index = 1;
-    while (Index < Size && Phrase[Index].Holds(Words[Start + Index])) ++Index;
+    while (Index < Size && Phrase[Index].Holds(Rank(Words[Start + Index]))) ++Index;
     if (Index == Size) return true;
   }
   return false;
@@ -251,24 +198,25 @@ bool PhraseStandsIn(const TKTSearchSnapshot& Snapshot, std::size_t Doc,
 }  // namespace
 
 const TKTSoftware* TKTSearchSnapshot::FindSoftware(std::int32_t ID) const {
-  const auto Found = SoftwareByID.find(ID);
-  return Found == SoftwareByID.end() ? nullptr : &Softwares[Found->second];
+  const auto Found = SoftwareSlots.ByID.find(ID);
+  return Found == SoftwareSlots.ByID.end() ? nullptr : &Softwares[Found->second];
 }
 
 const TKTSearchVersion* TKTSearchSnapshot::FindVersion(std::int32_t ID) const {
-  const auto Found = VersionByID.find(ID);
-  return Found == VersionByID.end() ? nullptr : &Versions[Found->second];
+  const auto Found = VersionSlots.ByID.find(ID);
+  return Found == VersionSlots.ByID.end() ? nullptr : &Versions[Found->second];
 }
 
-std::shared_ptr<const TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase) {
+std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase) {
   auto Snapshot = std::make_shared<TKTSearchSnapshot>();
-  ReadSoftwares(DataBase, Snapshot->Softwares);
-  ReadVersions(DataBase, Snapshot->Versions);
-  ReadItems(DataBase, Snapshot->Items);
-  for (std::size_t Index = 0; Index < Snapshot->Softwares.size(); ++Index)
-    Snapshot->SoftwareByID.emplace(Snapshot->Softwares[Index].ID, Index);
-  for (std::size_t Index = 0; Index < Snapshot->Versions.size(); ++Index)
-    Snapshot->VersionByID.emplace(Snapshot->Versions[Index].Version.ID, Index);
+  ReadSearchSoftwares(DataBase, " ORDER BY ID", Snapshot->Softwares);
+  ReadSearchVersions(DataBase, " ORDER BY SoftwareID, ID", Snapshot->Versions);
+  // Read in row order and sorted here: the table has no index to sort by.
+  ReadSearchItems(DataBase, "", Snapshot->Items);
+  std::sort(Snapshot->Items.begin(), Snapshot->Items.end(),
+            [](const TKTSearchItem& A, const TKTSearchItem& B) {
+              return SearchRowKey(A) < SearchRowKey(B);
+            });
   BuildIndex(*Snapshot);
   return Snapshot;
 }
@@ -282,10 +230,7 @@ TKTSearchResult FindInSnapshot(std::shared_ptr<const TKTSearchSnapshot> Snapshot
   const TKTSearchQuery& Asked = Result.Query;
   if (Asked.Empty()) return Result;
 
-  const std::size_t Softwares = Data.Softwares.size();
-  const std::size_t Versions = Data.Versions.size();
-  const std::size_t Count = Softwares + Versions + Data.Items.size();
-  std::vector<std::uint8_t> Candidates(Count, 1);
+  std::vector<std::uint8_t> Candidates(Data.DocumentCount(), 1);
   std::vector<std::vector<TWordRange>> LongPhrases;
   for (const auto& Phrase : Asked.Phrases) {
     std::vector<TWordRange> Ranges;
@@ -295,22 +240,25 @@ TKTSearchResult FindInSnapshot(std::shared_ptr<const TKTSearchSnapshot> Snapshot
     }
     if (Ranges.size() > 1) LongPhrases.push_back(std::move(Ranges));
   }
-  const auto PhrasesHold = [&](std::size_t Doc) {
-    return std::all_of(LongPhrases.begin(), LongPhrases.end(),
+  const auto Matches = [&](const TKTSearchSlots& Slots, std::uint32_t Slot) {
+    const std::uint32_t Doc = Slots.Documents[Slot];
+    return Candidates[Doc] &&
+           std::all_of(LongPhrases.begin(), LongPhrases.end(),
                        [&](const auto& Phrase) { return PhraseStandsIn(Data, Doc, Phrase); });
   };
 
   const TFilters Filters(Data, Asked);
-  for (std::size_t Doc = 0; Doc < Count; ++Doc) {
-    if (!Candidates[Doc] || !PhrasesHold(Doc)) continue;
-    if (Doc < Softwares) {
-      if (Filters.Software(Data.Softwares[Doc])) Result.Softwares.push_back(Doc);
-    } else if (Doc < Softwares + Versions) {
-      if (Filters.Version(Data.Versions[Doc - Softwares]))
-        Result.Versions.push_back(Doc - Softwares);
-    } else if (Filters.Item(Data.Items[Doc - Softwares - Versions])) {
-      Result.Items.push_back(Doc - Softwares - Versions);
-    }
+  for (const std::uint32_t Slot : Data.SoftwareSlots.Order) {
+    if (Matches(Data.SoftwareSlots, Slot) && Filters.Software(Data.Softwares[Slot]))
+      Result.Softwares.push_back(Slot);
+  }
+  for (const std::uint32_t Slot : Data.VersionSlots.Order) {
+    if (Matches(Data.VersionSlots, Slot) && Filters.Version(Data.Versions[Slot]))
+      Result.Versions.push_back(Slot);
+  }
+  for (const std::uint32_t Slot : Data.ItemSlots.Order) {
+    if (Matches(Data.ItemSlots, Slot) && Filters.Item(Data.Items[Slot]))
+      Result.Items.push_back(Slot);
   }
   return Result;
 }
@@ -324,13 +272,48 @@ TKCSearch::TGeneration TKCSearch::CurrentGeneration(TSQLiteDatabase& DataBase) {
   return Generation;
 }
 
+void TKCSearch::Build(TSQLiteDatabase& DataBase) {
+  FSnapshot.reset();
+  FChanges.reset();
+  FSnapshot = BuildSearchSnapshot(DataBase);
+  ++FBuilds;
+  // Following more changed rows than a quarter of the rows costs about what a build does.
+  FChanges = std::make_shared<TKCSearchChanges>(std::max<std::size_t>(
+      1024,
+      (FSnapshot->Softwares.size() + FSnapshot->Versions.size() + FSnapshot->Items.size()) / 4));
+  DataBase.AddRowListener(FChanges);
+}
+
+bool TKCSearch::Update(TSQLiteDatabase& DataBase, const TGeneration& Now) {
+  if (!FSnapshot || !FChanges || Now.Handle != FGeneration.Handle ||
+      Now.FileName != FGeneration.FileName || Now.DataVersion != FGeneration.DataVersion ||
+      !FChanges->Complete(Now.Changes - FGeneration.Changes))
+    return false;
+  // Replaced documents are dead weight in every search: once they outnumber the live ones
+  // (and are more than a small file's few), start afresh.
+  const std::size_t Replaced = FSnapshot->Replaced;
+  if (Replaced > 1024 && Replaced > FSnapshot->DocumentCount() - Replaced) return false;
+  // A result still holds the snapshot: it keeps what it was built on.
+  if (FSnapshot.use_count() > 1) FSnapshot = std::make_shared<TKTSearchSnapshot>(*FSnapshot);
+  try {
+    UpdateSearchSnapshot(DataBase, FChanges->Take(), *FSnapshot);
+  } catch (...) {
+    // The changes taken are lost with it: the next search reads everything.
+    FSnapshot.reset();
+    throw;
+  }
+  return true;
+}
+
 void TKCSearch::Refresh(TSQLiteDatabase& DataBase) {
-  // Taken before reading: a write during the build makes the next search build again.
+  // Taken before reading: a write during the build makes the next search look again.
   const TGeneration Now = CurrentGeneration(DataBase);
   if (FSnapshot && Now == FGeneration) return;
-  FSnapshot.reset();
-  FSnapshot = BuildSearchSnapshot(DataBase);
+  if (!Update(DataBase, Now)) Build(DataBase);
   FGeneration = Now;
+  // Rows read inside a transaction may yet be rolled back, and a rollback is neither heard
+  // nor counted: the next search reads everything.
+  if (!sqlite3_get_autocommit(DataBase.Handle())) FGeneration = TGeneration();
 }
 
 TKTSearchResult TKCSearch::Find(TSQLiteDatabase& DataBase, std::string_view Query) {
