@@ -187,6 +187,7 @@ TKTPlaceholder ListPlaceholder(std::string_view Name, const TRecords& Records,
 struct TItemList {
   std::string Texts;
   std::vector<TKTItemRow> Rows;  // their texts point into Texts
+  TKTItemCounts Counts{};        // of the whole version, whatever the list shows
 
   // An item entry is about 900 bytes of markup plus its texts.
   std::size_t PageSizeHint() const { return Rows.size() * 1000 + Texts.size(); }
@@ -195,13 +196,20 @@ struct TItemList {
 TItemList ReadItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType) {
   TItemList List;
   std::vector<std::size_t> Ends;  // of each row's description and notes in Texts
-  VisitItemList(SoftwareID, VersionID, ItemType, [&List, &Ends](const TKTItemRow& Row) {
+  const auto Keep = [&List, &Ends](const TKTItemRow& Row) {
     List.Rows.push_back(Row);
     List.Texts.append(Row.SortDescription);
     Ends.push_back(List.Texts.size());
     List.Texts.append(Row.Notes);
     Ends.push_back(List.Texts.size());
-  });
+  };
+  // A list of every item holds what the counts count: one pass over the rows gives both.
+  if (ItemType == itAll) {
+    List.Counts = VisitAllItems(SoftwareID, VersionID, Keep);
+  } else {
+    VisitItemList(SoftwareID, VersionID, ItemType, Keep);
+    List.Counts = GetItemCounts(SoftwareID, VersionID);
+  }
   // Texts no longer moves: the rows' texts can point into it.
   std::size_t Start = 0;
   for (std::size_t Row = 0; Row < List.Rows.size(); ++Row) {
@@ -215,9 +223,9 @@ TItemList ReadItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemT
 
 // The version's item counts for the page's filter buttons: the nine counts by type (need,
 // bug, fixed) and within each by status (waiting, processing, finished), separated by blanks.
-std::string ItemCountsText(std::int32_t SoftwareID, std::int32_t VersionID) {
+std::string ItemCountsText(const TKTItemCounts& Counts) {
   std::string Text;
-  for (const auto& ByStatus : GetItemCounts(SoftwareID, VersionID)) {
+  for (const auto& ByStatus : Counts) {
     for (const std::int32_t Count : ByStatus) {
       if (!Text.empty()) Text.push_back(' ');
       Text += std::to_string(Count);
@@ -299,7 +307,7 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
 
   return FillTemplate(Template, {{"{SoftwareID}", NumberText(SoftwareID)},
                                  {"{VersionID}", NumberText(VersionID)},
-                                 {"{ItemCounts}", ItemCountsText(SoftwareID, VersionID)},
+                                 {"{ItemCounts}", ItemCountsText(Items.Counts)},
                                  {"{MoveTargets}", MoveTargetOptions(Versions, VersionID)},
                                  ListPlaceholder("{ItemsList}", Items.Rows,
                                                  "<li onclick=\"DisplayAddItems()\">Have No "

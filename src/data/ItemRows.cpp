@@ -33,14 +33,38 @@ std::string ItemListStatement(std::int32_t SoftwareID, std::int32_t VersionID,
                    {SoftwareID, VersionID, ItemType});
 }
 
-void VisitItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
-                   const std::function<void(const TKTItemRow&)>& Visit) {
-  std::unique_ptr<TSQLiteTable> Table =
-      RepositoryDataBase().GetTable(ItemListStatement(SoftwareID, VersionID, ItemType));
+namespace {
+
+// The loop of VisitItemList; each row is also counted into Counts when there is one.
+void VisitRows(const std::string& Statement, const std::function<void(const TKTItemRow&)>& Visit,
+               TKTItemCounts* Counts) {
+  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(Statement);
   if (Table->Eof()) return;
   const TKTItemColumns Columns(*Table);
+  const int TypeColumn = Table->ColumnIndex("ItemType");
+  const int StatusColumn = Table->ColumnIndex("Status");
   while (!Table->Eof()) {
     Visit(Columns.Read(*Table));
+    if (Counts) {
+      // The stored values, not the row's: ordinals the program does not know are not counted.
+      const std::int64_t Type = Table->FieldAsInteger(TypeColumn);
+      const std::int64_t Status = Table->FieldAsInteger(StatusColumn);
+      if (Type >= 0 && Type <= 2 && Status >= 0 && Status <= 2) ++(*Counts)[Type][Status];
+    }
     Table->Next();
   }
+}
+
+}  // namespace
+
+void VisitItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
+                   const std::function<void(const TKTItemRow&)>& Visit) {
+  VisitRows(ItemListStatement(SoftwareID, VersionID, ItemType), Visit, nullptr);
+}
+
+TKTItemCounts VisitAllItems(std::int32_t SoftwareID, std::int32_t VersionID,
+                            const std::function<void(const TKTItemRow&)>& Visit) {
+  TKTItemCounts Counts{};
+  VisitRows(ItemListStatement(SoftwareID, VersionID, itAll), Visit, &Counts);
+  return Counts;
 }
