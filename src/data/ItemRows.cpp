@@ -12,14 +12,18 @@ TKTItemColumns::TKTItemColumns(const TSQLiteTable& Table)
       FItemType(Table.ColumnIndex("ItemType")),
       FID(Table.ColumnIndex("ID")) {}
 
-TKTItemRow TKTItemColumns::Read(const TSQLiteTable& Table) const {
+TKTItemRow TKTItemColumns::Read(const TSQLiteTable& Table, TKTItemCounts* Counts) const {
   TKTItemRow Row;
   Row.SortDescription = Table.FieldAsView(FSortDescription);
   Row.Notes = Table.FieldAsView(FNotes);
   Row.CreatedTime = Table.FieldAsDouble(FCreatedTime);
-  Row.Status = ToStatus(Table.FieldAsInteger(FStatus));
-  Row.ItemType = ToItemType(Table.FieldAsInteger(FItemType));
+  const std::int64_t Status = Table.FieldAsInteger(FStatus);
+  const std::int64_t Type = Table.FieldAsInteger(FItemType);
+  Row.Status = ToStatus(Status);
+  Row.ItemType = ToItemType(Type);
   Row.ID = ToInt32(Table.FieldAsInteger(FID));
+  // The stored values, not the row's: ordinals the program does not know are not counted.
+  if (Counts && Type >= 0 && Type <= 2 && Status >= 0 && Status <= 2) ++(*Counts)[Type][Status];
   return Row;
 }
 
@@ -41,16 +45,8 @@ void VisitRows(const std::string& Statement, const std::function<void(const TKTI
   std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(Statement);
   if (Table->Eof()) return;
   const TKTItemColumns Columns(*Table);
-  const int TypeColumn = Table->ColumnIndex("ItemType");
-  const int StatusColumn = Table->ColumnIndex("Status");
   while (!Table->Eof()) {
-    Visit(Columns.Read(*Table));
-    if (Counts) {
-      // The stored values, not the row's: ordinals the program does not know are not counted.
-      const std::int64_t Type = Table->FieldAsInteger(TypeColumn);
-      const std::int64_t Status = Table->FieldAsInteger(StatusColumn);
-      if (Type >= 0 && Type <= 2 && Status >= 0 && Status <= 2) ++(*Counts)[Type][Status];
-    }
+    Visit(Columns.Read(*Table, Counts));
     Table->Next();
   }
 }

@@ -25,8 +25,8 @@ struct TKTItemRow {
 class TKTItemColumns {
  public:
   explicit TKTItemColumns(const TSQLiteTable& Table);
-  // The current row.
-  TKTItemRow Read(const TSQLiteTable& Table) const;
+  // The current row; counted into Counts, when given, as GetItemCounts counts it.
+  TKTItemRow Read(const TSQLiteTable& Table, TKTItemCounts* Counts = nullptr) const;
 
  private:
   int FSortDescription, FNotes, FCreatedTime, FStatus, FItemType, FID;
