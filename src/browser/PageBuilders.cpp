@@ -98,11 +98,9 @@ void AppendVersionEntry(TKTPageWriter& Out, TPageTexts& Texts, const TKTVersion&
   Out.AppendNumber(Version.ID);
   Out.append("\" data-start=\"");
   AppendTimeNumber(Out, Version.StartTime);
-  // What the delete question adds about the items listed under the version.
-  if (const std::string Note = DeleteImpactText(0, Counts.All); !Note.empty()) {
-    Out.append("\" data-delete-note=\"");
-    Out.AppendEscaped(Note);
-  }
+  // What the delete question adds about the items listed under the version: plain words and
+  // digits, nothing to escape.
+  AppendDeleteImpact(Out, "\" data-delete-note=\"", 0, Counts.All);
   Out.append("\"><div class=\"VersionString\">");
   Out.AppendEscaped(Version.VersionString);
   Out.append("</div><div class=\"VersionName\">");
