@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -189,8 +190,8 @@ TKTPlaceholder ListPlaceholder(std::string_view Name, const TRecords& Records,
 // moves, so that 10,000 items take a few dozen allocations.
 struct TItemList {
   TKTTextStore Texts;
-  std::vector<TKTItemRow> Rows;  // their texts point into Texts
-  TKTItemCounts Counts{};        // of the whole version, whatever the list shows
+  std::deque<TKTItemRow> Rows;  // their texts point into Texts; grown without copying
+  TKTItemCounts Counts{};       // of the whole version, whatever the list shows
 
   // An item entry is about 900 bytes of markup plus its texts.
   std::size_t PageSizeHint() const { return Rows.size() * 1000 + Texts.Size(); }
