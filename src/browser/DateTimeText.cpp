@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <optional>
@@ -9,16 +10,19 @@
 
 namespace {
 
-void AppendTwoDigits(std::string& Out, int Value, char Pad = '0') {
-  Out.push_back(Value >= 10 ? static_cast<char>('0' + Value / 10) : Pad);
-  Out.push_back(static_cast<char>('0' + Value % 10));
+// What strftime may write of one format; a longer text is left out, as strftime does.
+constexpr std::size_t StrftimeLongest = 128;
+
+char* WriteTwoDigits(char* Out, int Value, char Pad = '0') {
+  *Out++ = Value >= 10 ? static_cast<char>('0' + Value / 10) : Pad;
+  *Out++ = static_cast<char>('0' + Value % 10);
+  return Out;
 }
 
-void AppendStrftime(std::string& Out, const std::string& Format, TDateTime Value) {
+char* WriteStrftime(char* Out, const std::string& Format, TDateTime Value) {
   const std::optional<std::tm> Time = OleDateToTm(Value);
-  if (!Time) return;
-  char Buffer[128];
-  Out.append(Buffer, std::strftime(Buffer, sizeof Buffer, Format.c_str(), &*Time));
+  if (!Time) return Out;
+  return Out + std::strftime(Out, StrftimeLongest, Format.c_str(), &*Time);
 }
 
 // What a conversion that stands for a whole format expands to.
@@ -44,7 +48,8 @@ TKTDateTimeFormat::TKTDateTimeFormat(std::string DateFormat, std::string TimeFor
     : FDate(Compile(std::move(DateFormat))),
       FTime(Compile(std::move(TimeFormat))),
       FAm(nl_langinfo(AM_STR)),
-      FPm(nl_langinfo(PM_STR)) {}
+      FPm(nl_langinfo(PM_STR)),
+      FLongest(Longest(FDate) + 1 + Longest(FTime)) {}
 
 TKTDateTimeFormat::TFormat TKTDateTimeFormat::Compile(std::string Text) {
   TFormat Format;
@@ -102,69 +107,92 @@ TKTDateTimeFormat::TFormat TKTDateTimeFormat::Compile(std::string Text) {
   return Format;
 }
 
-void TKTDateTimeFormat::Append(std::string& Out, const TFormat& Format,
-                               const TKTCalendarTime& Time) const {
-  char Digits[16];
+std::size_t TKTDateTimeFormat::Longest(const TFormat& Format) const {
+  if (!Format.Direct) return StrftimeLongest;
+  std::size_t Size = 0;
   for (const TPiece& Piece : Format.Pieces) {
     switch (Piece.Conversion) {
       case 0:
-        Out.append(Piece.Literal);
-        break;
-      case 'd':
-        AppendTwoDigits(Out, Time.Day);
-        break;
-      case 'e':
-        AppendTwoDigits(Out, Time.Day, ' ');
-        break;
-      case 'm':
-        AppendTwoDigits(Out, Time.Month);
-        break;
-      case 'y':
-        AppendTwoDigits(Out, Time.Year % 100);
+        Size += Piece.Literal.size();
         break;
       case 'Y':
-        Out.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Time.Year).ptr);
-        break;
-      case 'H':
-        AppendTwoDigits(Out, Time.Hour);
-        break;
-      case 'I':
-        AppendTwoDigits(Out, Time.Hour % 12 == 0 ? 12 : Time.Hour % 12);
-        break;
-      case 'M':
-        AppendTwoDigits(Out, Time.Minute);
-        break;
-      case 'S':
-        AppendTwoDigits(Out, Time.Second);
+        Size += 4;  // years 1 to 9999
         break;
       case 'p':
-        Out.append(Time.Hour < 12 ? FAm : FPm);
+        Size += std::max(FAm.size(), FPm.size());
+        break;
+      default:
+        Size += 2;
         break;
     }
   }
+  return Size;
+}
+
+char* TKTDateTimeFormat::Write(char* Out, const TFormat& Format, TDateTime Value,
+                               const TKTCalendarTime& Time) const {
+  if (!Format.Direct) return WriteStrftime(Out, Format.Text, Value);
+  for (const TPiece& Piece : Format.Pieces) {
+    switch (Piece.Conversion) {
+      case 0:
+        Out = std::copy(Piece.Literal.begin(), Piece.Literal.end(), Out);
+        break;
+      case 'd':
+        Out = WriteTwoDigits(Out, Time.Day);
+        break;
+      case 'e':
+        Out = WriteTwoDigits(Out, Time.Day, ' ');
+        break;
+      case 'm':
+        Out = WriteTwoDigits(Out, Time.Month);
+        break;
+      case 'y':
+        Out = WriteTwoDigits(Out, Time.Year % 100);
+        break;
+      case 'Y':
+        Out = std::to_chars(Out, Out + 4, Time.Year).ptr;
+        break;
+      case 'H':
+        Out = WriteTwoDigits(Out, Time.Hour);
+        break;
+      case 'I':
+        Out = WriteTwoDigits(Out, Time.Hour % 12 == 0 ? 12 : Time.Hour % 12);
+        break;
+      case 'M':
+        Out = WriteTwoDigits(Out, Time.Minute);
+        break;
+      case 'S':
+        Out = WriteTwoDigits(Out, Time.Second);
+        break;
+      case 'p': {
+        const std::string& Text = Time.Hour < 12 ? FAm : FPm;
+        Out = std::copy(Text.begin(), Text.end(), Out);
+        break;
+      }
+    }
+  }
+  return Out;
 }
 
 std::string_view TKTDateTimeFormat::Text(TDateTime Value, std::string& Buffer) const {
-  Buffer.clear();
   const std::optional<TKTCalendarTime> Calendar = OleDateToCalendar(Value);
-  if (!Calendar) return Buffer;
+  if (!Calendar) {
+    Buffer.clear();
+    return Buffer;
+  }
   const bool Midnight = Calendar->Hour == 0 && Calendar->Minute == 0 && Calendar->Second == 0 &&
                         Calendar->Millisecond == 0;
-  for (const TFormat* Format : {&FDate, &FTime}) {
-    if (Format == &FTime) {
-      if (Midnight) break;
-      Buffer.push_back(' ');
-    }
-    if (Format->Direct)
-      Append(Buffer, *Format, *Calendar);
-    else
-      AppendStrftime(Buffer, Format->Text, Value);
+  // Written in place: a page writes thousands of these.
+  if (Buffer.size() < FLongest) Buffer.resize(FLongest);
+  char* Out = Write(Buffer.data(), FDate, Value, *Calendar);
+  if (!Midnight) {
+    *Out++ = ' ';
+    Out = Write(Out, FTime, Value, *Calendar);
   }
-  return Buffer;
+  return std::string_view(Buffer.data(), static_cast<std::size_t>(Out - Buffer.data()));
 }
 
 std::string DateTimeText(TDateTime Value) {
   std::string Buffer;
-  TKTDateTimeFormat().Text(Value, Buffer);
-  return Buffer;
+  return std::string(TKTDateTimeFormat().Text(Value, Buffer));
 }

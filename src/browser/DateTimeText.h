@@ -18,7 +18,8 @@ class TKTDateTimeFormat {
   TKTDateTimeFormat(std::string DateFormat, std::string TimeFormat);
 
   // The short date, a blank and the long time; at exactly midnight the date alone. Empty for
-  // a value outside the years 1 to 9999. The text is written into Buffer.
+  // a value outside the years 1 to 9999. The text is written at the start of Buffer, which
+  // may hold more after it.
   std::string_view Text(TDateTime Value, std::string& Buffer) const;
 
  private:
@@ -33,10 +34,14 @@ class TKTDateTimeFormat {
     bool Direct = true;  // false: strftime writes it
   };
   static TFormat Compile(std::string Text);
-  void Append(std::string& Out, const TFormat& Format, const TKTCalendarTime& Time) const;
+  // The most bytes Write writes for Format.
+  std::size_t Longest(const TFormat& Format) const;
+  // Writes the time at Out and gives the end of what was written.
+  char* Write(char* Out, const TFormat& Format, TDateTime Value, const TKTCalendarTime& Time) const;
 
   TFormat FDate, FTime;
   std::string FAm, FPm;
+  std::size_t FLongest;  // of a whole text
 };
 
 // One value with the locale's formats (see TKTDateTimeFormat::Text).

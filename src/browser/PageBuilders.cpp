@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "browser/DateTimeText.h"
 #include "browser/PageTemplate.h"
 #include "browser/PageWriter.h"
+#include "browser/TextStore.h"
 #include "browser/Utf8Text.h"
 #include "data/DeleteImpact.h"
 #include "data/IDataAccess.h"
@@ -97,11 +99,9 @@ void AppendVersionEntry(TKTPageWriter& Out, TPageTexts& Texts, const TKTVersion&
   Out.AppendNumber(Version.ID);
   Out.append("\" data-start=\"");
   AppendTimeNumber(Out, Version.StartTime);
-  // What the delete question adds about the items listed under the version.
-  if (const std::string Note = DeleteImpactText(0, Counts.All); !Note.empty()) {
-    Out.append("\" data-delete-note=\"");
-    Out.AppendEscaped(Note);
-  }
+  // What the delete question adds about the items listed under the version: plain words and
+  // digits, nothing to escape.
+  AppendDeleteImpact(Out, "\" data-delete-note=\"", 0, Counts.All);
   Out.append("\"><div class=\"VersionString\">");
   Out.AppendEscaped(Version.VersionString);
   Out.append("</div><div class=\"VersionName\">");
@@ -116,7 +116,7 @@ void AppendVersionEntry(TKTPageWriter& Out, TPageTexts& Texts, const TKTVersion&
 
 // The six type and status buttons, in the order of TKTItemAction; each page function asks
 // for UpdateItemStatus with the action of its position.
-void AppendItemButtons(TKTPageWriter& Out, std::int32_t ID) {
+void AppendItemButtons(TKTPageWriter& Out, std::string_view ID) {
   static constexpr std::string_view Pieces[][2] = {
       {"<button onclick=\"MakeNeed(", ")\" title=\"make this item as a need\">N</button>"},
       {"<button onclick=\"MakeBug(", ")\" title=\"make this item as a bug\">B</button>"},
@@ -128,18 +128,22 @@ void AppendItemButtons(TKTPageWriter& Out, std::int32_t ID) {
   };
   for (const auto& Piece : Pieces) {
     Out.append(Piece[0]);
-    Out.AppendNumber(ID);
+    Out.append(ID);
     Out.append(Piece[1]);
   }
 }
 
 void AppendItemEntry(TKTPageWriter& Out, TPageTexts& Texts, const TKTItemRow& Item) {
+  // The ID is written nine times: its digits are made once.
+  char Digits[16];
+  const char* const DigitsEnd = std::to_chars(Digits, Digits + sizeof Digits, Item.ID).ptr;
+  const std::string_view ID(Digits, static_cast<std::size_t>(DigitsEnd - Digits));
   Out.append("<li title=\"Created time: ");
   Texts.AppendTime(Out, Item.CreatedTime);
   Out.append("\" onclick=\"SelectedItem(");
-  Out.AppendNumber(Item.ID);
+  Out.append(ID);
   Out.append(")\" id=\"Items");
-  Out.AppendNumber(Item.ID);
+  Out.append(ID);
   // What the page filters and sorts by.
   Out.append("\" data-type=\"");
   Out.AppendNumber(Item.ItemType);
@@ -148,7 +152,7 @@ void AppendItemEntry(TKTPageWriter& Out, TPageTexts& Texts, const TKTItemRow& It
   Out.append("\" data-created=\"");
   AppendTimeNumber(Out, Item.CreatedTime);
   Out.append("\" ><div class=\"Itemheader\"><div class=\"ItemID\">#");
-  Out.AppendNumber(Item.ID);
+  Out.append(ID);
   Out.append("</div><div class=\"ItemType\">");
   Out.append(Texts.ItemType(Item.ItemType));
   Out.append("</div><div class=\"SortDescription\">");
@@ -160,7 +164,7 @@ void AppendItemEntry(TKTPageWriter& Out, TPageTexts& Texts, const TKTItemRow& It
       "<div class=\"ItemDesHiden\"><div class=\"DesLeft\">");
   Out.AppendEscaped(Item.Notes);
   Out.append("</div><div class=\"DesControl\">");
-  AppendItemButtons(Out, Item.ID);
+  AppendItemButtons(Out, ID);
   Out.append("</div></div><div style=\"clear:left\"></div></li>");
   Out.AppendText(EntrySeparator);
 }
@@ -182,42 +186,39 @@ TKTPlaceholder ListPlaceholder(std::string_view Name, const TRecords& Records,
   return TKTPlaceholder(Name, Write, Records.empty() ? std::strlen(EmptyEntry) : SizeHint);
 }
 
-// A version's items as its page lists them: the rows' texts in one buffer, so that 10,000
-// items take a handful of allocations and the page is reserved once from what was read.
+// A version's items as its page lists them, their texts copied once into a store that never
+// moves, so that 10,000 items take a few dozen allocations.
 struct TItemList {
-  std::string Texts;
-  std::vector<TKTItemRow> Rows;  // their texts point into Texts
+  TKTTextStore Texts;
+  std::deque<TKTItemRow> Rows;  // their texts point into Texts; grown without copying
+  TKTItemCounts Counts{};       // of the whole version, whatever the list shows
 
   // An item entry is about 900 bytes of markup plus its texts.
-  std::size_t PageSizeHint() const { return Rows.size() * 1000 + Texts.size(); }
+  std::size_t PageSizeHint() const { return Rows.size() * 1000 + Texts.Size(); }
 };
 
 TItemList ReadItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType) {
   TItemList List;
-  std::vector<std::size_t> Ends;  // of each row's description and notes in Texts
-  VisitItemList(SoftwareID, VersionID, ItemType, [&List, &Ends](const TKTItemRow& Row) {
-    List.Rows.push_back(Row);
-    List.Texts.append(Row.SortDescription);
-    Ends.push_back(List.Texts.size());
-    List.Texts.append(Row.Notes);
-    Ends.push_back(List.Texts.size());
-  });
-  // Texts no longer moves: the rows' texts can point into it.
-  std::size_t Start = 0;
-  for (std::size_t Row = 0; Row < List.Rows.size(); ++Row) {
-    const std::string_view Texts = List.Texts;
-    List.Rows[Row].SortDescription = Texts.substr(Start, Ends[2 * Row] - Start);
-    List.Rows[Row].Notes = Texts.substr(Ends[2 * Row], Ends[2 * Row + 1] - Ends[2 * Row]);
-    Start = Ends[2 * Row + 1];
+  const auto Keep = [&List](const TKTItemRow& Row) {
+    TKTItemRow& Kept = List.Rows.emplace_back(Row);
+    Kept.SortDescription = List.Texts.Keep(Row.SortDescription);
+    Kept.Notes = List.Texts.Keep(Row.Notes);
+  };
+  // A list of every item holds what the counts count: one pass over the rows gives both.
+  if (ItemType == itAll) {
+    List.Counts = VisitAllItems(SoftwareID, VersionID, Keep);
+  } else {
+    VisitItemList(SoftwareID, VersionID, ItemType, Keep);
+    List.Counts = GetItemCounts(SoftwareID, VersionID);
   }
   return List;
 }
 
 // The version's item counts for the page's filter buttons: the nine counts by type (need,
 // bug, fixed) and within each by status (waiting, processing, finished), separated by blanks.
-std::string ItemCountsText(std::int32_t SoftwareID, std::int32_t VersionID) {
+std::string ItemCountsText(const TKTItemCounts& Counts) {
   std::string Text;
-  for (const auto& ByStatus : GetItemCounts(SoftwareID, VersionID)) {
+  for (const auto& ByStatus : Counts) {
     for (const std::int32_t Count : ByStatus) {
       if (!Text.empty()) Text.push_back(' ');
       Text += std::to_string(Count);
@@ -299,7 +300,7 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
 
   return FillTemplate(Template, {{"{SoftwareID}", NumberText(SoftwareID)},
                                  {"{VersionID}", NumberText(VersionID)},
-                                 {"{ItemCounts}", ItemCountsText(SoftwareID, VersionID)},
+                                 {"{ItemCounts}", ItemCountsText(Items.Counts)},
                                  {"{MoveTargets}", MoveTargetOptions(Versions, VersionID)},
                                  ListPlaceholder("{ItemsList}", Items.Rows,
                                                  "<li onclick=\"DisplayAddItems()\">Have No "

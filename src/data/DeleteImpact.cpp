@@ -2,21 +2,10 @@
 
 #include "data/Repository.h"
 
-namespace {
-
-std::string Counted(std::int32_t Count, const char* Noun) {
-  return std::to_string(Count) + " " + Noun + (Count == 1 ? "" : "s");
-}
-
-}  // namespace
-
 std::string DeleteImpactText(std::int32_t Versions, std::int32_t Items) {
-  if (Versions <= 0 && Items <= 0) return std::string();
-  std::string Text = "It has ";
-  if (Versions > 0) Text += Counted(Versions, "version");
-  if (Versions > 0 && Items > 0) Text += " and ";
-  if (Items > 0) Text += Counted(Items, "item");
-  return Text + ".";
+  std::string Text;
+  AppendDeleteImpact(Text, {}, Versions, Items);
+  return Text;
 }
 
 std::string SoftwareDeleteImpactText(std::int32_t SoftwareID) {

@@ -12,14 +12,18 @@ TKTItemColumns::TKTItemColumns(const TSQLiteTable& Table)
       FItemType(Table.ColumnIndex("ItemType")),
       FID(Table.ColumnIndex("ID")) {}
 
-TKTItemRow TKTItemColumns::Read(const TSQLiteTable& Table) const {
+TKTItemRow TKTItemColumns::Read(const TSQLiteTable& Table, TKTItemCounts* Counts) const {
   TKTItemRow Row;
   Row.SortDescription = Table.FieldAsView(FSortDescription);
   Row.Notes = Table.FieldAsView(FNotes);
   Row.CreatedTime = Table.FieldAsDouble(FCreatedTime);
-  Row.Status = ToStatus(Table.FieldAsInteger(FStatus));
-  Row.ItemType = ToItemType(Table.FieldAsInteger(FItemType));
+  const std::int64_t Status = Table.FieldAsInteger(FStatus);
+  const std::int64_t Type = Table.FieldAsInteger(FItemType);
+  Row.Status = ToStatus(Status);
+  Row.ItemType = ToItemType(Type);
   Row.ID = ToInt32(Table.FieldAsInteger(FID));
+  // The stored values, not the row's: ordinals the program does not know are not counted.
+  if (Counts && Type >= 0 && Type <= 2 && Status >= 0 && Status <= 2) ++(*Counts)[Type][Status];
   return Row;
 }
 
@@ -33,14 +37,30 @@ std::string ItemListStatement(std::int32_t SoftwareID, std::int32_t VersionID,
                    {SoftwareID, VersionID, ItemType});
 }
 
-void VisitItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
-                   const std::function<void(const TKTItemRow&)>& Visit) {
-  std::unique_ptr<TSQLiteTable> Table =
-      RepositoryDataBase().GetTable(ItemListStatement(SoftwareID, VersionID, ItemType));
+namespace {
+
+// The loop of VisitItemList; each row is also counted into Counts when there is one.
+void VisitRows(const std::string& Statement, const std::function<void(const TKTItemRow&)>& Visit,
+               TKTItemCounts* Counts) {
+  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(Statement);
   if (Table->Eof()) return;
   const TKTItemColumns Columns(*Table);
   while (!Table->Eof()) {
-    Visit(Columns.Read(*Table));
+    Visit(Columns.Read(*Table, Counts));
     Table->Next();
   }
+}
+
+}  // namespace
+
+void VisitItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
+                   const std::function<void(const TKTItemRow&)>& Visit) {
+  VisitRows(ItemListStatement(SoftwareID, VersionID, ItemType), Visit, nullptr);
+}
+
+TKTItemCounts VisitAllItems(std::int32_t SoftwareID, std::int32_t VersionID,
+                            const std::function<void(const TKTItemRow&)>& Visit) {
+  TKTItemCounts Counts{};
+  VisitRows(ItemListStatement(SoftwareID, VersionID, itAll), Visit, &Counts);
+  return Counts;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "data/DataType.h"
+#include "data/Progress.h"
 #include "data/SQLiteTable.h"
 
 // An item as its row holds it; the texts are the row's own, valid until the next row.
@@ -24,8 +25,8 @@ struct TKTItemRow {
 class TKTItemColumns {
  public:
   explicit TKTItemColumns(const TSQLiteTable& Table);
-  // The current row.
-  TKTItemRow Read(const TSQLiteTable& Table) const;
+  // The current row; counted into Counts, when given, as GetItemCounts counts it.
+  TKTItemRow Read(const TSQLiteTable& Table, TKTItemCounts* Counts = nullptr) const;
 
  private:
   int FSortDescription, FNotes, FCreatedTime, FStatus, FItemType, FID;
@@ -39,3 +40,8 @@ std::string ItemListStatement(std::int32_t SoftwareID, std::int32_t VersionID,
 // raises.
 void VisitItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
                    const std::function<void(const TKTItemRow&)>& Visit);
+
+// Hands each item of the version to Visit, as VisitItemList with itAll, and counts them as
+// GetItemCounts does: a page that lists every item gets its counts from the same pass.
+TKTItemCounts VisitAllItems(std::int32_t SoftwareID, std::int32_t VersionID,
+                            const std::function<void(const TKTItemRow&)>& Visit);

@@ -93,13 +93,12 @@ int TSQLiteTable::ColumnIndex(const std::string& Name) const {
   throw ESQLiteException("Field not found in dataset: " + Name);
 }
 
-bool TSQLiteTable::HasValue(int Index) const {
-  return !FEof && Index >= 0 && Index < ColumnCount() &&
-         sqlite3_column_type(FStatement.get(), Index) != SQLITE_NULL;
+bool TSQLiteTable::HasColumn(int Index) const {
+  return !FEof && Index >= 0 && Index < ColumnCount();
 }
 
 std::string_view TSQLiteTable::FieldAsView(int Index) const {
-  if (!HasValue(Index)) return std::string_view();
+  if (!HasColumn(Index)) return std::string_view();
   const unsigned char* Text = sqlite3_column_text(FStatement.get(), Index);
   const int Length = sqlite3_column_bytes(FStatement.get(), Index);
   if (Text == nullptr) return std::string_view();
@@ -111,15 +110,15 @@ std::string TSQLiteTable::FieldAsString(int Index) const {
 }
 
 double TSQLiteTable::FieldAsDouble(int Index) const {
-  return HasValue(Index) ? sqlite3_column_double(FStatement.get(), Index) : 0.0;
+  return HasColumn(Index) ? sqlite3_column_double(FStatement.get(), Index) : 0.0;
 }
 
 int TSQLiteTable::FieldType(int Index) const {
-  return HasValue(Index) ? sqlite3_column_type(FStatement.get(), Index) : SQLITE_NULL;
+  return HasColumn(Index) ? sqlite3_column_type(FStatement.get(), Index) : SQLITE_NULL;
 }
 
 std::int64_t TSQLiteTable::FieldAsInteger(int Index) const {
-  return HasValue(Index) ? sqlite3_column_int64(FStatement.get(), Index) : 0;
+  return HasColumn(Index) ? sqlite3_column_int64(FStatement.get(), Index) : 0;
 }
 
 TSQLiteDatabase::TSQLiteDatabase(const std::string& FileName, TSQLiteOpenMode Mode)

@@ -60,7 +60,9 @@ class TSQLiteTable {
   int FieldType(int Index) const;
 
  private:
-  bool HasValue(int Index) const;
+  // A current row with such a column. SQLite itself reads NULL as "", 0.0 and 0, so a value
+  // is read without asking its type first: each call takes the connection's lock.
+  bool HasColumn(int Index) const;
   void Step();
 
   sqlite3* FDB;

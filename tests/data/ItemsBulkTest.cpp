@@ -2,10 +2,12 @@
 // database file with a connection of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "TestSupport.h"
+#include "data/ItemRows.h"
 #include "data/ItemsBulk.h"
 #include "data/Progress.h"
 
@@ -109,11 +111,24 @@ TEST_F(TItemsBulkTest, EachChangeIsMadeForAllItemsOrForNone) {
 TEST_F(TItemsBulkTest, CountsAreByTypeAndStatusOfOneVersion) {
   GlobalDataBase->ExecSQL(
       "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status,CreatedTime) "
-      "VALUES(1,1,'unknown type','',7,0,0),(1,1,'second c','',1,2,0)");
+      "VALUES(1,1,'unknown type','',7,0,0),(1,1,'second c','',1,2,0),"
+      "(1,1,'type past a byte','',257,0,0),(1,1,'unknown status','',0,-1,0)");
   const TKTItemCounts Counts = GetItemCounts(1, 1);
   const TKTItemCounts Expected = {{{1, 0, 0}, {0, 1, 2}, {0, 0, 0}}};
   EXPECT_EQ(Expected, Counts);
   EXPECT_EQ((TKTItemCounts{}), GetItemCounts(1, 2));
+
+  // The items page counts while it lists every item: the same counts, and the same rows.
+  std::string Listed, Visited;
+  VisitItemList(1, 1, itAll, [&Listed](const TKTItemRow& Row) {
+    Listed += std::to_string(Row.ID) + std::string(Row.SortDescription) + ";";
+  });
+  EXPECT_EQ(Expected, VisitAllItems(1, 1, [&Visited](const TKTItemRow& Row) {
+              Visited += std::to_string(Row.ID) + std::string(Row.SortDescription) + ";";
+            }));
+  EXPECT_EQ(Listed, Visited);
+  EXPECT_EQ(7u, std::count(Visited.begin(), Visited.end(), ';'));
+  EXPECT_EQ((TKTItemCounts{}), VisitAllItems(1, 2, [](const TKTItemRow&) {}));
 }
 
 }  // namespace

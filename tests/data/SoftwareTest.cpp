@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "data/DeleteImpact.h"
 
 namespace {
 
@@ -74,6 +75,26 @@ TEST_F(TRepositoryTest, OrdinalsOutsideTheEnumerationKeepTheirLowByte) {
   Softwares().GetSoftware(1, Row);
   EXPECT_EQ(static_cast<int>(Row.Status), 300 % 256);
   EXPECT_EQ(StatusCaption(Row.Status), "");
+}
+
+// The words a delete question adds, as a string and written after a prefix onto what is
+// there; nothing at all, prefix included, when there is nothing to say.
+TEST(DeleteImpactTest, CountsInWords) {
+  const struct {
+    std::int32_t Versions, Items;
+    const char* Text;
+  } Cases[] = {{0, 0, ""},
+               {-1, 0, ""},
+               {1, 0, "It has 1 version."},
+               {0, 1, "It has 1 item."},
+               {6, 120, "It has 6 versions and 120 items."},
+               {0, 2147483647, "It has 2147483647 items."}};
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(DeleteImpactText(Case.Versions, Case.Items), Case.Text);
+    std::string Written = "x";
+    AppendDeleteImpact(Written, "|", Case.Versions, Case.Items);
+    EXPECT_EQ(Written, *Case.Text ? std::string("x|") + Case.Text : "x");
+  }
 }
 
 }  // namespace
