@@ -122,7 +122,14 @@ std::string BenchDataBase(const std::string& Folder, const TBenchShape& Shape) {
   const std::string Path = Folder + "/bench-" + std::to_string(Shape.Products) + "x" +
                            std::to_string(Shape.Versions) + "x" + std::to_string(Shape.Items) +
                            ".db";
-  if (std::filesystem::exists(Path)) return Path;
+  if (std::filesystem::exists(Path)) {
+    // A file made by an older build gets the indexes the program adds when it opens one.
+    sqlite3* DB = nullptr;
+    sqlite3_open(Path.c_str(), &DB);
+    sqlite3_exec(DB, DataBaseIndexes, nullptr, nullptr, nullptr);
+    sqlite3_close(DB);
+    return Path;
+  }
   // Built under another name and renamed, so an interrupted run leaves no half database.
   const std::string Partial = Path + ".partial";
   std::filesystem::remove(Partial);
