@@ -233,7 +233,9 @@ void TKwMainForm::FormShow() {
   // The page is asked for first: the web process starts working on it while the tree fills.
   // Its answer still comes after the tree is filled, as both run on this thread.
   LoadFirstPage();
+  FFillingFirstTree = true;
   RefreshSoftwareTree();
+  FFillingFirstTree = false;
   SelectStartSoftware();
   RunDailyBackUpWhenIdle();
   signal_focus_in_event().connect(sigc::mem_fun(*this, &TKwMainForm::FormFocusIn), false);

@@ -209,5 +209,9 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   // After chrmInterface, which it drives.
   TKCPageServices FPageServices;
   bool FShown = false;
+  // The tree's open-item badges wait for the first page (counting reads every item): FormShow
+  // fills the tree without them, and the end of the next load counts them.
+  bool FFillingFirstTree = false;
+  bool FOpenCountsAfterFirstPage = false;
   bool FClosed = false;
 };

@@ -122,6 +122,11 @@ void TKwMainForm::BuildBrowser() {
                                           int Line) {
     return chrmInterfaceConsoleMessage(Message, Source, Line);
   };
+  chrmInterface.OnLoadEnd = [this] {
+    if (!FOpenCountsAfterFirstPage) return;
+    FOpenCountsAfterFirstPage = false;
+    RefreshOpenCounts();
+  };
   if (GtkWidget* View = chrmInterface.Widget()) {
     gtk_widget_set_hexpand(View, TRUE);
     gtk_widget_set_vexpand(View, TRUE);

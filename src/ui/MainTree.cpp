@@ -80,7 +80,10 @@ void TKwMainForm::LoadSoftwareTree(const TKTSoftwares& Softwares) {
   // Detached while filling, so the view redraws once.
   tvStruct.unset_model();
   FTreeStore->Load(Softwares, il1);
-  RefreshOpenCounts();
+  if (FFillingFirstTree)
+    FOpenCountsAfterFirstPage = true;
+  else
+    RefreshOpenCounts();
   tvStruct.set_model(FTreeStore);
   tvStruct.get_selection()->unselect_all();
 }

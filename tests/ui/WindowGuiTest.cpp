@@ -140,6 +140,19 @@ TEST_F(WindowTest, OnlyPagesThatChangeNothingAreReopenedAndDamagedValuesAreIgnor
   }
 }
 
+// The badges are counted once the first page has loaded, not before it is asked for.
+TEST_F(WindowTest, ANewWindowCountsTheOpenItemsAfterItsFirstPage) {
+  const std::int32_t Busy = AddSoftware("Busy");
+  const std::int32_t Version = AddVersion(Busy, "1.0", "One");
+  AddItem(Busy, Version, "waiting");
+  TKwMainForm& Form = OpenWindow();
+  ASSERT_TRUE(WaitForPage(Form, "files://Res/Index.html"));
+  const auto Badge = [&] {
+    return Glib::ustring((*Form.FTreeStore->children()[0])[Form.FTreeStore->Columns.Open]);
+  };
+  EXPECT_TRUE(PumpUntil([&] { return Badge() == "1"; }, 5.0)) << Badge();
+}
+
 TEST_F(WindowTest, ALongNameCutOffByTheTreeShowsItWholeAsATooltip) {
   AddSoftware("Tide");
   const std::string Long = "Harbour chart viewer with tide tables, buoys and every berth";

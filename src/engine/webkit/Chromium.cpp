@@ -25,6 +25,7 @@ struct TChromium::TImpl {
   static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                 gpointer Data);
   static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* Dialog, gpointer Data);
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Data);
   static void OnConsoleScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,
                                      gpointer Data);
 
@@ -142,6 +143,13 @@ gboolean TChromium::TImpl::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* Di
   return TRUE;
 }
 
+void TChromium::TImpl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Data) {
+  if (Event != WEBKIT_LOAD_FINISHED) return;
+  static_cast<TChromium::TImpl*>(Data)->Deliver([](TChromium& Owner) {
+    if (Owner.OnLoadEnd) Owner.OnLoadEnd();
+  });
+}
+
 void TChromium::TImpl::OnConsoleScriptMessage(WebKitUserContentManager*,
                                               WebKitJavascriptResult* Result, gpointer Data) {
   auto* Impl = static_cast<TChromium::TImpl*>(Data);
@@ -195,6 +203,7 @@ TChromium::TImpl::TImpl(TChromium& AOwner) : Owner(AOwner) {
   g_signal_connect(View, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(View, "context-menu", G_CALLBACK(OnContextMenu), this);
   g_signal_connect(View, "script-dialog", G_CALLBACK(OnScriptDialog), this);
+  g_signal_connect(View, "load-changed", G_CALLBACK(OnLoadChanged), this);
   Engine.AttachView(Manager);
   CefBrowserCountIncrement();
 }

@@ -39,6 +39,8 @@ class TChromium : public ICefScriptHost {
   std::function<TCefRetval(const std::string& Message, bool& Confirmed)> OnJsConfirm;
   std::function<TCefRetval(const std::string& Message, const std::string& Source, int Line)>
       OnConsoleMessage;
+  // A load has ended, with its page shown or failed.
+  std::function<void()> OnLoadEnd;
 
  private:
   struct TImpl;
