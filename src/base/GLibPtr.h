@@ -1,5 +1,6 @@
 // The owners of GLib resources, one of each kind for the whole program: GObject references
-// (shared, so GLib objects can travel in queued work), GErrors and g_malloc'ed memory.
+// (shared, so GLib objects can travel in queued work), GErrors, g_malloc'ed memory, date-times
+// and key files.
 #pragma once
 
 #include <glib-object.h>
@@ -43,3 +44,9 @@ struct TGDateTimeDeleter {
   void operator()(GDateTime* Time) const { g_date_time_unref(Time); }
 };
 using TGDateTimePtr = std::unique_ptr<GDateTime, TGDateTimeDeleter>;
+
+// Frees a GKeyFile on scope exit.
+struct TGKeyFileDeleter {
+  void operator()(GKeyFile* File) const { g_key_file_free(File); }
+};
+using TGKeyFilePtr = std::unique_ptr<GKeyFile, TGKeyFileDeleter>;

@@ -18,11 +18,6 @@ namespace {
                          " is abstract: call it on a derived store");
 }
 
-struct TKeyFileFree {
-  void operator()(GKeyFile* File) const { g_key_file_free(File); }
-};
-using TKeyFilePtr = std::unique_ptr<GKeyFile, TKeyFileFree>;
-
 // GLib caches g_get_user_config_dir() for the life of the process; the environment is read
 // on every call instead so that a changed XDG_CONFIG_HOME (tests) takes effect.
 std::string SettingsFileName() {
@@ -134,7 +129,7 @@ class TOpenKey {
 
   std::string FFileName;
   std::string FGroup;
-  TKeyFilePtr FFile;
+  TGKeyFilePtr FFile;
 };
 
 }  // namespace
