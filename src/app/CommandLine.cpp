@@ -23,6 +23,19 @@ std::string TakeArgument(int argc, const char* const* argv, int& Index, std::str
   return argv[++Index];
 }
 
+// A FILE argument: an option word there is a forgotten FILE, not a file name ("./--notes"
+// names such a file); "-" is standard output only where StandardOutput allows it.
+std::string TakeFile(int argc, const char* const* argv, int& Index, std::string_view Option,
+                     const char* What, bool StandardOutput) {
+  const std::string File = TakeArgument(argc, argv, Index, Option, What);
+  if (File == "-" && !StandardOutput)
+    throw EKUsageError(std::string(Option) + " cannot use standard output (-): give a FILE");
+  if (File.size() > 1 && File.front() == '-')
+    throw EKUsageError(std::string(Option) + " needs " + What + ", not the option " + File +
+                       " (write ./" + File + " for a file of that name)");
+  return File;
+}
+
 }  // namespace
 
 TKTOptions ParseCommandLine(int argc, const char* const* argv) {
@@ -37,25 +50,25 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
       SetCommand(Options, TKTCommand::ckVersion);
     } else if (Arg == "--backup") {
       SetCommand(Options, TKTCommand::ckBackUp);
-      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a FILE");
+      Options.FileName = TakeFile(argc, argv, Index, Arg, "a FILE", false);
     } else if (Arg == "--export") {
       SetCommand(Options, TKTCommand::ckExport);
       Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
-      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+      Options.FileName = TakeFile(argc, argv, Index, Arg, "a SOFTWAREID and a FILE", false);
     } else if (Arg == "--json") {
       SetCommand(Options, TKTCommand::ckJson);
       Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
-      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+      Options.FileName = TakeFile(argc, argv, Index, Arg, "a SOFTWAREID and a FILE", true);
     } else if (Arg == "--import") {
       SetCommand(Options, TKTCommand::ckImport);
-      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a FILE");
+      Options.FileName = TakeFile(argc, argv, Index, Arg, "a FILE", false);
     } else if (Arg == "--restore") {
       SetCommand(Options, TKTCommand::ckRestore);
-      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a FILE");
+      Options.FileName = TakeFile(argc, argv, Index, Arg, "a FILE", false);
     } else if (Arg == "--changelog") {
       SetCommand(Options, TKTCommand::ckChangelog);
       Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
-      Options.FileName = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
+      Options.FileName = TakeFile(argc, argv, Index, Arg, "a SOFTWAREID and a FILE", true);
     } else if (Arg == "--check-install") {
       SetCommand(Options, TKTCommand::ckCheckInstall);
     } else if (Arg == "--search") {

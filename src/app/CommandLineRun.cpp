@@ -1,10 +1,15 @@
 // --backup, --export, --changelog, --json, --import and --restore on the stored database, and
 // --check-install: no window and no GTK.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <ostream>
 #include <system_error>
 
 #include "app/CommandLine.h"
@@ -39,6 +44,7 @@ void OpenStoredDataBase() {
   const std::string FileName = GetDataBaseFileName();
   if (!std::filesystem::is_regular_file(FileName, Ec))
     throw std::runtime_error("The database \"" + FileName + "\" does not exist");
+  SweepDataBaseFolders();
   TKCInit::CreateDataBaseControl();
   GlobalDataAccess = std::make_shared<TKCDataAccess>();
 }
@@ -136,9 +142,23 @@ std::string RunJob(const TKTOptions& Options) {
   }
 }
 
+// Writes the line that reports a finished job; raises when it cannot be written, as a
+// script reading it would otherwise take a missing line for success.
+void ReportDone(std::ostream& Stream, const char* Name, const std::string& Done) {
+  errno = 0;
+  Stream << Done << std::endl;
+  if (!Stream)
+    throw std::runtime_error(
+        std::string("the job was done, but its report could not be written to ") + Name +
+        (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+}
+
 }  // namespace
 
 int RunCommandLine(const TKTOptions& Options) {
+  // A closed pipe then fails the write, which is reported, instead of ending the program
+  // without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     if (Options.Command == TKTCommand::ckSearch) {
       OpenStoredDataBase();
@@ -148,11 +168,16 @@ int RunCommandLine(const TKTOptions& Options) {
     if (!Done.empty()) {
       const bool MarkdownOnStdout =
           Options.Command == TKTCommand::ckChangelog && Options.FileName == "-";
-      (MarkdownOnStdout ? std::cerr : std::cout) << Done << std::endl;
+      if (MarkdownOnStdout)
+        ReportDone(std::cerr, "standard error", Done);
+      else
+        ReportDone(std::cout, "standard output", Done);
     }
     return 0;
   } catch (const EKTargetExists& Error) {
     std::cerr << "ordwell: " << Error.what() << " (use --force to replace it)" << std::endl;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "ordwell: not enough memory to finish the job" << std::endl;
   } catch (const std::exception& Error) {
     std::cerr << "ordwell: " << Error.what() << std::endl;
   }

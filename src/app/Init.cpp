@@ -42,8 +42,8 @@ void OpenDataBaseIn(const std::string& Dir) {
   // A relative folder would mean another folder, and another database, wherever the program
   // is started from.
   if (Dir.empty() || Dir.front() != '/') throw UnusableStoreDirError(Dir, "it is not absolute");
-  std::error_code Error, Ignored;
-  fs::create_directories(Dir, Error);
+  std::error_code Ignored;
+  const std::error_code Error(CreatePrivateFolder(Dir), std::generic_category());
   if (fs::exists(Dir, Ignored) && !fs::is_directory(Dir, Ignored))
     throw UnusableStoreDirError(Dir, "it is a file");
   if (!fs::is_directory(Dir, Ignored))
@@ -74,8 +74,7 @@ void InitEnvironment(const TAskDataBaseStoreDir& AskDataBaseStoreDir, TKTFolderC
   if (FirstRun || Choice == TKTFolderChoice::fcAlways || GetDataBaseStoreDir().empty()) {
     const std::string Dir = AbsoluteFolder(AskDataBaseStoreDir());
     // A folder that cannot be created shows up when the database is opened in it.
-    std::error_code Ignored;
-    std::filesystem::create_directories(Dir, Ignored);
+    CreatePrivateFolder(Dir);
     SetDataBaseStoreDir(Dir);
   }
   OpenDataBaseIn(GetDataBaseStoreDir());

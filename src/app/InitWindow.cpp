@@ -1,6 +1,7 @@
 // The window's start-up asks for the folder with the folder dialog; the command line never
 // asks, so this lives apart from the GTK-free start-up.
 #include "app/Init.h"
+#include "data/AutoBackUp.h"
 #include "data/DataBase.h"
 #include "ui/SelectDataBaseStorePath.h"
 
@@ -18,4 +19,5 @@ void InitEnvironment(TKTFolderChoice Choice) {
     InitEnvironment(&AskWithTheStoredFolderOffered, Choice);
   else
     InitEnvironment([] { return SelectDatabaseStoreDir(); }, Choice);
+  SweepDataBaseFolders();
 }

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cerrno>
 #include <filesystem>
 
 std::string GetSpecialFolder(int CSIDL) {
@@ -23,4 +24,8 @@ std::string AbsoluteFolder(const std::string& Folder) {
 std::string IncludeTrailingPathDelimiter(const std::string& Path) {
   if (Path.empty() || Path.back() == '/') return Path;
   return Path + "/";
+}
+
+int CreatePrivateFolder(const std::string& Folder) {
+  return g_mkdir_with_parents(Folder.c_str(), 0700) == 0 ? 0 : errno;
 }

@@ -18,3 +18,7 @@ std::string AbsoluteFolder(const std::string& Folder);
 
 // Path with "/" appended unless it already ends with one (an empty path stays empty).
 std::string IncludeTrailingPathDelimiter(const std::string& Path);
+
+// Creates Folder and its missing parents for the user alone (0700), as private data is
+// kept; 0 when the folder exists afterwards, the errno of the failure otherwise.
+int CreatePrivateFolder(const std::string& Folder);

@@ -21,14 +21,24 @@ std::string BackUpFolder();
 bool AutoBackUpEnabled();
 int AutoBackUpKeep();
 
-// The dated backups in Folder, oldest first (the names of this unit only).
+// The dated backups in Folder, oldest first: regular files of this user (no symbolic links)
+// under the exact names this unit gives, "ordwell-YYYY-MM-DD_HHMMSS.db" or, for a later one
+// in the same second, "ordwell-YYYY-MM-DD_HHMMSS_NNN.db".
 std::vector<std::string> DatedBackUps(const std::string& Folder);
-// Copies the database to a new "ordwell-YYYY-MM-DD_HHMMSS.db" in BackUpFolder (created when
-// missing), then removes the oldest dated backups beyond AutoBackUpKeep. Returns the new
-// file's path; raises EKFileTransfer with the reason.
-std::string WriteDatedBackUp();
-// Removes the oldest dated backups in Folder until Keep are left.
-void PruneBackUps(const std::string& Folder, int Keep);
+// Copies the database to a new "ordwell-YYYY-MM-DD_HHMMSS.db" in BackUpFolder (created for
+// the user alone when missing), with the database's mode, under a name no other job takes
+// at the same time; then removes the oldest dated backups beyond AutoBackUpKeep, never the
+// new one nor the file Spare names (the backup being restored). Nothing is removed when
+// "backups" is a symbolic link: the files it leads to are not the program's to remove.
+// Returns the new file's path; raises EKFileTransfer with the reason.
+std::string WriteDatedBackUp(const std::string& Spare = "");
+// Removes the oldest dated backups in Folder until Keep are left, sparing the files named
+// in Spare (however spelled: the file's identity decides).
+void PruneBackUps(const std::string& Folder, int Keep, const std::vector<std::string>& Spare = {});
+
+// Removes the temporary files that killed jobs left in the database folder and in
+// BackUpFolder (RemoveStaleTemporaries); run when a job or the window starts.
+void SweepDataBaseFolders();
 
 // Today as the day setting writes it (local time).
 std::string TodayText();

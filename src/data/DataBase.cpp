@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/KeyValueUtility.h"
+#include "base/PathUtility.h"
 
 const char* const DataBaseSchema =
     "CREATE TABLE software (ID INTEGER PRIMARY KEY AUTOINCREMENT, SoftwareName VARCHAR( 2048 ), "
@@ -48,8 +49,7 @@ std::string GetDataBaseFileName() {
   std::string Dir = GetDataBaseStoreDir();
   if (Dir.empty() || Dir.back() != '/') Dir += '/';
   // A folder that cannot be created shows up as the database failing to open.
-  std::error_code Ignored;
-  std::filesystem::create_directories(Dir, Ignored);
+  CreatePrivateFolder(Dir);
   return Dir + "ordwell.db";
 }
 

@@ -69,7 +69,7 @@ fs::path SettingsFile(const fs::path& ConfigHome) {
 
 TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
                                  const std::map<std::string, std::string>& Env,
-                                 const fs::path& StartIn)
+                                 const fs::path& StartIn, const fs::path& StdoutTo)
     : FWorkDir(StartIn.empty() ? FOutput.Path() / "work" : StartIn) {
   std::map<std::string, std::string> All;
   for (char** Entry = environ; *Entry; ++Entry) {
@@ -96,11 +96,13 @@ TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
 
   fs::create_directories(FWorkDir);
   const std::string Work = FWorkDir.string();
-  const std::string OutName = (FOutput.Path() / "out").string();
+  const std::string OutName =
+      StdoutTo.empty() ? (FOutput.Path() / "out").string() : StdoutTo.string();
   const std::string ErrName = (FOutput.Path() / "err").string();
   FPid = fork();
   if (FPid == 0) {
-    const int Out = open(OutName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int Out =
+        open(OutName.c_str(), O_WRONLY | O_CREAT | (StdoutTo.empty() ? O_TRUNC : 0), 0600);
     const int Err = open(ErrName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int In = open("/dev/null", O_RDONLY);
     dup2(In, 0);
@@ -154,8 +156,8 @@ fs::path OrdwellBinary() {
 
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env, std::chrono::seconds Timeout,
-                      const fs::path& StartIn) {
-  TOrdwellProcess Process(Args, Env, StartIn);
+                      const fs::path& StartIn, const fs::path& StdoutTo) {
+  TOrdwellProcess Process(Args, Env, StartIn, StdoutTo);
   return Process.Wait(Timeout);
 }
 

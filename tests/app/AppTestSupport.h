@@ -33,11 +33,13 @@ struct TRunResult {
 
 // The built program as a child process with a given environment (added to and overriding
 // this process's environment; an empty value removes the variable), started in StartIn, or
-// when none is given in an empty temporary folder of its own.
+// when none is given in an empty temporary folder of its own. Its standard output goes to
+// StdoutTo when given (such as /dev/full), and is then not kept.
 class TOrdwellProcess {
  public:
   TOrdwellProcess(const std::vector<std::string>& Args,
-                  const std::map<std::string, std::string>& Env, const fs::path& StartIn = {});
+                  const std::map<std::string, std::string>& Env, const fs::path& StartIn = {},
+                  const fs::path& StdoutTo = {});
   ~TOrdwellProcess();
   pid_t Pid() const { return FPid; }
   // The program's current folder.
@@ -60,7 +62,7 @@ fs::path OrdwellBinary();
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env,
                       std::chrono::seconds Timeout = std::chrono::seconds(60),
-                      const fs::path& StartIn = {});
+                      const fs::path& StartIn = {}, const fs::path& StdoutTo = {});
 
 // A private D-Bus session bus for one test (a dbus-daemon of its own, without any services
 // to start): the programs given its Address() share it, and no other test sees it.

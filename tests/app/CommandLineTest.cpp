@@ -36,6 +36,10 @@ TEST(CommandLineTest, ReadsEachCommandWithItsArguments) {
   EXPECT_EQ(Changelog.FileName, "-");
   EXPECT_TRUE(Changelog.Notes);
   EXPECT_TRUE(Changelog.Force);
+
+  // A file whose name begins like an option, written so that it is no option.
+  EXPECT_EQ(Parse({"--json", "1", "./--notes"}).FileName, "./--notes");
+  EXPECT_EQ(Parse({"--json", "1", "-"}).FileName, "-");
 }
 
 TEST(CommandLineTest, RefusesWhatItCannotUnderstand) {
@@ -54,7 +58,15 @@ TEST(CommandLineTest, RefusesWhatItCannotUnderstand) {
                                                   {"--export", "1", "b", "--changelog", "1", "c"},
                                                   {"--backup", "a", "--notes"},
                                                   {"--check-install", "--force"},
-                                                  {"--check-install", "--version"}};
+                                                  {"--check-install", "--version"},
+                                                  // An option word where a FILE goes, and
+                                                  // standard output where there is none.
+                                                  {"--changelog", "1", "--notes"},
+                                                  {"--json", "1", "--force"},
+                                                  {"--export", "1", "-x"},
+                                                  {"--import", "--force"},
+                                                  {"--backup", "-"},
+                                                  {"--restore", "-"}};
   for (const auto& Args : Bad) {
     EXPECT_THROW(Parse(Args), EKUsageError) << Args.front();
   }

@@ -2,6 +2,9 @@
 // and usage errors, without any display (no GTK is needed for these).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -254,12 +257,16 @@ TEST_F(CommandLineProgramTest, HelpVersionAndUsageErrors) {
                                               {"--force"},
                                               {"--changelog", "1"},
                                               {"--notes"},
-                                              {"--export", "1", "r.html", "--notes"}}) {
-    const TRunResult Result = Run(Bad);
+                                              {"--export", "1", "r.html", "--notes"},
+                                              // An option word where the FILE goes.
+                                              {"--changelog", "1", "--notes"},
+                                              {"--json", "1", "--force"}}) {
+    const TRunResult Result = Run(Bad, Out);
     EXPECT_EQ(Result.ExitCode, 2) << Bad.front();
     EXPECT_NE(Result.Err.find("Usage: ordwell"), std::string::npos) << Result.Err;
     EXPECT_EQ(Result.Out, "");
   }
+  EXPECT_EQ(FilesIn(Out), std::vector<std::string>{});
 }
 
 // The jobs start like a shell tool: the dynamic loader, asked to list every library it
@@ -305,6 +312,109 @@ TEST_F(CommandLineProgramTest, SearchPrintsMatchingItemsAsTabSeparatedLines) {
   const TRunResult Missing = Run({"--search"});
   EXPECT_EQ(Missing.ExitCode, 2);
   EXPECT_EQ(Missing.Out, "");
+}
+
+// A device, a pipe, a link to a device and the files SQLite keeps beside the database are
+// never replaced, whichever job writes and whatever --force says.
+TEST_F(CommandLineProgramTest, NoJobReplacesWhatIsNotARegularFileOrTheDataBasesCompanions) {
+  const fs::path Fifo = Out / "pipe";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", Out / "null");
+  fs::create_directory_symlink(StoreDir, Out / "store link");
+  WriteFile(StoreDir / "ordwell.db-journal", "");
+  struct TCase {
+    std::string Target;
+    const char* Reason;
+  };
+  const std::vector<TCase> Cases{
+      {Fifo.string(), "not a regular file"},
+      {(Out / "null").string(), "not a regular file"},
+      {(StoreDir / "ordwell.db-journal").string(), "a file the database keeps beside it"},
+      {(Out / "store link" / "ordwell.db-wal").string(), "a file the database keeps beside it"},
+      {(Out / ".." / "store" / "ordwell.db-shm").string(), "a file the database keeps beside it"}};
+  for (const TCase& Case : Cases) {
+    for (std::vector<std::string> Args : {std::vector<std::string>{"--backup"},
+                                          {"--export", "1"},
+                                          {"--changelog", "1"},
+                                          {"--json", "1"}}) {
+      const std::string What = Case.Target + ", " + Args.front();
+      Args.insert(Args.end(), {Case.Target, "--force"});
+      const TRunResult Result = Run(Args);
+      EXPECT_EQ(Result.ExitCode, 1) << What;
+      EXPECT_NE(Result.Err.find(Case.Reason), std::string::npos) << What << ": " << Result.Err;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Fifo)));
+  EXPECT_TRUE(fs::is_symlink(Out / "null"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(FilesIn(StoreDir), (std::vector<std::string>{"ordwell.db", "ordwell.db-journal"}));
+}
+
+// A replaced file keeps its mode; one with other hard links is refused, as replacing it would
+// leave the other names with the old content.
+TEST_F(CommandLineProgramTest, AReplacedFileKeepsItsModeAndItsLinks) {
+  const fs::path Private = Out / "private.obk";
+  WriteFile(Private, "old");
+  fs::permissions(Private, static_cast<fs::perms>(0600));
+  ASSERT_EQ(Run({"--backup", Private.string(), "--force"}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(Private), ReadFile(DataBaseFile));
+  EXPECT_EQ(fs::status(Private).permissions(), static_cast<fs::perms>(0600));
+
+  WriteFile(Out / "report.html", "old report");
+  fs::create_hard_link(Out / "report.html", Out / "published.html");
+  const TRunResult Linked = Run({"--export", "1", (Out / "report.html").string(), "--force"});
+  EXPECT_EQ(Linked.ExitCode, 1);
+  EXPECT_NE(Linked.Err.find("hard links"), std::string::npos) << Linked.Err;
+  EXPECT_EQ(ReadFile(Out / "published.html"), "old report");
+  EXPECT_EQ(fs::hard_link_count(Out / "report.html"), 2u);
+}
+
+// A script must not take a job whose report line was lost for a success.
+TEST_F(CommandLineProgramTest, ALostLineOfSuccessIsAFailure) {
+  for (const std::vector<std::string>& Job :
+       {std::vector<std::string>{"--backup", (Out / "b.obk").string()},
+        {"--export", "1", (Out / "r.html").string()}}) {
+    const TRunResult Result = RunOrdwell(Job, Env({{"DISPLAY", ""}}), 60s, {}, "/dev/full");
+    EXPECT_EQ(Result.ExitCode, 1) << Job.front();
+    EXPECT_NE(Result.Err.find("standard output: No space left on device"), std::string::npos)
+        << Job.front() << ": " << Result.Err;
+  }
+}
+
+// Temporary files of killed jobs (their process has ended) are removed when the next job
+// starts; a running job's and the user's files stay.
+TEST_F(CommandLineProgramTest, AJobRemovesTheTemporaryFilesKilledJobsLeft) {
+  const pid_t Child = fork();
+  if (Child == 0) _exit(0);
+  waitpid(Child, nullptr, 0);
+  const std::string Ended = ".ordwell-tmp-" + std::to_string(Child) + "-Xy12Zw";
+  const std::string Running = ".ordwell-tmp-" + std::to_string(getpid()) + "-Xy12Zw";
+  for (const fs::path& Folder : {StoreDir, StoreDir / "backups"}) {
+    WriteFile(Folder / Ended, "a killed job's copy");
+    WriteFile(Folder / Running, "a running job's copy");
+    WriteFile(Folder / "notes.txt", "the user's");
+  }
+  ASSERT_EQ(Run({"--backup", (Out / "b.obk").string()}).ExitCode, 0);
+  EXPECT_EQ(FilesIn(StoreDir), (std::vector<std::string>{Running, "notes.txt", "ordwell.db"}));
+  EXPECT_EQ(FilesIn(StoreDir / "backups"), (std::vector<std::string>{Running, "notes.txt"}));
+}
+
+// Jobs started together make their dated backups in the same second: each takes a name of
+// its own, none fails and none replaces another's.
+TEST_F(CommandLineProgramTest, JobsInTheSameSecondEachKeepTheirOwnBackup) {
+  const fs::path Json = Out / "alpha.json";
+  ASSERT_EQ(Run({"--json", "1", Json.string()}).ExitCode, 0);
+  constexpr int Jobs = 6;
+  std::vector<std::unique_ptr<TOrdwellProcess>> Running;
+  for (int Job = 0; Job < Jobs; ++Job)
+    Running.push_back(std::make_unique<TOrdwellProcess>(
+        std::vector<std::string>{"--import", Json.string()}, Env({{"DISPLAY", ""}})));
+  for (auto& Process : Running) {
+    const TRunResult Result = Process->Wait(120s);
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+  }
+  EXPECT_EQ(FilesIn(StoreDir / "backups").size(), static_cast<std::size_t>(Jobs));
+  EXPECT_EQ(CountRows(DataBaseFile, "software"), 1 + Jobs);
 }
 
 }  // namespace
