@@ -22,6 +22,8 @@ class TKCReplaceFile {
   // Flushes and closes the temporary file and renames it over the target.
   void Commit();
   [[noreturn]] void Fail(const char* Happened, int Error) const;
+  // The temporary file, for a writer that opens it by name (SQLite); Commit still flushes it.
+  const std::string& TempName() const { return FTempName; }
 
  private:
   std::string FTarget;
