@@ -101,9 +101,12 @@ std::string RunImport(const TKTOptions& Options) {
 
 std::string RunRestore(const TKTOptions& Options) {
   OpenStoredDataBase();
-  const std::string Saved = RestoreDataBase(Options.FileName);
+  std::vector<std::string> LeftOut;
+  const std::string Saved = RestoreDataBase(Options.FileName, &LeftOut);
+  const std::string Left = LeftOutText(LeftOut);
   return "Restored \"" + GetDataBaseFileName() + "\" from \"" + Options.FileName +
-         "\"; the database before is saved as \"" + Saved + "\"";
+         "\"; the database before is saved as \"" + Saved + "\"" +
+         (Left.empty() ? "" : ". " + Left);
 }
 
 // Standard output then carries only the Markdown, so the line that reports success goes to

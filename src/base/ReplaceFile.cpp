@@ -178,6 +178,11 @@ void MoveFileOver(const std::string& From, const std::string& To) {
   SyncFolder(FolderOf(To));
 }
 
+std::string TemporaryFileName(const std::string& Folder, std::string_view Tag) {
+  return FolderOf(Folder + "/x") + "/" + std::string(TempPrefix) + std::to_string(getpid()) + "-" +
+         std::string(Tag);
+}
+
 void RemoveStaleTemporaries(const std::string& Folder) {
   const std::unique_ptr<DIR, TKTDirCloser> Dir(opendir(Folder.c_str()));
   if (!Dir) return;

@@ -33,14 +33,15 @@ class TKCReplaceFile {
   // new target gets Source's mode; a replaced one keeps its own, less what Source lacks.
   // Raises std::runtime_error when Source cannot be examined.
   void SetModeFrom(const std::string& Source);
-  // The temporary file, for writers that need its name (it is removed unless committed).
-  const std::string& TempPath() const { return FTempName; }
 
   void Write(std::string_view Bytes);
   // Flushes and closes the temporary file, gives it its final mode and renames it over the
   // target.
   void Commit();
   [[noreturn]] void Fail(const char* Happened, int Error) const;
+  // The temporary file, for a writer that opens it by name (SQLite); Commit still flushes it,
+  // and it is removed unless committed.
+  const std::string& TempName() const { return FTempName; }
 
  private:
   [[noreturn]] void Refuse(const std::string& Reason) const;
@@ -65,6 +66,10 @@ std::string WhyNotReplaceable(const std::string& Target);
 // keeps its mode and owner and is refused as TKCReplaceFile refuses it. Raises
 // std::runtime_error with the system's reason on failure.
 void MoveFileOver(const std::string& From, const std::string& To);
+
+// A name for a temporary file of this process in Folder that RemoveStaleTemporaries knows:
+// Tag is six ASCII letters or digits, one per kind of file ("restor").
+std::string TemporaryFileName(const std::string& Folder, std::string_view Tag);
 
 // Removes from Folder the temporary files that TKCReplaceFile (or SQLite, beside such a
 // file: "-journal", "-wal", "-shm") left when their process was killed: regular files of

@@ -1,6 +1,5 @@
 #include "data/BackUpExport.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,12 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "base/AsciiText.h"
 #include "base/ReplaceFile.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
+#include "data/SQLiteBackup.h"
+#include "data/SQLiteTable.h"
 
 namespace fs = std::filesystem;
 
@@ -93,17 +93,6 @@ void CheckTransferTarget(const std::string& TargetName, bool AllowReplace,
 
 namespace {
 
-// A file descriptor closed when it goes out of scope.
-struct TKTFd {
-  int Fd = -1;
-  explicit TKTFd(int F) : Fd(F) {}
-  ~TKTFd() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  TKTFd(const TKTFd&) = delete;
-  TKTFd& operator=(const TKTFd&) = delete;
-};
-
 // Removes the temporary folder of an export.
 struct TKTTempFolder {
   fs::path Path;
@@ -113,19 +102,24 @@ struct TKTTempFolder {
   }
 };
 
-void CopyBytes(const fs::path& Source, TKCReplaceFile& Target) {
-  TKTFd In(::open(Source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (In.Fd < 0) throw EKFileTransfer("Cannot read " + Quoted(Source) + ": " + SystemReason(errno));
-  std::vector<char> Buffer(64 * 1024);
-  for (;;) {
-    ssize_t Read = ::read(In.Fd, Buffer.data(), Buffer.size());
-    if (Read < 0) {
-      if (errno == EINTR) continue;
-      throw EKFileTransfer("Cannot read " + Quoted(Source) + ": " + SystemReason(errno));
+// One committed state of the database written into File's temporary file and checked, before
+// it may take the target's place: another program may be writing meanwhile.
+void WriteSnapshot(const std::string& DataBaseFile, TKCReplaceFile& File) {
+  {
+    TSQLiteDatabase Source(DataBaseFile, TSQLiteOpenMode::ReadWrite);
+    if (!ReadDataBaseFile(Source, [&](std::string_view Bytes) { File.Write(Bytes); })) {
+      // In WAL mode the file alone is not the database. SQLite's copy is marked for WAL like
+      // its source; a backup is one plain file again.
+      TSQLiteDatabase Copy(File.TempName(), TSQLiteOpenMode::ReadWrite);
+      CopyDataBase(Source, Copy);
+      Copy.GetTableString("PRAGMA journal_mode=DELETE");
     }
-    if (Read == 0) break;
-    Target.Write(std::string_view(Buffer.data(), static_cast<std::size_t>(Read)));
   }
+  TSQLiteDatabase Copy(File.TempName(), TSQLiteOpenMode::ReadOnly);
+  const std::string Check = Copy.GetTableString("PRAGMA quick_check");
+  if (Check != "ok")
+    throw EKFileTransfer("The database " + Quoted(DataBaseFile) +
+                         " is damaged, so it was not backed up: " + Check);
 }
 
 }  // namespace
@@ -136,14 +130,11 @@ void BackUpDataBase(const std::string& Target, bool AllowReplace) {
   std::error_code Ec;
   if (!fs::is_regular_file(Source, Ec))
     throw EKFileTransfer("The database file " + Quoted(Source) + " does not exist");
-  CopyFileReplacing(Source, Target, "The backup file");
-}
-
-void CopyFileReplacing(const std::string& Source, const std::string& Target,
-                       const std::string& What) {
   try {
-    TKCReplaceFile File(Target, What);
-    CopyBytes(Source, File);
+    TKCReplaceFile File(Target, "The backup file");
+    // A backup is as private as the database it copies.
+    File.SetModeFrom(Source);
+    WriteSnapshot(Source, File);
     File.Commit();
   } catch (const EKFileTransfer&) {
     throw;

@@ -30,15 +30,13 @@ bool IsDataBaseFile(const std::string& Path);
 // (EKTargetExists). What names the file in the messages ("report").
 void CheckTransferTarget(const std::string& Target, bool AllowReplace, const std::string& What);
 
-// Copies the database file (GetDataBaseFileName) byte for byte to Target through a
-// temporary file in Target's folder, renamed over Target once complete. An existing Target
+// Writes a copy of the database (GetDataBaseFileName) to Target through a temporary file in
+// Target's folder, renamed over Target once complete and checked (PRAGMA quick_check): one
+// committed state, whatever other programs write meanwhile. A database in rollback-journal
+// mode, the program's own, is copied byte for byte under a read transaction; one in WAL mode
+// through SQLite's backup, the copy then set back to rollback-journal mode. An existing Target
 // is refused unless AllowReplace, the database file always.
 void BackUpDataBase(const std::string& Target, bool AllowReplace);
-
-// Copies Source byte for byte to Target through TKCReplaceFile (Target is replaced only by
-// a complete copy). What names Target in messages ("The backup file").
-void CopyFileReplacing(const std::string& Source, const std::string& Target,
-                       const std::string& What);
 
 // Writes the HTML report of SoftwareID (GlobalDataAccess) to Target. The report is
 // written beside Target first and takes Target's place only when it is complete, so a

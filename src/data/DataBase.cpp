@@ -89,9 +89,17 @@ void AddMissingIndexes(TSQLiteDatabase& DataBase) {
 
 }  // namespace
 
-void CreateSchema(TSQLiteDatabase& DataBase) {
+void CreateTables(TSQLiteDatabase& DataBase) {
   ExecEach(DataBase, DataBaseSchema);
+}
+
+void CreateIndexes(TSQLiteDatabase& DataBase) {
   ExecEach(DataBase, DataBaseIndexes);
+}
+
+void CreateSchema(TSQLiteDatabase& DataBase) {
+  CreateTables(DataBase);
+  CreateIndexes(DataBase);
 }
 
 void OpenDataBase() {

@@ -26,6 +26,9 @@ void CreateDataBase(const std::string& Path);
 // The statements of DataBaseSchema and DataBaseIndexes, one by one, on an open connection
 // (CreateDataBase's work; the fuzz targets give it a database in memory).
 void CreateSchema(TSQLiteDatabase& DataBase);
+// Its two halves: rows are copied in faster between them.
+void CreateTables(TSQLiteDatabase& DataBase);
+void CreateIndexes(TSQLiteDatabase& DataBase);
 // Opens GlobalDataBase and adds the indexes a file written before them lacks. A file that
 // cannot take them now (read-only, locked by another program, not a database) is opened
 // without them: the lists are only slower.

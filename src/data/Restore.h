@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data/BackUpExport.h"
 
@@ -13,11 +14,20 @@
 // file with the four tables and their columns that passes PRAGMA integrity_check.
 void CheckOrdwellDataBase(const std::string& FileName);
 
-// Replaces the database with a copy of FileName: refused (nothing changed) when FileName is
-// not an Ordwell database or is the database itself. The current database is first saved as
-// a dated backup (WriteDatedBackUp); the copy is checked again, then renamed over the
-// database while no other program holds it. Returns the path of that backup.
-std::string RestoreDataBase(const std::string& FileName);
+// Puts the content of the backup FileName into the database: refused (nothing changed) when
+// FileName is not an Ordwell database, is the database itself, or holds a value the program
+// cannot show (an ID beyond 32 bits, ...), with the reason. The backup is read as SQLite reads
+// it, with its WAL, and never written to. Only the program's four tables, their declared
+// columns and the program's indexes are restored; whatever else it holds (triggers, views,
+// other tables and indexes, other columns) is named in LeftOut. The current database is first
+// saved as a dated backup (WriteDatedBackUp); the restored content is then written into the
+// database through SQLite, in one transaction under its locks, so that another program that
+// has it open sees one or the other, and the file keeps its journal mode. Returns the path of
+// the dated backup.
+std::string RestoreDataBase(const std::string& FileName,
+                            std::vector<std::string>* LeftOut = nullptr);
+// The sentence that names what a restore left out, without a full stop; "" when nothing was.
+std::string LeftOutText(const std::vector<std::string>& LeftOut);
 
 // Closes the connection and the repositories and opens the stored database folder's file
 // again, proving it is a database.

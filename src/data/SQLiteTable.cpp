@@ -1,5 +1,6 @@
 #include "data/SQLiteTable.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "base/AsciiText.h"
@@ -123,10 +124,15 @@ std::int64_t TSQLiteTable::FieldAsInteger(int Index) const {
 
 TSQLiteDatabase::TSQLiteDatabase(const std::string& FileName, TSQLiteOpenMode Mode)
     : FFileName(FileName) {
-  const int Flags = Mode == TSQLiteOpenMode::ReadOnly ? SQLITE_OPEN_READONLY
-                                                      : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (Mode == TSQLiteOpenMode::ReadOnly) Flags = SQLITE_OPEN_READONLY;
+  if (Mode == TSQLiteOpenMode::ReadWrite) Flags = SQLITE_OPEN_READWRITE;
+  // Only this connection reads its ATTACH names as URIs: elsewhere a name is a file's name,
+  // whatever it begins with.
+  if (Mode == TSQLiteOpenMode::Scratch) Flags |= SQLITE_OPEN_URI;
+  const std::string Name = Mode == TSQLiteOpenMode::Scratch ? std::string() : FileName;
   sqlite3* DB = nullptr;
-  const int Result = sqlite3_open_v2(FileName.c_str(), &DB, Flags, nullptr);
+  const int Result = sqlite3_open_v2(Name.c_str(), &DB, Flags, nullptr);
   if (Result != SQLITE_OK) {
     const std::string Reason = DB != nullptr ? sqlite3_errmsg(DB) : "Unknown error";
     sqlite3_close(DB);
@@ -134,6 +140,27 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string& FileName, TSQLiteOpenMode Mo
   }
   FDB = DB;
   SetBusyTimeout(SQLiteBusyTimeoutMs);
+}
+
+void TSQLiteDatabase::AttachReadOnly(const std::string& FileName, const std::string& Schema) {
+  // A URI, so that mode=ro holds: an absolute path after the authority, every byte but the
+  // unreserved ones and "/" escaped.
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string Uri = "file://localhost";
+  for (const unsigned char Byte : std::filesystem::absolute(FileName).string()) {
+    const bool Plain = (Byte >= 'a' && Byte <= 'z') || (Byte >= 'A' && Byte <= 'Z') ||
+                       (Byte >= '0' && Byte <= '9') || Byte == '/' || Byte == '-' || Byte == '_' ||
+                       Byte == '.' || Byte == '~';
+    if (Plain) {
+      Uri += static_cast<char>(Byte);
+    } else {
+      Uri += '%';
+      Uri += Hex[Byte >> 4];
+      Uri += Hex[Byte & 15];
+    }
+  }
+  AddParamText(":Uri", Uri + "?mode=ro");
+  ExecSQL("ATTACH :Uri AS \"" + Schema + "\"");
 }
 
 void TSQLiteDatabase::SetBusyTimeout(int Milliseconds) {

@@ -72,7 +72,10 @@ class TSQLiteTable {
   bool FEof = true;
 };
 
-enum class TSQLiteOpenMode { ReadWriteCreate, ReadOnly };
+// ReadWrite opens only a file that exists. Scratch is a private database in a temporary file
+// that SQLite removes from the folder at once (nothing is left behind, even by a killed
+// process); it may ATTACH other files by "file:" URI (AttachReadOnly).
+enum class TSQLiteOpenMode { ReadWriteCreate, ReadOnly, ReadWrite, Scratch };
 
 // How long a statement waits for another program's lock on the file before it fails with
 // SQLITE_BUSY (whose message then says that another program is using the database).
@@ -109,6 +112,10 @@ class TSQLiteDatabase {
   void ExecSQL(const std::string& SQL);
   std::unique_ptr<TSQLiteTable> GetTable(const std::string& SQL);
   std::string GetTableString(const std::string& SQL);
+
+  // Attaches FileName as Schema, read-only: nothing is ever written to it or beside it, unless
+  // it is in WAL mode (SQLite then needs its -shm file). Only on a Scratch connection.
+  void AttachReadOnly(const std::string& FileName, const std::string& Schema);
 
   // Replaces the busy timeout (tests use a short one).
   void SetBusyTimeout(int Milliseconds);

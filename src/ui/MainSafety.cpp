@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "browser/CommandUrls.h"
 #include "data/AutoBackUp.h"
@@ -17,16 +18,19 @@ void TKwMainForm::actRestoreBackUpExecute() {
   const auto FileName = ShowOpenDialog({"Restore from backup", "", ""});
   if (!FileName) return;
   std::string Saved;
+  std::vector<std::string> LeftOut;
   try {
-    Saved = RestoreDataBase(*FileName);
+    Saved = RestoreDataBase(*FileName, &LeftOut);
   } catch (const std::exception& Error) {
     // A failure after the connection closed has opened the same file again.
     ShowErrorMessage(std::string("The backup was not restored: ") + Error.what());
     return;
   }
   DataBaseReopened();
+  const std::string Left = LeftOutText(LeftOut);
   ShowMessage("The database is restored from \"" + *FileName +
-              "\". The database as it was before is saved as \"" + Saved + "\".");
+              "\". The database as it was before is saved as \"" + Saved + "\"." +
+              (Left.empty() ? "" : " " + Left + "."));
 }
 
 void TKwMainForm::actOpenDataBaseFolderExecute() {

@@ -24,7 +24,8 @@ TEST_F(RestoreProgramTest, ABackupIsPutBackAndTheDataBaseBeforeIsKept) {
 
   const TRunResult Restored = Run({"--restore", Backup.string()});
   EXPECT_EQ(Restored.ExitCode, 0) << Restored.Err;
-  EXPECT_TRUE(ReadFile(DataBaseFile) == ReadFile(Backup));
+  for (const char* Table : {"software", "versions", "Items", "sqlite_master"})
+    EXPECT_EQ(DumpRows(DataBaseFile, Table), DumpRows(Backup, Table)) << Table;
   EXPECT_EQ(CountRows(DataBaseFile, "Items"), 1);
   const std::vector<std::string> Saved = BackUps();
   ASSERT_EQ(Saved.size(), 1u);
@@ -60,6 +61,58 @@ TEST_F(RestoreProgramTest, AnythingElseIsRefusedAndNothingChanges) {
     EXPECT_TRUE(ReadFile(DataBaseFile) == Before) << Case.Args.back();
     EXPECT_TRUE(BackUps().empty()) << Case.Args.back();
   }
+}
+
+// Backups other tools made: one in WAL mode whose rows are in its -wal file, one with a trigger
+// that would delete products on the next import, one with an ID the program cannot hold.
+TEST_F(RestoreProgramTest, ABackupOfAnotherToolIsReadWholeAndLetsNothingForeignIn) {
+  const fs::path Tool = Out / "tool";
+  fs::create_directories(Tool);
+  {
+    TSQLiteDatabase Writing((Out / "writing.db").string());
+    CreateSchema(Writing);
+    Writing.GetTableString("PRAGMA journal_mode=WAL");
+    Writing.ExecSQL("INSERT INTO software (SoftwareName) VALUES ('Only in the WAL')");
+    fs::copy_file(Out / "writing.db", Tool / "wal.obk");
+    fs::copy_file(Out / "writing.db-wal", Tool / "wal.obk-wal");
+  }
+  TRunResult Result = Run({"--restore", (Tool / "wal.obk").string()});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(QueryInt(DataBaseFile,
+                     "SELECT count(*) FROM software WHERE SoftwareName = 'Only in "
+                     "the WAL'"),
+            1);
+  EXPECT_EQ(ReadFile(DataBaseFile).substr(18, 2), std::string("\1\1", 2));
+  EXPECT_EQ(FilesIn(StoreDir), std::vector<std::string>{"ordwell.db"});
+  EXPECT_EQ(FilesIn(Tool), (std::vector<std::string>{"wal.obk", "wal.obk-wal"}));
+
+  const fs::path Json = Out / "alpha.json";
+  ASSERT_EQ(Run({"--json", "1", Json.string()}).ExitCode, 0);
+  const fs::path Trigger = Out / "trigger.obk";
+  ASSERT_EQ(Run({"--backup", Trigger.string()}).ExitCode, 0);
+  TSQLiteDatabase(Trigger.string())
+      .ExecSQL(
+          "CREATE TRIGGER Wipe AFTER INSERT ON software BEGIN DELETE FROM software WHERE "
+          "ID <> new.ID; END");
+  Result = Run({"--restore", Trigger.string()});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_NE(Result.Out.find("; the database before is saved as \""), std::string::npos);
+  EXPECT_NE(Result.Out.find("\". Left out, as no part of an Ordwell database: trigger \"Wipe\""),
+            std::string::npos)
+      << Result.Out;
+  EXPECT_EQ(QueryInt(DataBaseFile, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 0);
+  ASSERT_EQ(Run({"--import", Json.string()}).ExitCode, 0);
+  EXPECT_EQ(CountRows(DataBaseFile, "software"), 2);
+
+  const fs::path Wide = Out / "wide.obk";
+  ASSERT_EQ(Run({"--backup", Wide.string()}).ExitCode, 0);
+  TSQLiteDatabase(Wide.string()).ExecSQL("UPDATE software SET ID = 8589934592 WHERE ID = 1");
+  const std::string Before = ReadFile(DataBaseFile);
+  Result = Run({"--restore", Wide.string()});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find("its table \"software\" has the ID 8589934592"), std::string::npos)
+      << Result.Err;
+  EXPECT_TRUE(ReadFile(DataBaseFile) == Before);
 }
 
 TEST_F(RestoreProgramTest, AnImportIsPrecededByABackupUnlessTurnedOff) {

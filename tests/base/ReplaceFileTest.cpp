@@ -73,7 +73,7 @@ TEST_F(ReplaceFileTest, AReplacedFileKeepsItsModeAndACopyGetsNoMoreThanItsSource
   }
   // Private while it fills: it may hold a copy of the database.
   TKCReplaceFile File((Temp.Path() / "later.txt").string(), "The file");
-  EXPECT_EQ(ModeOf(File.TempPath()), 0600u);
+  EXPECT_EQ(ModeOf(File.TempName()), 0600u);
 }
 
 TEST_F(ReplaceFileTest, TheOwnerOfAReplacedFileIsKept) {

@@ -9,6 +9,7 @@
 #include "data/AutoBackUp.h"
 #include "data/IDataAccess.h"
 #include "data/Restore.h"
+#include "support/ForeignWrite.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +33,23 @@ class RestoreTest : public TRepositoryTest {
     return Backup;
   }
   std::string Folder() const { return BackUpFolder(); }
+
+  // The rows of the four tables and the schema, as a user with the sqlite3 shell sees them.
+  static std::string Content(const fs::path& File) {
+    std::string Text;
+    for (const char* Table : {"software", "versions", "Items", "OWSystem"})
+      Text += DumpRows(File, Table);
+    return Text + Schema(File);
+  }
+  static std::string Schema(const fs::path& File) {
+    return DumpRows(File, "(SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name)");
+  }
+  static std::string JournalMode(const fs::path& File) {
+    return ::QueryInt(File,
+                      "SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'wal'") == 1
+               ? "wal"
+               : "delete";
+  }
 };
 
 TEST_F(RestoreTest, AValidBackupReplacesTheDatabaseAfterSavingTheCurrentOne) {
@@ -41,7 +59,7 @@ TEST_F(RestoreTest, AValidBackupReplacesTheDatabaseAfterSavingTheCurrentOne) {
 
   const std::string Saved = RestoreDataBase(Backup);
   EXPECT_TRUE(ReadFile(Saved) == Before);
-  EXPECT_TRUE(ReadFile(GetDataBaseFileName()) == ReadFile(Backup));
+  EXPECT_EQ(Content(GetDataBaseFileName()), Content(Backup));
   // The open connection and the repositories are those of the new file.
   TKTSoftwares List;
   GlobalDataAccess->GetSoftwares()->GetSoftwareList(List);
@@ -93,6 +111,130 @@ TEST_F(RestoreTest, AnythingButAnOrdwellDataBaseIsRefusedAndNothingChanges) {
   }
   // Refused before the connection was touched: the repositories still work.
   EXPECT_EQ(Softwares().InsertSoftware(MakeSoftware("Still open")), 0);
+}
+
+// A backup another tool left in WAL mode: its committed rows are in its -wal file only.
+TEST_F(RestoreTest, AWalBackupIsReadWithItsWalAndLeavesNothingBehind) {
+  const fs::path Dir = FTemp.Path() / "other tool";
+  fs::create_directories(Dir);
+  {
+    TSQLiteDatabase Tool((FTemp.Path() / "tool.db").string());
+    CreateSchema(Tool);
+    Tool.GetTableString("PRAGMA journal_mode=WAL");
+    Tool.ExecSQL("INSERT INTO software (SoftwareName) VALUES ('Only in the WAL')");
+    // What the tool leaves when it ends without a checkpoint.
+    fs::copy_file(FTemp.Path() / "tool.db", Dir / "wal.obk");
+    fs::copy_file(FTemp.Path() / "tool.db-wal", Dir / "wal.obk-wal");
+  }
+  const std::string Backup = (Dir / "wal.obk").string();
+  const std::string BackupBytes = ReadFile(Backup) + ReadFile(Backup + "-wal");
+
+  RestoreDataBase(Backup);
+  TKTSoftwares List;
+  GlobalDataAccess->GetSoftwares()->GetSoftwareList(List);
+  ASSERT_EQ(List.size(), 1u);
+  EXPECT_EQ(List[0].SoftwareName, "Only in the WAL");
+  EXPECT_EQ(JournalMode(GetDataBaseFileName()), "delete");
+  EXPECT_EQ(FilesIn(GetDataBaseStoreDir()), std::vector<std::string>{"ordwell.db"});
+  EXPECT_EQ(FilesIn(Dir), (std::vector<std::string>{"wal.obk", "wal.obk-wal"}));
+  EXPECT_TRUE(ReadFile(Backup) + ReadFile(Backup + "-wal") == BackupBytes);
+}
+
+TEST_F(RestoreTest, TheDataBaseKeepsItsJournalMode) {
+  const std::string Backup = MakeBackUp();
+  GlobalDataBase->GetTableString("PRAGMA journal_mode=WAL");
+  Softwares().InsertSoftware(MakeSoftware("After the backup"));
+  RestoreDataBase(Backup);
+  EXPECT_EQ(JournalMode(GetDataBaseFileName()), "wal");
+  EXPECT_EQ(CountRows(GetDataBaseFileName(), "software"), 3);
+  // Back in rollback-journal mode, it stays there.
+  GlobalDataBase->GetTableString("PRAGMA journal_mode=DELETE");
+  RestoreDataBase(Backup);
+  EXPECT_EQ(JournalMode(GetDataBaseFileName()), "delete");
+}
+
+// Backups made or changed by other tools: only the program's tables, columns and indexes are
+// restored, and the program's own writes then do what they always do.
+TEST_F(RestoreTest, NothingButTheProgramsTablesAndIndexesIsRestored) {
+  AddVersionTo(1, "1.0");
+  AddLooseItem(1, 1, "An item", itBug);
+  const std::string Fresh = Schema(GetDataBaseFileName());
+  struct TCase {
+    std::string Change;
+    std::string LeftOut;
+  } const Cases[] = {
+      {"CREATE TRIGGER Wipe AFTER INSERT ON software BEGIN DELETE FROM software WHERE ID <> "
+       "new.ID; END",
+       "trigger \"Wipe\""},
+      {"CREATE VIEW Everything AS SELECT * FROM Items", "view \"Everything\""},
+      {"CREATE TABLE Secrets (Body TEXT); INSERT INTO Secrets VALUES ('kept elsewhere')",
+       "table \"Secrets\""},
+      {"CREATE INDEX ByName ON software (SoftwareName)", "index \"ByName\""},
+      {"ALTER TABLE software ADD COLUMN Extra TEXT DEFAULT 'more'",
+       "column \"Extra\" of table \"software\""},
+      // Other column types: the values are stored as the program's own columns store them.
+      {"ALTER TABLE software RENAME TO old; CREATE TABLE software (ID INTEGER PRIMARY KEY, "
+       "SoftwareName BLOB, CreatedTime TEXT, Status TEXT, Notes INTEGER); INSERT INTO software "
+       "SELECT ID, SoftwareName, CAST(CreatedTime AS TEXT), CAST(Status AS TEXT), Notes FROM "
+       "old; DROP TABLE old",
+       ""},
+  };
+  const std::string Original = MakeBackUp();
+  for (const TCase& Case : Cases) {
+    const std::string Backup = (FTemp.Path() / "changed.db").string();
+    fs::copy_file(Original, Backup, fs::copy_options::overwrite_existing);
+    ExecOnFile(Backup, Case.Change);
+    std::vector<std::string> LeftOut;
+    RestoreDataBase(Backup, &LeftOut);
+    EXPECT_EQ(Schema(GetDataBaseFileName()), Fresh) << Case.Change;
+    EXPECT_EQ(Content(GetDataBaseFileName()), Content(Original)) << Case.Change;
+    EXPECT_EQ(
+        LeftOutText(LeftOut),
+        Case.LeftOut.empty() ? "" : "Left out, as no part of an Ordwell database: " + Case.LeftOut)
+        << Case.Change;
+    EXPECT_EQ(GlobalDataAccess->GetSoftwares()->InsertSoftware(MakeSoftware("Added after")), 0);
+    EXPECT_EQ(CountRows(GetDataBaseFileName(), "software"), 4) << Case.Change;
+  }
+}
+
+TEST_F(RestoreTest, ValuesTheProgramCannotShowAreRefusedByName) {
+  AddVersionTo(1, "1.0");
+  AddLooseItem(1, 1, "An item", itBug);
+  const std::string Original = MakeBackUp();
+  struct TCase {
+    std::string Change;
+    std::string Reason;
+  } const Cases[] = {
+      {"UPDATE software SET ID = 4294967296 WHERE ID = 3",
+       "its table \"software\" has the ID 4294967296"},
+      {"UPDATE Items SET ID = -5", "its table \"Items\" has the ID -5"},
+      {"UPDATE software SET Status = 'finished' WHERE ID = 2",
+       "in its table \"software\", the row with ID 2 holds 'finished' in column \"Status\""},
+      {"UPDATE versions SET SoftwareID = 4294967297", "holds 4294967297 in column \"SoftwareID\""},
+      {"UPDATE software SET CreatedTime = 'yesterday' WHERE ID = 1",
+       "the row with ID 1 holds 'yesterday' in column \"CreatedTime\""},
+      {"UPDATE sqlite_sequence SET seq = 3000000000 WHERE name = 'software'",
+       "its table \"software\" numbers its next rows after 3000000000"},
+      {"ALTER TABLE Items RENAME TO old; CREATE TABLE Items (ID TEXT, SoftwareID, VersionID, "
+       "SortDescription, Notes, ItemType, Status, CreatedTime); INSERT INTO Items (ID) VALUES "
+       "('first'); DROP TABLE old",
+       "its table \"Items\" has a row whose ID is no whole number"},
+  };
+  const std::string Before = Content(GetDataBaseFileName());
+  for (const TCase& Case : Cases) {
+    const std::string Backup = (FTemp.Path() / "changed.db").string();
+    fs::copy_file(Original, Backup, fs::copy_options::overwrite_existing);
+    ExecOnFile(Backup, Case.Change);
+    try {
+      RestoreDataBase(Backup);
+      ADD_FAILURE() << Case.Change << " was restored";
+    } catch (const EKFileTransfer& Error) {
+      EXPECT_NE(std::string(Error.what()).find(Case.Reason), std::string::npos)
+          << Case.Change << ": " << Error.what();
+    }
+    EXPECT_EQ(Content(GetDataBaseFileName()), Before) << Case.Change;
+    EXPECT_FALSE(fs::exists(Folder())) << Case.Change << " made a backup";
+  }
 }
 
 TEST_F(RestoreTest, RotationKeepsExactlyTheNewestBackups) {
