@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FileHandle.h"
 #include "base/ReplaceFile.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
@@ -56,17 +57,6 @@ void CheckTransferTarget(const std::string& TargetName, bool AllowReplace,
 }
 
 namespace {
-
-// A file descriptor closed when it goes out of scope.
-struct TKTFd {
-  int Fd = -1;
-  explicit TKTFd(int F) : Fd(F) {}
-  ~TKTFd() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  TKTFd(const TKTFd&) = delete;
-  TKTFd& operator=(const TKTFd&) = delete;
-};
 
 // Removes the temporary folder of an export.
 struct TKTTempFolder {
