@@ -21,7 +21,7 @@ seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 targets=(fuzz_command_url fuzz_split_params fuzz_post_params fuzz_resource_path
-         fuzz_page_builders fuzz_report)
+         fuzz_page_builders fuzz_report fuzz_json)
 [ $# -gt 0 ] && targets=("$@")
 
 launcher=()

@@ -88,8 +88,11 @@ std::string RunJson(const TKTOptions& Options) {
 
 std::string RunImport(const TKTOptions& Options) {
   OpenStoredDataBase();
+  const TKCJsonImport Import = ReadJsonImport(Options.FileName);
+  // The backup once the file has been read and checked: a refused file leaves the backups as
+  // they were.
   BackUpBeforeImport();
-  const TKTImportResult Result = ImportJsonFile(Options.FileName);
+  const TKTImportResult Result = Import.Add();
   std::string IDs;
   for (const std::int32_t ID : Result.SoftwareIDs)
     IDs += (IDs.empty() ? "" : ", ") + std::to_string(ID);

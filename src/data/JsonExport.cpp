@@ -11,7 +11,7 @@
 #include "data/BackUpExport.h"
 #include "data/DataBase.h"
 #include "data/JsonFormat.h"
-#include "data/JsonValue.h"
+#include "data/JsonReader.h"
 #include "data/SQLiteTable.h"
 
 namespace {

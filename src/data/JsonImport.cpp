@@ -1,23 +1,29 @@
 #include "data/JsonImport.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstring>
 #include <limits>
-#include <sstream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <variant>
 
+#include "base/FileHandle.h"
 #include "data/DataBase.h"
 #include "data/JsonFormat.h"
-#include "data/JsonValue.h"
+#include "data/JsonReader.h"
 #include "data/SQLiteTable.h"
 
 namespace {
 
+using TType = TKTJsonReader::TType;
 using TKTCell = std::variant<std::int64_t, double, std::string>;
 
 // One entry of the file, checked: its cells in the order of its columns.
@@ -26,54 +32,91 @@ struct TKTRow {
   std::vector<TKTCell> Cells;
 };
 
-struct TKTVersionEntry {
-  TKTRow Row;
-  std::vector<TKTRow> Items;
+// A member of an entry as written; of an array or object only that it is one.
+struct TKTMember {
+  bool Present = false;
+  TType Type = TType::Null;
+  std::int64_t Integer = 0;
+  double Real = 0.0;
+  std::string Text;
 };
 
-struct TKTProductEntry {
-  TKTRow Row;
-  std::vector<TKTVersionEntry> Versions;
+// An entry's members that name its columns (and the "<name>Text" beside a time), and where
+// its children's value begins: they are walked once the entry itself has been checked, as
+// their links repeat its ID, wherever the file puts them.
+template <std::size_t N>
+struct TKTEntry {
+  std::array<TKTMember, N> Columns;
+  std::array<TKTMember, N> TimeTexts;
+  std::optional<std::size_t> Children;
 };
 
 [[noreturn]] void Refuse(const std::string& Entry, const std::string& What) {
   throw EKImportError(Entry + ": " + What);
 }
 
-const TKTJsonValue& Member(const TKTJsonValue& Object, const std::string& Entry,
-                           const std::string& Name) {
-  const TKTJsonValue* Value = Object.Find(Name);
-  if (Value == nullptr) Refuse(Entry, "the member \"" + Name + "\" is missing");
-  return *Value;
+void ReadMember(TKTJsonReader& Reader, TKTMember& Member) {
+  Member.Present = true;
+  Member.Type = Reader.Peek();
+  if (Member.Type == TType::Array || Member.Type == TType::Object) {
+    Reader.Skip();
+    return;
+  }
+  Member.Type = Reader.Read();
+  Member.Integer = Reader.Integer();
+  Member.Real = Reader.Real();
+  if (Member.Type == TType::Text) Member.Text = Reader.TakeText();
 }
 
-std::int64_t WholeNumber(const TKTJsonValue& Value, const std::string& Entry,
-                         const std::string& Name, std::int64_t Low, std::int64_t High) {
-  if (Value.Kind != TKTJsonValue::TKind::Integer || Value.Integer < Low || Value.Integer > High)
+// Reads the entry that starts here: an object whose members are Columns and Extra (the
+// member holding its children, or none).
+template <std::size_t N>
+TKTEntry<N> ReadEntry(TKTJsonReader& Reader, const std::string& Entry,
+                      const std::array<TKTJsonColumn, N>& Columns, const char* Extra) {
+  if (Reader.Peek() != TType::Object) Refuse(Entry, "an object expected");
+  Reader.Read();
+  TKTEntry<N> Result;
+  while (Reader.NextMember()) {
+    const std::string& Name = Reader.Name();
+    if (Extra != nullptr && Name == Extra) {
+      Result.Children = Reader.ValueStart();
+      Reader.Skip();
+      continue;
+    }
+    TKTMember* Member = nullptr;
+    for (std::size_t C = 0; C < N && Member == nullptr; ++C) {
+      if (Name == Columns[C].Name)
+        Member = &Result.Columns[C];
+      else if (Columns[C].Kind == TKTJsonKind::jkTime &&
+               Name == std::string(Columns[C].Name) + "Text")
+        Member = &Result.TimeTexts[C];
+    }
+    if (Member == nullptr) Refuse(Entry, "unknown member \"" + Name + "\"");
+    ReadMember(Reader, *Member);
+  }
+  return Result;
+}
+
+std::int64_t WholeNumber(const TKTMember& Value, const std::string& Entry, const std::string& Name,
+                         std::int64_t Low, std::int64_t High) {
+  if (Value.Type != TType::Integer || Value.Integer < Low || Value.Integer > High)
     Refuse(Entry, "\"" + Name + "\" must be a whole number from " + std::to_string(Low) + " to " +
                       std::to_string(High));
   return Value.Integer;
 }
 
-// Checks Object's members against Columns and Extra (the member holding the entry's
-// children, or none); ParentIDs are the IDs the entry's links must repeat, in order.
+// Checks the entry's members against Columns; ParentIDs are the IDs the entry's links must
+// repeat, in order.
 template <std::size_t N>
-TKTRow ReadRow(const TKTJsonValue& Object, const std::string& Entry,
-               const std::array<TKTJsonColumn, N>& Columns, const char* Extra,
-               const std::vector<std::int64_t>& ParentIDs) {
-  if (Object.Kind != TKTJsonValue::TKind::Object) Refuse(Entry, "an object expected");
-  for (const auto& [Name, Value] : Object.Members) {
-    bool Known = Extra != nullptr && Name == Extra;
-    for (const TKTJsonColumn& Column : Columns) {
-      Known = Known || Name == Column.Name ||
-              (Column.Kind == TKTJsonKind::jkTime && Name == std::string(Column.Name) + "Text");
-    }
-    if (!Known) Refuse(Entry, "unknown member \"" + Name + "\"");
-  }
+TKTRow CheckRow(TKTEntry<N>& Read, const std::string& Entry,
+                const std::array<TKTJsonColumn, N>& Columns,
+                const std::vector<std::int64_t>& ParentIDs) {
   TKTRow Row{Entry, {}};
   std::size_t Link = 0;
-  for (const TKTJsonColumn& Column : Columns) {
-    const TKTJsonValue& Value = Member(Object, Entry, Column.Name);
+  for (std::size_t C = 0; C < N; ++C) {
+    const TKTJsonColumn& Column = Columns[C];
+    TKTMember& Value = Read.Columns[C];
+    if (!Value.Present) Refuse(Entry, "the member \"" + std::string(Column.Name) + "\" is missing");
     constexpr std::int64_t IntMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int64_t IntMin = std::numeric_limits<std::int32_t>::min();
     switch (Column.Kind) {
@@ -95,21 +138,20 @@ TKTRow ReadRow(const TKTJsonValue& Object, const std::string& Entry,
         Row.Cells.emplace_back(WholeNumber(Value, Entry, Column.Name, 0, 2));
         break;
       case TKTJsonKind::jkText:
-        if (Value.Kind != TKTJsonValue::TKind::Text)
+        if (Value.Type != TType::Text)
           Refuse(Entry, "\"" + std::string(Column.Name) + "\" must be a string");
-        Row.Cells.emplace_back(Value.Text);
+        Row.Cells.emplace_back(std::move(Value.Text));
         break;
       case TKTJsonKind::jkTime: {
-        if (Value.Kind == TKTJsonValue::TKind::Integer)
+        if (Value.Type == TType::Integer)
           Row.Cells.emplace_back(static_cast<double>(Value.Integer));
-        else if (Value.Kind == TKTJsonValue::TKind::Real)
+        else if (Value.Type == TType::Real)
           Row.Cells.emplace_back(Value.Real);
         else
           Refuse(Entry, "\"" + std::string(Column.Name) + "\" must be a number");
         // The text is for people; the number is what is stored.
-        const TKTJsonValue* Text = Object.Find(std::string(Column.Name) + "Text");
-        if (Text != nullptr && Text->Kind != TKTJsonValue::TKind::Text &&
-            Text->Kind != TKTJsonValue::TKind::Null)
+        const TKTMember& Text = Read.TimeTexts[C];
+        if (Text.Present && Text.Type != TType::Text && Text.Type != TType::Null)
           Refuse(Entry, "\"" + std::string(Column.Name) + "Text\" must be a string or null");
         break;
       }
@@ -118,121 +160,222 @@ TKTRow ReadRow(const TKTJsonValue& Object, const std::string& Entry,
   return Row;
 }
 
-const std::vector<TKTJsonValue>& Children(const TKTJsonValue& Object, const std::string& Entry,
-                                          const char* Name) {
-  const TKTJsonValue& Value = Member(Object, Entry, Name);
-  if (Value.Kind != TKTJsonValue::TKind::Array)
+// A reader inside the array of an entry's children, found at Start.
+TKTJsonReader OpenChildren(const TKTJsonReader& Reader, const std::optional<std::size_t>& Start,
+                           const std::string& Entry, const char* Name) {
+  if (!Start) Refuse(Entry, "the member \"" + std::string(Name) + "\" is missing");
+  TKTJsonReader Children = Reader.At(*Start);
+  if (Children.Peek() != TType::Array)
     Refuse(Entry, "\"" + std::string(Name) + "\" must be an array");
-  return Value.Items;
+  Children.Read();
+  return Children;
 }
 
 std::int64_t CellInt(const TKTRow& Row, std::size_t Index) {
   return std::get<std::int64_t>(Row.Cells[Index]);
 }
 
-std::vector<TKTProductEntry> ReadDocument(std::string_view Text) {
-  TKTJsonValue Root;
-  try {
-    Root = ParseJson(Text);
-  } catch (const EKJsonSyntax& Error) {
-    throw EKImportError(std::string("The file is not valid JSON: ") + Error.what());
+// Adds rows to the database, one prepared statement per table.
+class TKTRowWriter {
+ public:
+  explicit TKTRowWriter(sqlite3* DB) : FDB(DB) {}
+
+  // Inserts Row into Table with every column but its ID; links take the new IDs in Links, in
+  // column order. Returns the new row's ID.
+  template <std::size_t N>
+  std::int64_t Insert(const char* Table, const TKTRow& Row,
+                      const std::array<TKTJsonColumn, N>& Columns,
+                      const std::vector<std::int64_t>& Links) {
+    TKTInsert& Insert = FInserts[Table];
+    try {
+      if (!Insert.Statement) Prepare(Insert, Table, Columns);
+      sqlite3_stmt* Statement = Insert.Statement.get();
+      std::size_t Link = 0;
+      int Param = 0;
+      for (std::size_t C = 0; C < N; ++C) {
+        const TKTJsonColumn& Column = Columns[C];
+        if (Column.Kind == TKTJsonKind::jkID) continue;
+        const TKTCell& Cell = Row.Cells[C];
+        int Bound = SQLITE_OK;
+        ++Param;
+        if (Column.Kind == TKTJsonKind::jkLink) {
+          Bound = sqlite3_bind_int64(Statement, Param, Links.at(Link++));
+        } else if (const auto* Int = std::get_if<std::int64_t>(&Cell)) {
+          Bound = sqlite3_bind_int64(Statement, Param, *Int);
+        } else if (const auto* Real = std::get_if<double>(&Cell)) {
+          Bound = sqlite3_bind_double(Statement, Param, *Real);
+        } else {
+          // Row outlives the step: the text is bound without a copy.
+          const std::string& Text = std::get<std::string>(Cell);
+          Bound = sqlite3_bind_text64(Statement, Param, Text.data(), Text.size(), SQLITE_STATIC,
+                                      SQLITE_UTF8);
+        }
+        if (Bound != SQLITE_OK) RaiseSQLiteError(FDB, "Error executing SQL", Insert.SQL);
+      }
+      if (sqlite3_step(Statement) != SQLITE_DONE)
+        RaiseSQLiteError(FDB, "Error executing SQL statement", Insert.SQL);
+      sqlite3_reset(Statement);
+      sqlite3_clear_bindings(Statement);
+    } catch (const ESQLiteException& Error) {
+      throw EKImportError(Row.Entry + " could not be added: " + Error.what());
+    }
+    const std::int64_t ID = sqlite3_last_insert_rowid(FDB);
+    if (ID > std::numeric_limits<std::int32_t>::max())
+      throw EKImportError(Row.Entry + " could not be added: the database has run out of IDs");
+    return ID;
   }
-  if (Root.Kind != TKTJsonValue::TKind::Object) Refuse("The file", "a JSON object expected");
-  for (const auto& Member : Root.Members) {
-    if (Member.Name != "format" && Member.Name != "products")
-      Refuse("The file", "unknown member \"" + Member.Name + "\"");
+
+ private:
+  struct TKTInsert {
+    std::string SQL;
+    TSQLiteStatementPtr Statement;
+  };
+
+  // The statement names each column but the ID; its parameters follow them in order.
+  template <std::size_t N>
+  void Prepare(TKTInsert& Insert, const char* Table, const std::array<TKTJsonColumn, N>& Columns) {
+    std::string Names, Values;
+    for (const TKTJsonColumn& Column : Columns) {
+      if (Column.Kind == TKTJsonKind::jkID) continue;
+      Names += (Names.empty() ? "" : ",") + std::string(Column.Name);
+      Values += (Values.empty() ? ":" : ",:") + std::string(Column.Name);
+    }
+    Insert.SQL = std::string("INSERT INTO ") + Table + "(" + Names + ") VALUES(" + Values + ");";
+    sqlite3_stmt* Raw = nullptr;
+    const int Prepared = sqlite3_prepare_v2(FDB, Insert.SQL.c_str(), -1, &Raw, nullptr);
+    Insert.Statement.reset(Raw);
+    if (Prepared != SQLITE_OK) RaiseSQLiteError(FDB, "Error executing SQL", Insert.SQL);
   }
-  const TKTJsonValue* Format = Root.Find("format");
-  if (Format == nullptr) Refuse("The file", "the member \"format\" is missing");
-  if (Format->Kind != TKTJsonValue::TKind::Integer || Format->Integer != JsonFormatVersion)
+
+  sqlite3* FDB;
+  std::map<std::string, TKTInsert> FInserts;
+};
+
+// Walks the document, checking every entry; with a Writer each row is added as soon as it
+// has been checked, its children under its new ID.
+TKTImportResult WalkDocument(std::string_view Text, TKTRowWriter* Writer) {
+  TKTJsonReader Reader(Text);
+  if (Reader.Peek() != TType::Object) Refuse("The file", "a JSON object expected");
+  Reader.Read();
+  TKTMember Format;
+  std::optional<std::size_t> ProductsStart;
+  while (Reader.NextMember()) {
+    if (Reader.Name() == "format") {
+      ReadMember(Reader, Format);
+    } else if (Reader.Name() == "products") {
+      ProductsStart = Reader.ValueStart();
+      Reader.Skip();
+    } else {
+      Refuse("The file", "unknown member \"" + Reader.Name() + "\"");
+    }
+  }
+  if (!Format.Present) Refuse("The file", "the member \"format\" is missing");
+  if (Format.Type != TType::Integer || Format.Integer != JsonFormatVersion)
     Refuse("The file", "unknown format version (this program reads format " +
                            std::to_string(JsonFormatVersion) + ")");
-  const auto& Products = Children(Root, "The file", "products");
-  if (Products.empty()) Refuse("The file", "it holds no product");
-  std::vector<TKTProductEntry> Result;
-  for (std::size_t P = 0; P < Products.size(); ++P) {
+  TKTImportResult Result;
+  TKTJsonReader Products = OpenChildren(Reader, ProductsStart, "The file", "products");
+  std::size_t P = 0;
+  for (; Products.NextItem(); ++P) {
     const std::string PEntry = "products[" + std::to_string(P) + "]";
-    TKTProductEntry Product{ReadRow(Products[P], PEntry, JsonSoftwareColumns, "versions", {}), {}};
-    const std::int64_t SoftwareID = CellInt(Product.Row, 0);
-    const auto& Versions = Children(Products[P], PEntry, "versions");
-    for (std::size_t V = 0; V < Versions.size(); ++V) {
-      const std::string VEntry = PEntry + ".versions[" + std::to_string(V) + "]";
-      TKTVersionEntry Version{
-          ReadRow(Versions[V], VEntry, JsonVersionColumns, "items", {SoftwareID}), {}};
-      const std::int64_t VersionID = CellInt(Version.Row, 0);
-      const auto& Items = Children(Versions[V], VEntry, "items");
-      for (std::size_t I = 0; I < Items.size(); ++I) {
-        Version.Items.push_back(ReadRow(Items[I], VEntry + ".items[" + std::to_string(I) + "]",
-                                        JsonItemColumns, nullptr, {SoftwareID, VersionID}));
-      }
-      Product.Versions.push_back(std::move(Version));
+    auto Product = ReadEntry(Products, PEntry, JsonSoftwareColumns, "versions");
+    const TKTRow ProductRow = CheckRow(Product, PEntry, JsonSoftwareColumns, {});
+    const std::int64_t SoftwareID = CellInt(ProductRow, 0);
+    std::int64_t NewSoftwareID = 0;
+    if (Writer != nullptr) {
+      NewSoftwareID = Writer->Insert("software", ProductRow, JsonSoftwareColumns, {});
+      Result.SoftwareIDs.push_back(static_cast<std::int32_t>(NewSoftwareID));
     }
-    Result.push_back(std::move(Product));
+    TKTJsonReader Versions = OpenChildren(Products, Product.Children, PEntry, "versions");
+    for (std::size_t V = 0; Versions.NextItem(); ++V) {
+      const std::string VEntry = PEntry + ".versions[" + std::to_string(V) + "]";
+      auto Version = ReadEntry(Versions, VEntry, JsonVersionColumns, "items");
+      const TKTRow VersionRow = CheckRow(Version, VEntry, JsonVersionColumns, {SoftwareID});
+      const std::int64_t VersionID = CellInt(VersionRow, 0);
+      std::int64_t NewVersionID = 0;
+      if (Writer != nullptr)
+        NewVersionID = Writer->Insert("Versions", VersionRow, JsonVersionColumns, {NewSoftwareID});
+      ++Result.Versions;
+      TKTJsonReader Items = OpenChildren(Versions, Version.Children, VEntry, "items");
+      for (std::size_t I = 0; Items.NextItem(); ++I) {
+        const std::string IEntry = VEntry + ".items[" + std::to_string(I) + "]";
+        auto Item = ReadEntry(Items, IEntry, JsonItemColumns, nullptr);
+        const TKTRow ItemRow = CheckRow(Item, IEntry, JsonItemColumns, {SoftwareID, VersionID});
+        if (Writer != nullptr)
+          Writer->Insert("Items", ItemRow, JsonItemColumns, {NewSoftwareID, NewVersionID});
+        ++Result.Items;
+      }
+    }
   }
+  if (P == 0) Refuse("The file", "it holds no product");
   return Result;
 }
 
-// Inserts Row into Table with every column but its ID; links take the new IDs in Links, in
-// column order. Returns the new row's ID.
-template <std::size_t N>
-std::int64_t InsertRow(TSQLiteDatabase& DB, const char* Table, const TKTRow& Row,
-                       const std::array<TKTJsonColumn, N>& Columns,
-                       const std::vector<std::int64_t>& Links) {
-  std::string Names;
-  std::string Values;
-  std::size_t Link = 0;
-  for (std::size_t C = 0; C < Columns.size(); ++C) {
-    const TKTJsonColumn& Column = Columns[C];
-    if (Column.Kind == TKTJsonKind::jkID) continue;
-    const std::string Param = std::string(":") + Column.Name;
-    Names += (Names.empty() ? "" : ",") + std::string(Column.Name);
-    Values += (Values.empty() ? "" : ",") + Param;
-    const TKTCell& Cell = Row.Cells[C];
-    if (Column.Kind == TKTJsonKind::jkLink)
-      DB.AddParamInt(Param, Links.at(Link++));
-    else if (const auto* Int = std::get_if<std::int64_t>(&Cell))
-      DB.AddParamInt(Param, *Int);
-    else if (const auto* Real = std::get_if<double>(&Cell))
-      DB.AddParamFloat(Param, *Real);
-    else
-      DB.AddParamText(Param, std::get<std::string>(Cell));
+// Reads Fd to its end (Expected: its size when known), refusing more than JsonMaxText and
+// stopping after a NUL byte, which the reader then refuses with its place: no JSON text
+// holds one, and a source of endless zeros is refused at once. The pieces are joined once at
+// the end, so standard input peaks at twice its size, not the three times of a string grown
+// by doubling; a regular file is one piece of its size.
+std::string ReadAll(int Fd, std::size_t Expected, const std::string& Source) {
+  constexpr std::size_t PieceSize = std::size_t{1} << 20;
+  std::vector<std::string> Pieces;
+  std::size_t Total = 0;
+  for (std::size_t Size = Expected > 0 ? Expected + 1 : PieceSize;; Size = PieceSize) {
+    std::string Piece(Size, '\0');
+    std::size_t Filled = 0;
+    bool Ended = false;
+    while (!Ended && Filled < Size) {
+      const ssize_t Got = ::read(Fd, Piece.data() + Filled, Size - Filled);
+      if (Got < 0 && errno == EINTR) continue;
+      if (Got < 0) throw EKImportError("Cannot read " + Source + ": " + std::strerror(errno));
+      Ended = Got == 0 || std::memchr(Piece.data() + Filled, '\0', static_cast<std::size_t>(Got));
+      Filled += static_cast<std::size_t>(Got);
+    }
+    Piece.resize(Filled);
+    Total += Filled;
+    Pieces.push_back(std::move(Piece));
+    if (Total > JsonMaxText)
+      throw EKImportError("More than 1 GiB to read from " + Source + ": too much to import");
+    if (Ended) break;
   }
-  try {
-    DB.ExecSQL(std::string("INSERT INTO ") + Table + "(" + Names + ") VALUES(" + Values + ");");
-  } catch (const ESQLiteException& Error) {
-    throw EKImportError(Row.Entry + " could not be added: " + Error.what());
+  if (Pieces.size() == 1) return std::move(Pieces.front());
+  std::string Text;
+  Text.reserve(Total);
+  for (std::string& Piece : Pieces) {
+    Text += Piece;
+    std::string().swap(Piece);
   }
-  const std::int64_t ID = sqlite3_last_insert_rowid(DB.Handle());
-  if (ID > std::numeric_limits<std::int32_t>::max())
-    throw EKImportError(Row.Entry + " could not be added: the database has run out of IDs");
-  return ID;
+  return Text;
 }
 
 }  // namespace
 
-TKTImportResult ImportJson(std::string_view Text) {
-  const std::vector<TKTProductEntry> Products = ReadDocument(Text);
+TKCJsonImport::TKCJsonImport(std::string Text) : FText(std::move(Text)) {
+  try {
+    // Every error of the text comes first, wherever it is; then the entries in order.
+    TKTJsonReader Reader(FText);
+    Reader.Skip();
+    Reader.Finish();
+    WalkDocument(FText, nullptr);
+  } catch (const EKJsonSyntax& Error) {
+    throw EKImportError(std::string("The file is not valid JSON: ") + Error.what());
+  }
+}
+
+TKTImportResult TKCJsonImport::Add() const {
   if (!GlobalDataBase) throw EKImportError("No database is open");
   TSQLiteDatabase& DB = *GlobalDataBase;
-  TKTImportResult Result;
   std::unique_ptr<TSQLiteTransaction> Transaction;
   try {
     Transaction = std::make_unique<TSQLiteTransaction>(DB);
   } catch (const ESQLiteException& Error) {
     throw EKImportError(std::string("The import could not start: ") + Error.what());
   }
-  for (const TKTProductEntry& Product : Products) {
-    const std::int64_t SoftwareID = InsertRow(DB, "software", Product.Row, JsonSoftwareColumns, {});
-    Result.SoftwareIDs.push_back(static_cast<std::int32_t>(SoftwareID));
-    for (const TKTVersionEntry& Version : Product.Versions) {
-      const std::int64_t VersionID =
-          InsertRow(DB, "Versions", Version.Row, JsonVersionColumns, {SoftwareID});
-      ++Result.Versions;
-      for (const TKTRow& Item : Version.Items) {
-        InsertRow(DB, "Items", Item, JsonItemColumns, {SoftwareID, VersionID});
-        ++Result.Items;
-      }
-    }
+  TKTImportResult Result;
+  {
+    // Its statements end before the transaction does.
+    TKTRowWriter Writer(DB.Handle());
+    Result = WalkDocument(FText, &Writer);
   }
   try {
     Transaction->Commit();
@@ -242,20 +385,31 @@ TKTImportResult ImportJson(std::string_view Text) {
   return Result;
 }
 
-TKTImportResult ImportJsonFile(const std::string& FileName) {
-  std::string Text;
+TKCJsonImport ReadJsonImport(const std::string& FileName) {
   if (FileName == "-") {
-    Text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::error_code Ec;
-    if (std::filesystem::is_directory(FileName, Ec))
-      throw EKImportError("\"" + FileName + "\" is a folder, not a file");
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In) throw EKImportError("Cannot read \"" + FileName + "\"");
-    std::ostringstream Buffer;
-    Buffer << In.rdbuf();
-    if (In.bad()) throw EKImportError("Cannot read \"" + FileName + "\"");
-    Text = Buffer.str();
+    // Standard input redirected from a file tells its size.
+    struct stat Info {};
+    const bool Sized = ::fstat(STDIN_FILENO, &Info) == 0 && S_ISREG(Info.st_mode) &&
+                       static_cast<std::uint64_t>(Info.st_size) <= JsonMaxText;
+    return TKCJsonImport(ReadAll(STDIN_FILENO, Sized ? static_cast<std::size_t>(Info.st_size) : 0,
+                                 "standard input"));
   }
-  return ImportJson(Text);
+  const std::string Quoted = "\"" + FileName + "\"";
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
+  TKTFd In(::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat Info {};
+  if (In.Fd < 0 || ::fstat(In.Fd, &Info) != 0)
+    throw EKImportError("Cannot read " + Quoted + ": " + std::strerror(errno));
+  if (S_ISDIR(Info.st_mode)) throw EKImportError(Quoted + " is a folder, not a file");
+  if (!S_ISREG(Info.st_mode))
+    throw EKImportError(Quoted +
+                        " is not a regular file: only a file, or standard input as \"-\", can "
+                        "be imported");
+  if (static_cast<std::uint64_t>(Info.st_size) > JsonMaxText)
+    throw EKImportError(Quoted + " is larger than 1 GiB: too large to import");
+  return TKCJsonImport(ReadAll(In.Fd, static_cast<std::size_t>(Info.st_size), Quoted));
+}
+
+TKTImportResult ImportJson(std::string_view Text) {
+  return TKCJsonImport(std::string(Text)).Add();
 }

@@ -28,9 +28,11 @@ void TKwMainForm::actImportJsonExecute() {
   const auto FileName = ShowOpenDialog({"Import", "JSON file", "*.json"});
   if (!FileName) return;
   try {
-    // A dated backup first, so an unwanted import can be taken back with a restore.
+    const TKCJsonImport Import = ReadJsonImport(*FileName);
+    // A dated backup before the file is added, so an unwanted import can be taken back with a
+    // restore; a refused file makes none.
     BackUpBeforeImport();
-    ImportJsonFile(*FileName);
+    Import.Add();
   } catch (const std::exception& Error) {
     ShowErrorMessage(std::string("The file was not imported: ") + Error.what());
     return;

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,7 +70,7 @@ fs::path SettingsFile(const fs::path& ConfigHome) {
 
 TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
                                  const std::map<std::string, std::string>& Env,
-                                 const fs::path& StartIn, const fs::path& StdoutTo)
+                                 const fs::path& StartIn, const TChildSetup& Setup)
     : FWorkDir(StartIn.empty() ? FOutput.Path() / "work" : StartIn) {
   std::map<std::string, std::string> All;
   for (char** Entry = environ; *Entry; ++Entry) {
@@ -97,14 +98,19 @@ TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
   fs::create_directories(FWorkDir);
   const std::string Work = FWorkDir.string();
   const std::string OutName =
-      StdoutTo.empty() ? (FOutput.Path() / "out").string() : StdoutTo.string();
+      Setup.StdOut.empty() ? (FOutput.Path() / "out").string() : Setup.StdOut.string();
   const std::string ErrName = (FOutput.Path() / "err").string();
+  const std::string InName = Setup.StdIn.empty() ? "/dev/null" : Setup.StdIn.string();
   FPid = fork();
   if (FPid == 0) {
     const int Out =
-        open(OutName.c_str(), O_WRONLY | O_CREAT | (StdoutTo.empty() ? O_TRUNC : 0), 0600);
+        open(OutName.c_str(), O_WRONLY | O_CREAT | (Setup.StdOut.empty() ? O_TRUNC : 0), 0600);
     const int Err = open(ErrName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int In = open("/dev/null", O_RDONLY);
+    const int In = open(InName.c_str(), O_RDONLY);
+    if (Setup.AddressSpace != 0) {
+      const struct rlimit Limit { Setup.AddressSpace, Setup.AddressSpace };
+      if (setrlimit(RLIMIT_AS, &Limit) != 0) _exit(127);
+    }
     dup2(In, 0);
     dup2(Out, 1);
     dup2(Err, 2);
@@ -156,8 +162,8 @@ fs::path OrdwellBinary() {
 
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env, std::chrono::seconds Timeout,
-                      const fs::path& StartIn, const fs::path& StdoutTo) {
-  TOrdwellProcess Process(Args, Env, StartIn, StdoutTo);
+                      const fs::path& StartIn, const TChildSetup& Setup) {
+  TOrdwellProcess Process(Args, Env, StartIn, Setup);
   return Process.Wait(Timeout);
 }
 

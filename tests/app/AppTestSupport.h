@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,15 +32,24 @@ struct TRunResult {
   std::string Err;
 };
 
+// What a child program gets besides its arguments and environment.
+struct TChildSetup {
+  // Its standard input; /dev/null when empty.
+  fs::path StdIn;
+  // Its standard output (such as /dev/full), then not kept; a file of the test when empty.
+  fs::path StdOut;
+  // The most address space it may map (RLIMIT_AS) in bytes; 0 for no limit.
+  std::uint64_t AddressSpace = 0;
+};
+
 // The built program as a child process with a given environment (added to and overriding
 // this process's environment; an empty value removes the variable), started in StartIn, or
-// when none is given in an empty temporary folder of its own. Its standard output goes to
-// StdoutTo when given (such as /dev/full), and is then not kept.
+// when none is given in an empty temporary folder of its own.
 class TOrdwellProcess {
  public:
   TOrdwellProcess(const std::vector<std::string>& Args,
                   const std::map<std::string, std::string>& Env, const fs::path& StartIn = {},
-                  const fs::path& StdoutTo = {});
+                  const TChildSetup& Setup = {});
   ~TOrdwellProcess();
   pid_t Pid() const { return FPid; }
   // The program's current folder.
@@ -62,7 +72,7 @@ fs::path OrdwellBinary();
 TRunResult RunOrdwell(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env,
                       std::chrono::seconds Timeout = std::chrono::seconds(60),
-                      const fs::path& StartIn = {}, const fs::path& StdoutTo = {});
+                      const fs::path& StartIn = {}, const TChildSetup& Setup = {});
 
 // A private D-Bus session bus for one test (a dbus-daemon of its own, without any services
 // to start): the programs given its Address() share it, and no other test sees it.

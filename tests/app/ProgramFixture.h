@@ -81,6 +81,11 @@ class CommandLineProgramTest : public ProgramTest {
     Extra.insert({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     return RunOrdwell(Args, Env(Extra), 60s, WorkDir);
   }
+  // As Run, with the standard input and limits of Setup, killed after Timeout.
+  TRunResult Run(const std::vector<std::string>& Args, const TChildSetup& Setup,
+                 std::chrono::seconds Timeout) {
+    return RunOrdwell(Args, Env({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}), Timeout, {}, Setup);
+  }
 
   fs::path StoreDir, DataBaseFile, Out;
 };

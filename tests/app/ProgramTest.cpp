@@ -374,7 +374,8 @@ TEST_F(CommandLineProgramTest, ALostLineOfSuccessIsAFailure) {
   for (const std::vector<std::string>& Job :
        {std::vector<std::string>{"--backup", (Out / "b.obk").string()},
         {"--export", "1", (Out / "r.html").string()}}) {
-    const TRunResult Result = RunOrdwell(Job, Env({{"DISPLAY", ""}}), 60s, {}, "/dev/full");
+    const TRunResult Result =
+        RunOrdwell(Job, Env({{"DISPLAY", ""}}), 60s, {}, {.StdOut = "/dev/full"});
     EXPECT_EQ(Result.ExitCode, 1) << Job.front();
     EXPECT_NE(Result.Err.find("standard output: No space left on device"), std::string::npos)
         << Job.front() << ": " << Result.Err;

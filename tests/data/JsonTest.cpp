@@ -8,7 +8,7 @@
 #include "data/BackUpExport.h"
 #include "data/JsonExport.h"
 #include "data/JsonImport.h"
-#include "data/JsonValue.h"
+#include "data/JsonReader.h"
 
 namespace {
 
@@ -61,8 +61,6 @@ TEST_F(JsonTest, ExportImportIntoAnEmptyDataBaseAndExportAgainGiveTheSameJson) {
   EXPECT_NE(First.find("\"EndTimeText\": null"), std::string::npos);
   EXPECT_NE(First.find("\"StartTimeText\": \"1899-12-29T12:00:00.000\""), std::string::npos);
   EXPECT_EQ(First.find("orphan"), std::string::npos);
-  EXPECT_EQ(ParseJson(First).Find("products")->Items[0].Find("SoftwareName")->Text,
-            "Quote \" back\\slash\ttab\nline ü €");
 
   CloseDataBase();
   SetDataBaseStoreDir((FTemp.Path() / "second").string() + "/");
@@ -71,6 +69,9 @@ TEST_F(JsonTest, ExportImportIntoAnEmptyDataBaseAndExportAgainGiveTheSameJson) {
   ASSERT_EQ(Result.SoftwareIDs, std::vector<std::int32_t>{1});
   EXPECT_EQ(Result.Versions, 2);
   EXPECT_EQ(Result.Items, 3);
+  TKTSoftware Copy;
+  Softwares().GetSoftware(1, Copy);
+  EXPECT_EQ(Copy.SoftwareName, "Quote \" back\\slash\ttab\nline ü €");
   const std::string Second = SoftwareToJson(1);
   EXPECT_NE(First, Second);
   EXPECT_EQ(WithoutIDs(First), WithoutIDs(Second));
@@ -122,6 +123,8 @@ TEST_F(JsonTest, DamagedFilesChangeNothingAndNameTheEntry) {
       {Replace("\"CreatedTime\": 45000.123456789", "\"CreatedTime\": 1e999"), "out of range"},
       {Replace("\"items\": [", "\"items\": {"), "not valid JSON"},
       {Replace("ü", "\xff"), "not UTF-8"},
+      // A text cannot hold it: the database would end the text there.
+      {Replace("need \\u0001", "need \\u0000"), "a NUL character (\\u0000) in a string"},
   };
   const std::string Before = AllRows();
   for (const auto& Case : Cases) {
@@ -157,20 +160,129 @@ TEST_F(JsonTest, AFailureHalfWayRollsBackWhatWasAdded) {
   EXPECT_EQ(QueryInt("SELECT count(*) FROM software"), Products + 1);
 }
 
-TEST(JsonValueTest, StringsAndNumbersReadExactly) {
-  const TKTJsonValue V =
-      ParseJson(R"({"s": "a\u00fc\ud83d\ude00\n", "r": 0.1, "i": -9223372036854775808})");
-  EXPECT_EQ(V.Find("s")->Text, "aü😀\n");
-  EXPECT_EQ(V.Find("r")->Real, 0.1);
-  EXPECT_EQ(V.Find("i")->Integer, INT64_MIN);
-  EXPECT_EQ(JsonReal(45000.0), "45000.0");
-  EXPECT_EQ(ParseJson(JsonReal(0.1)).Real, 0.1);
-  for (const char* Bad :
-       {R"({"a": 1, "a": 2})", R"("\ud83d")", "[1,]", "01", "// c\n1", "[", "\"\t\""}) {
-    EXPECT_THROW(ParseJson(Bad), EKJsonSyntax) << Bad;
+// Files of millions of values and of an object with 200,000 members are read in linear time:
+// within the test's time limit, where checking each name against every earlier one took
+// minutes.
+TEST_F(JsonTest, LargeDocumentsAreRefusedForWhatTheyHold) {
+  std::string Members = "{\"format\": 1, \"products\": []";
+  for (int M = 0; M < 200000; ++M)
+    Members += ",\n  \"member " + std::to_string(M) + "\": \"value " + std::to_string(M) + "\"";
+  std::string Values = "{\"format\": 1, \"products\": [0";
+  for (int V = 1; V < 1000000; ++V) Values += ",0";
+  const struct {
+    std::string Text;
+    std::string Message;
+  } Cases[] = {
+      {Members + "}", "The file: unknown member \"member 0\""},
+      {Members + ",\n\"member 7\": 0}",
+       "not valid JSON: line 200002, column 1: the member \"member 7\" is given twice"},
+      {Values + "]}", "products[0]: an object expected"},
+  };
+  for (const auto& Case : Cases) {
+    try {
+      ImportJson(Case.Text);
+      ADD_FAILURE() << "accepted";
+    } catch (const EKImportError& Error) {
+      EXPECT_NE(std::string(Error.what()).find(Case.Message), std::string::npos) << Error.what();
+    }
   }
-  std::string Deep(1000, '[');
-  EXPECT_THROW(ParseJson(Deep), EKJsonSyntax);
+}
+
+// Walks the value that starts at Reader's place into a text of its own, a shape that tells
+// what was read: "{a:1,b:[t,n]}".
+std::string Walk(TKTJsonReader& Reader) {
+  switch (Reader.Read()) {
+    case TKTJsonReader::TType::Null:
+      return "n";
+    case TKTJsonReader::TType::Bool:
+      return Reader.Bool() ? "t" : "f";
+    case TKTJsonReader::TType::Integer:
+      return std::to_string(Reader.Integer());
+    case TKTJsonReader::TType::Real:
+      return JsonReal(Reader.Real());
+    case TKTJsonReader::TType::Text:
+      return "'" + Reader.Text() + "'";
+    case TKTJsonReader::TType::Array: {
+      std::string Out = "[";
+      while (Reader.NextItem()) Out += (Out.size() > 1 ? "," : "") + Walk(Reader);
+      return Out + "]";
+    }
+    case TKTJsonReader::TType::Object: {
+      std::string Out = "{";
+      while (Reader.NextMember()) {
+        Out += (Out.size() > 1 ? "," : "") + Reader.Name() + ":";
+        Out += Walk(Reader);
+      }
+      return Out + "}";
+    }
+  }
+  return "?";
+}
+
+std::string ReadWhole(std::string_view Text) {
+  TKTJsonReader Reader(Text);
+  std::string Shape = Walk(Reader);
+  Reader.Finish();
+  return Shape;
+}
+
+TEST(JsonReaderTest, ValuesReadExactly) {
+  EXPECT_EQ(ReadWhole(R"({"s": "a\u00fc\ud83d\ude00\n", "r": 0.1, "i": -9223372036854775808})"),
+            "{s:'aü😀\n',r:0.1,i:-9223372036854775808}");
+  EXPECT_EQ(ReadWhole(" [true, false, null, [], {}, {\"\": 2e0}] "), "[t,f,n,[],{},{:2.0}]");
+  // A byte order mark is passed over.
+  EXPECT_EQ(ReadWhole("\xEF\xBB\xBF{\"a\": [1]}"), "{a:[1]}");
+  // What the JSON writer writes reads back as it was.
+  for (const std::string Text : {"", "quote \" back\\slash", "\x01\x1f\t\r\n", "ü € 😀"}) {
+    const std::string Quoted = JsonQuote(Text);
+    TKTJsonReader Reader(Quoted);
+    EXPECT_EQ(Reader.Read(), TKTJsonReader::TType::Text);
+    EXPECT_EQ(Reader.Text(), Text);
+  }
+  for (const double Value : {0.1, 45000.0, -1.5, 1e300, 5e-324}) {
+    const std::string Written = JsonReal(Value);
+    TKTJsonReader Reader(Written);
+    EXPECT_EQ(Reader.Read(), TKTJsonReader::TType::Real);
+    EXPECT_EQ(Reader.Real(), Value);
+  }
+  EXPECT_EQ(JsonReal(45000.0), "45000.0");
+}
+
+TEST(JsonReaderTest, WhatIsNotJsonIsNamedWithItsPlace) {
+  const struct {
+    std::string Text;
+    std::string Message;
+  } Cases[] = {
+      {R"({"a": 1, "a": 2})", "line 1, column 10: the member \"a\" is given twice"},
+      {"{\"a\": {\"a\": 1},\n \"b\": 2, \"\\u0061\": 3}",
+       "line 2, column 10: the member \"a\" is given twice"},
+      {R"(["x\u0000"])", "line 1, column 4: a NUL character (\\u0000) in a string"},
+      {"{\n\"\\u0000\": 1}", "line 2, column 2: a NUL character (\\u0000) in a string"},
+      {std::string("[1,\0 2]", 7), "line 1, column 4: a NUL byte"},
+      {"[\"\xff\"]", "line 1, column 3: not UTF-8 text"},
+      {"\xEF\xBB\xBF[1,]", "line 1, column 4: a value expected"},
+      {R"("\ud83d")", "line 1, column 2: a high surrogate without its low half"},
+      {"[1,]", "line 1, column 4: a value expected"},
+      {"[1 2]", "line 1, column 4: \"]\" expected"},
+      {"01", "line 1, column 1: a number with a leading zero"},
+      {"18446744073709551616", "the integer 18446744073709551616 is too large"},
+      {"1e999", "the number 1e999 is out of range"},
+      {"// c\n1", "line 1, column 1: a value expected"},
+      {"[", "line 1, column 2: the file ends where a value was expected"},
+      {"{\"a\" 1}", "line 1, column 6: \":\" expected"},
+      {"\"\t\"", "line 1, column 2: a control character inside a string"},
+      {"{} {}", "line 1, column 4: text after the end of the JSON value"},
+      {std::string(1000, '['), "values nested too deeply"},
+  };
+  for (const auto& Case : Cases) {
+    try {
+      ReadWhole(Case.Text);
+      ADD_FAILURE() << "accepted: " << Case.Text;
+    } catch (const EKJsonSyntax& Error) {
+      EXPECT_NE(std::string(Error.what()).find(Case.Message), std::string::npos)
+          << Error.what() << " / expected " << Case.Message;
+    }
+  }
 }
 
 }  // namespace

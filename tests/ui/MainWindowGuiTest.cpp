@@ -581,6 +581,8 @@ TEST_F(MainWindowTest, JsonExportAndImportAddTheProductToTheTree) {
   EXPECT_NE(std::string::npos, FBoxes[0].Text.find("not valid JSON")) << FBoxes[0].Text;
   EXPECT_EQ(2, RowCount());
   EXPECT_EQ(2u, Softwares().size());
+  // A refused file makes no backup.
+  EXPECT_EQ(1u, DatedBackUps(BackUpFolder()).size());
 }
 
 // From the File menu: a .md file, the question about notes, and a question before replacing;
