@@ -193,7 +193,30 @@ var Ordwell = {
     });
   },
 
+  // The first field of form that the program would refuse, with the words it refuses it with
+  // (the command handler says the same), or null: a text made only of spaces counts as none.
+  BlankRefusal: function (form) {
+    var blank = function (field) { return !/[^\s\x00-\x20]/.test(field.value); };
+    var rules = [
+      ["edtSortDescription", true, "Type a short description: one made only of spaces is not accepted."],
+      ["edtVersionString", true, "Type a version: one made only of spaces is not accepted."],
+      ["edtVersionName", false, "Type a name or leave it empty: one made only of spaces is not accepted."]
+    ];
+    for (var i = 0; i < rules.length; i++) {
+      var field = form.elements[rules[i][0]];
+      if (field && blank(field) && (rules[i][1] || field.value !== ""))
+        return { field: field, message: rules[i][2] };
+    }
+    return null;
+  },
+
   SendAddForm: function (form) {
+    var refusal = Ordwell.BlankRefusal(form);
+    if (refusal) {
+      Ordwell.ShowFormFailure(form, refusal.message);
+      refusal.field.focus();
+      return;
+    }
     var body = new URLSearchParams();
     new FormData(form).forEach(function (value, name) {
       // Line breaks travel as CR LF, as a form sent by the browser has them.

@@ -23,6 +23,9 @@ class IKIOrdwellSchemeHandle {
   // Products came back (the recover page): the window lists its products again. Nothing by
   // default.
   virtual void SoftwareListChanged() {}
+  // Shows help.htm in a window of the program's own, for when nothing on the desktop opens
+  // the help; false (the default) when it cannot.
+  virtual bool ShowHelpHere() { return false; }
 
  protected:
   // Not owned through this interface: the main window outlives every request.

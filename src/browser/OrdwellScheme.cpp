@@ -29,6 +29,19 @@
 
 namespace {
 
+// Why a page's add form is refused; the page script (ordwell.js, Ordwell.BlankRefusal) says
+// the same words before sending.
+constexpr const char* BlankDescriptionRefusal =
+    "Type a short description: one made only of spaces is not accepted.";
+
+const char* BlankVersionRefusal(const TKTVersion& Version) {
+  if (IsBlank(Version.VersionString))
+    return "Type a version: one made only of spaces is not accepted.";
+  if (!Version.VersionName.empty() && IsBlank(Version.VersionName))
+    return "Type a name or leave it empty: one made only of spaces is not accepted.";
+  return nullptr;
+}
+
 // A confirmation that sends the browser on to Url.
 std::string RedirectAnswer(const char* Confirmation, const std::string& Url) {
   return std::string(Confirmation) + "<script>location.href=\"" + Url + "\"</script>";
@@ -174,11 +187,11 @@ void TKcOrdwellScheme::AnswerWrite(std::int32_t Result, const std::string& Store
 }
 
 void TKcOrdwellScheme::SetFailureAnswer(std::int32_t Result, const std::string& StoreMessage,
-                                        const std::string& BackUrl) {
+                                        const std::string& BackUrl, bool Say) {
   const std::string Message = !StoreMessage.empty()
                                   ? StoreMessage
                                   : "The data store reported error " + std::to_string(Result) + ".";
-  CefShowError(Message);
+  if (Say) CefShowError(Message);
   SetHtmlAnswer(
       "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Not saved</title>"
       "<link rel=\"stylesheet\" href=\"files://Res/ordwell.css\"></head>"
@@ -199,6 +212,12 @@ bool TKcOrdwellScheme::DoAddVersion(const ICefRequest& Request, const TKTParamLi
     Version.EndTime = Version.StartTime;
     SoftwareID = Post.IntValue("SoftwareID", -1);
     if (SoftwareID < 0) throw std::runtime_error("Error Message");
+    // The page's script says so before sending; this guards every other way in.
+    const char* Refusal = BlankVersionRefusal(Version);
+    if (Refusal != nullptr) {
+      SetFailureAnswer(1, Refusal, VersionsPageUrl(SoftwareID), false);
+      return true;
+    }
     const std::int32_t Result = FRequestSchemeHandle->AddVersion(SoftwareID, Version);
     AnswerWrite(Result, Result != 0 ? DataAccess()->GetVersions()->LastErrorMessage() : "",
                 "Added Success;", VersionsPageUrl(SoftwareID));
@@ -221,6 +240,10 @@ bool TKcOrdwellScheme::DoAddItem(const ICefRequest& Request, const TKTParamList&
     Item.CreatedTime = OleDateNow();
     SoftwareID = PostedItemOwner(Post, "SoftwareID");
     VersionID = PostedItemOwner(Post, "VersionID");
+    if (IsBlank(Item.SortDescription)) {
+      SetFailureAnswer(1, BlankDescriptionRefusal, ItemsPageUrl(SoftwareID, VersionID), false);
+      return true;
+    }
     const auto Items = DataAccess()->GetItems();
     const std::int32_t Result = Items->InsertItem(SoftwareID, VersionID, Item);
     AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;",
@@ -296,7 +319,7 @@ bool TKcOrdwellScheme::DoBackUp(const ICefRequest&, const TKTParamList&) {
 }
 
 bool TKcOrdwellScheme::DoGetHelp(const ICefRequest&, const TKTParamList&) {
-  OpenHelp();
+  OpenHelp([this] { return FRequestSchemeHandle->ShowHelpHere(); });
   return true;
 }
 
@@ -437,8 +460,8 @@ bool TKcOrdwellScheme::DoSearch(const ICefRequest&, const TKTParamList& Query) {
   return true;
 }
 
-bool OpenHelp() {
-  return OpenHelpUrl(HelpUrl());
+bool OpenHelp(const THelpFallback& Fallback) {
+  return OpenHelpUrl(HelpUrl(), Fallback);
 }
 
 std::string HelpUrl() {
@@ -456,7 +479,7 @@ std::string HelpFileUrl() {
   return Uri ? std::string(Uri.get()) : std::string();
 }
 
-bool OpenHelpUrl(const std::string& Url) {
+bool OpenHelpUrl(const std::string& Url, const THelpFallback& Fallback) {
   if (!IsOpenableHelpUrl(Url)) {
     CefShowError("The help was not opened: \"" + Url + "\" is not a web or file address");
     return false;
@@ -464,6 +487,7 @@ bool OpenHelpUrl(const std::string& Url) {
   GError* RawError = nullptr;
   if (g_app_info_launch_default_for_uri(Url.c_str(), nullptr, &RawError)) return true;
   const TGErrorPtr Error(RawError);
+  if (Fallback && Fallback()) return true;
   CefShowError("The help at \"" + Url +
                "\" was not opened: " + (Error ? Error->message : "no program opens it"));
   return false;

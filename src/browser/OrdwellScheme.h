@@ -78,8 +78,9 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
   // message also going to the error box.
   void AnswerWrite(std::int32_t Result, const std::string& StoreMessage, const char* Confirmation,
                    const std::string& NextUrl);
+  // Say: the message also goes to the error box (a refused form only says it on the page).
   void SetFailureAnswer(std::int32_t Result, const std::string& StoreMessage,
-                        const std::string& BackUrl);
+                        const std::string& BackUrl, bool Say = true);
   // The recover page's Restore and Delete: Act on the group (SoftwareID, VersionID) of the
   // query, answered with Confirmation and the recover page.
   using TOrphanAction = std::function<void(std::int32_t SoftwareID, std::int32_t VersionID)>;
@@ -90,16 +91,19 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
   std::unique_ptr<TKCMemoryStream> FStream;
 };
 
-// Opens the help at HelpUrl(), for the F1 key and for a page's Help alike; when it cannot be
-// opened, the error box says why and the result is false.
-bool OpenHelp();
+// What shows the help when nothing on the desktop opens it; true when it did.
+using THelpFallback = std::function<bool()>;
+// Opens the help at HelpUrl(), for the F1 key and for a page's Help alike; when nothing opens
+// it, Fallback shows it; when that cannot either, the error box says why and the result is
+// false.
+bool OpenHelp(const THelpFallback& Fallback = {});
 // The address the help is opened at: the setting "OrdwellHelpUrl", else help.htm beside the
 // program as a file URI.
 std::string HelpUrl();
 // help.htm beside the program as a file URI.
 std::string HelpFileUrl();
-// Hands Url to the desktop's handler for it; when the address is refused or nothing opens
-// it, the error box says why and the result is false.
-bool OpenHelpUrl(const std::string& Url);
+// Hands Url to the desktop's handler for it, else to Fallback; when the address is refused or
+// neither opens it, the error box says why and the result is false.
+bool OpenHelpUrl(const std::string& Url, const THelpFallback& Fallback = {});
 // Only web and local-file addresses are handed to the desktop.
 bool IsOpenableHelpUrl(const std::string& Url);

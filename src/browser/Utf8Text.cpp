@@ -1,5 +1,7 @@
 #include "browser/Utf8Text.h"
 
+#include <glib.h>
+
 #include <cstdint>
 
 int Utf8SequenceLength(std::string_view Bytes, std::size_t Pos) {
@@ -51,4 +53,14 @@ std::string Utf8Sanitize(std::string_view Bytes) {
     }
   }
   return Out;
+}
+
+bool IsBlank(std::string_view Text) {
+  const std::string Valid = Utf8Sanitize(Text);
+  const char* const End = Valid.data() + Valid.size();
+  for (const char* At = Valid.data(); At < End; At = g_utf8_next_char(At)) {
+    const gunichar C = g_utf8_get_char(At);
+    if (C > 0x20 && !g_unichar_isspace(C)) return false;
+  }
+  return true;
 }

@@ -15,3 +15,7 @@ std::string Utf8Sanitize(std::string_view Bytes);
 // The length of the well-formed UTF-8 sequence that starts at Bytes[Pos], or the length of
 // its ill-formed prefix (which becomes one U+FFFD) as a negative number.
 int Utf8SequenceLength(std::string_view Bytes, std::size_t Pos);
+
+// Whether Text shows as nothing: empty, or only white space and control characters. Such a
+// name or description is refused, in the dialogs and on the pages alike.
+bool IsBlank(std::string_view Text);

@@ -16,3 +16,13 @@ std::vector<TKTKey> ParseKeys(const std::string& Keys) {
   }
   return List;
 }
+
+bool IsOneOfKeys(const std::string& Keys, guint Key, guint Modifiers) {
+  const TKTKey Pressed(
+      gdk_keyval_to_lower(Key),
+      static_cast<Gdk::ModifierType>(Modifiers & gtk_accelerator_get_default_mod_mask()));
+  for (const TKTKey& Own : ParseKeys(Keys)) {
+    if (Own == Pressed) return true;
+  }
+  return false;
+}

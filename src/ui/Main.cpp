@@ -30,14 +30,14 @@ const char* const MainCss = R"css(
 .ordwell-main statusbar * { min-height: 0; padding: 0; margin: 0; }
 )css";
 
-const TKTFormAction* FindAction(const std::string& Name) {
-  for (const TKTFormAction& Action : TKwMainForm::Actions()) {
+}  // namespace
+
+const TKTFormAction* TKwMainForm::FindAction(const std::string& Name) {
+  for (const TKTFormAction& Action : Actions()) {
     if (Action.Name == Name) return &Action;
   }
   return nullptr;
 }
-
-}  // namespace
 
 const std::vector<TKTFormAction>& TKwMainForm::Actions() {
   static const std::vector<TKTFormAction> List{
@@ -253,6 +253,12 @@ void TKwMainForm::LoadStartPage() {
 }
 
 bool TKwMainForm::on_delete_event(GdkEventAny* Event) {
+  // Text typed into a page's form is not stored until it is sent: closing would lose it.
+  if (chrmInterface.HoldsTypedText() &&
+      !Confirm("A form on the page holds text that has not been added. Close Ordwell and "
+               "discard it?",
+               ApplicationTitle, "_Keep editing", "_Discard"))
+    return true;
   // Before FormClose, which empties the tree.
   SavePlacement();
   FormClose();

@@ -135,6 +135,11 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   std::string SelectedSoftwareName() const;
   // The action list, in design order.
   static const std::vector<TKTFormAction>& Actions();
+  // The action named Name, or null.
+  static const TKTFormAction* FindAction(const std::string& Name);
+  // Whether the keyboard is in a text field: an entry or text view of the window, or a field
+  // of the page.
+  bool KeyboardInTextField();
 
   // The window's size, maximised state, tree width, selected software and page as they are
   // now, as the next start restores them.
@@ -163,6 +168,7 @@ class TKwMainForm : public Gtk::ApplicationWindow {
  protected:
   void on_show() override;
   bool on_delete_event(GdkEventAny* Event) override;
+  bool on_key_press_event(GdkEventKey* Event) override;
 
  private:
   void BuildTree();

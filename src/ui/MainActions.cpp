@@ -77,7 +77,7 @@ void TKwMainForm::actStartPageExecute() {
 }
 
 void TKwMainForm::actContentExecute() {
-  OpenHelp();
+  OpenHelp([this] { return FPageServices.ShowHelpHere(); });
 }
 
 void TKwMainForm::actAboutExecute() {

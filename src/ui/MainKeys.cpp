@@ -23,6 +23,9 @@ const TKTShortcutRow TreeKeys[] = {
     {"Software tree", "Menu of the selected software", "<Shift>F10 Menu"},
 };
 
+// The actions whose keys a text field has for itself (its own undo and redo).
+const char* const TextFieldActions[] = {"actUndo", "actRedo"};
+
 }  // namespace
 
 void TKwMainForm::InstallWindowKeys() {
@@ -54,17 +57,33 @@ void TKwMainForm::InstallWindowKeys() {
 gboolean TKwMainForm::WindowKeyPressed(GtkAccelGroup*, GObject*, guint Key,
                                        GdkModifierType Modifiers, gpointer Data) {
   auto* Form = static_cast<TKwMainForm*>(Data);
-  const TKTKey Pressed(
-      gdk_keyval_to_lower(Key),
-      static_cast<Gdk::ModifierType>(Modifiers & gtk_accelerator_get_default_mod_mask()));
   for (const TKTFormAction& Action : Actions()) {
-    for (const TKTKey& Own : ParseKeys(Action.ShortCut)) {
-      if (Own != Pressed) continue;
-      (Form->*Action.Execute)();
-      return TRUE;
-    }
+    if (!IsOneOfKeys(Action.ShortCut, Key, Modifiers)) continue;
+    (Form->*Action.Execute)();
+    return TRUE;
   }
   return FALSE;
+}
+
+bool TKwMainForm::KeyboardInTextField() {
+  GtkWidget* Focus = gtk_window_get_focus(GTK_WINDOW(gobj()));
+  if (Focus == nullptr) return false;
+  if (GTK_IS_EDITABLE(Focus) || GTK_IS_TEXT_VIEW(Focus)) return true;
+  return Focus == chrmInterface.Widget() && chrmInterface.EditingText();
+}
+
+bool TKwMainForm::on_key_press_event(GdkEventKey* Event) {
+  // The window's accelerators come before the focused widget; the keys that text fields use
+  // for their own undo go to the field first while it has the keyboard, and never on to the
+  // Edit menu.
+  for (const char* Name : TextFieldActions) {
+    if (IsOneOfKeys(FindAction(Name)->ShortCut, Event->keyval, Event->state) &&
+        KeyboardInTextField()) {
+      gtk_window_propagate_key_event(GTK_WINDOW(gobj()), Event);
+      return true;
+    }
+  }
+  return Gtk::ApplicationWindow::on_key_press_event(Event);
 }
 
 void TKwMainForm::actFindExecute() {

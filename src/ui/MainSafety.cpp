@@ -9,6 +9,7 @@
 
 #include "browser/CommandUrls.h"
 #include "data/AutoBackUp.h"
+#include "data/BackUpContents.h"
 #include "data/Restore.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
@@ -17,6 +18,19 @@
 void TKwMainForm::actRestoreBackUpExecute() {
   const auto FileName = ShowOpenDialog({"Restore from backup", "", ""});
   if (!FileName) return;
+  // The whole database is replaced: the question names what takes its place.
+  TKTBackUpContents Contents;
+  try {
+    Contents = DescribeBackUp(*FileName);
+  } catch (const std::exception& Error) {
+    ShowErrorMessage(std::string("The backup was not restored: ") + Error.what());
+    return;
+  }
+  if (!Confirm("Replace the whole database with the backup \"" + *FileName + "\"? " +
+                   BackUpContentsText(Contents) +
+                   " The database as it is now is saved in the backup folder first.",
+               "Restore from backup"))
+    return;
   std::string Saved;
   std::vector<std::string> LeftOut;
   try {

@@ -30,6 +30,13 @@ std::string EditCaption(const std::string& Caption) {
 void TKwMainForm::BuildEditMenu(Gtk::Menu& Edit) {
   FUndoItem = &AddActionItem(Edit, "actUndo");
   FRedoItem = &AddActionItem(Edit, "actRedo");
+  // The keys are the text field's own while the keyboard is in one.
+  FUndoItem->set_tooltip_text(
+      "Takes back the last change stored in this session. While the keyboard is in a text "
+      "field, its keys undo the typing there instead.");
+  FRedoItem->set_tooltip_text(
+      "Does the change taken back again. While the keyboard is in a text field, its keys "
+      "redo the typing there instead.");
   Edit.signal_show().connect([this] { UpdateEditMenu(); });
   UpdateEditMenu();
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "data/BackUpExport.h"
 #include "data/IDataAccess.h"
@@ -127,15 +128,32 @@ void TKCPageServices::Export(std::int32_t SoftwareID) {
 }
 
 void TKCPageServices::ReleaseNotes(std::int32_t SoftwareID) {
-  const auto FileName =
-      ShowSaveDialog({"Export Release Notes", "CHANGELOG.md", "Markdown file", "*.md", "md"});
+  // The notes are chosen in the dialog itself: cancelling it writes nothing.
+  bool WithNotes = false;
+  TKTSaveDialogRequest Request("Export Release Notes", "CHANGELOG.md", "Markdown file", "*.md",
+                               "md");
+  Request.Choice = "Add the _notes of each item under its line";
+  Request.Chosen = &WithNotes;
+  const auto FileName = ShowSaveDialog(Request);
   if (!FileName) return;
   const std::optional<bool> Exists = MayWrite(*FileName);
   if (!Exists) return;
-  const bool WithNotes = Confirm("Add the notes of each item under its line?", ApplicationTitle);
   try {
     ExportReleaseNotes(SoftwareID, *FileName, *Exists, WithNotes);
   } catch (const std::exception& Error) {
     ReportFailure("The release notes were not exported", Error);
   }
+}
+
+bool TKCPageServices::ShowHelpHere() {
+  if (!FHelpWindow) {
+    try {
+      FHelpWindow = std::make_unique<TKwHelpWindow>(ProgramDir() + "help.htm");
+    } catch (const std::exception&) {
+      // The caller says that the help was not opened, and why the desktop could not.
+      return false;
+    }
+  }
+  FHelpWindow->present();
+  return true;
 }

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "browser/IOrdwellSchemeHandle.h"
 #include "engine/webkit/Chromium.h"
+#include "ui/HelpWindow.h"
 
 class TKCPageServices final : public IKIOrdwellSchemeHandle {
  public:
@@ -29,17 +31,21 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   std::int32_t SynchronizeData() override;
   // Asks for a file and writes the report of SoftwareID to it, replacing an old one.
   void Export(std::int32_t SoftwareID) override;
-  // Asks for a .md file and whether to add the items' notes, asks before replacing a file,
-  // and writes the release notes of SoftwareID.
+  // Asks for a .md file and, in the same dialog, whether to add the items' notes; asks before
+  // replacing a file, and writes the release notes of SoftwareID.
   void ReleaseNotes(std::int32_t SoftwareID) override;
   // Runs DataChanged.
   void DataChanged() override { FDataChanged(); }
   // Runs SoftwareAdded: the tree lists the products again.
   void SoftwareListChanged() override { FSoftwareAdded(); }
+  // help.htm in the help window (one, raised again when asked again); false when the file
+  // cannot be read.
+  bool ShowHelpHere() override;
 
  private:
   TChromium& FBrowser;
   Gtk::Window& FParent;
   std::function<void()> FSoftwareAdded;
   std::function<void()> FDataChanged;
+  std::unique_ptr<TKwHelpWindow> FHelpWindow;
 };

@@ -1,5 +1,6 @@
 #include "ui/Prompts.h"
 
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/stock.h>
 
@@ -38,7 +39,14 @@ Gtk::Window* ActiveWindow() {
 }
 
 int RealMessageBox(const TKTMessageBoxRequest& Request) {
-  Gtk::MessageDialog Dialog(Request.Text, false, Request.Type, Request.Buttons, true);
+  const bool Named = Request.Buttons == Gtk::BUTTONS_YES_NO && !Request.YesLabel.empty();
+  Gtk::MessageDialog Dialog(Request.Text, false, Request.Type,
+                            Named ? Gtk::BUTTONS_NONE : Request.Buttons, true);
+  if (Named) {
+    Dialog.add_button(Request.NoLabel, Gtk::RESPONSE_NO);
+    Dialog.add_button(Request.YesLabel, Gtk::RESPONSE_YES);
+    Dialog.set_default_response(Gtk::RESPONSE_NO);
+  }
   Dialog.set_title(Request.Caption);
   if (Gtk::Window* Parent = ActiveWindow()) Dialog.set_transient_for(*Parent);
   return Dialog.run();
@@ -75,7 +83,16 @@ std::optional<std::string> RealSaveDialog(const TKTSaveDialogRequest& Request) {
   // Whether an existing file is replaced is the caller's decision.
   Dialog.set_do_overwrite_confirmation(false);
   Dialog.set_current_name(Request.FileName);
-  return Dialog.Choose();
+  Gtk::CheckButton Choice(Request.Choice, true);
+  if (Request.Chosen != nullptr && !Request.Choice.empty()) {
+    Choice.set_active(*Request.Chosen);
+    Dialog.set_extra_widget(Choice);
+    Choice.show();
+  }
+  auto Name = Dialog.Choose();
+  if (Name && Request.Chosen != nullptr && !Request.Choice.empty())
+    *Request.Chosen = Choice.get_active();
+  return Name;
 }
 
 std::optional<std::string> RealOpenDialog(const TKTOpenDialogRequest& Request) {
@@ -114,6 +131,14 @@ int ShowMessageBox(const TKTMessageBoxRequest& Request) {
 bool Confirm(const std::string& Text, const std::string& Caption, Gtk::ButtonsType Buttons) {
   const int Affirmative = Buttons == Gtk::BUTTONS_OK_CANCEL ? Gtk::RESPONSE_OK : Gtk::RESPONSE_YES;
   return ShowMessageBox({Text, Caption, Gtk::MESSAGE_QUESTION, Buttons}) == Affirmative;
+}
+
+bool Confirm(const std::string& Text, const std::string& Caption, const std::string& KeepLabel,
+             const std::string& ProceedLabel) {
+  TKTMessageBoxRequest Request{Text, Caption, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO};
+  Request.YesLabel = ProceedLabel;
+  Request.NoLabel = KeepLabel;
+  return ShowMessageBox(Request) == Gtk::RESPONSE_YES;
 }
 
 void ShowMessage(const std::string& Text) {

@@ -8,24 +8,50 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 // The caption of the program's message boxes and of the main window.
 inline constexpr const char* ApplicationTitle = "Ordwell";
 
 struct TKTMessageBoxRequest {
+  // Not an aggregate: the button labels below stay optional for every caller.
+  TKTMessageBoxRequest(std::string AText = {}, std::string ACaption = {},
+                       Gtk::MessageType AType = Gtk::MESSAGE_INFO,
+                       Gtk::ButtonsType AButtons = Gtk::BUTTONS_OK)
+      : Text(std::move(AText)), Caption(std::move(ACaption)), Type(AType), Buttons(AButtons) {}
+
   std::string Text;
   std::string Caption;
   Gtk::MessageType Type = Gtk::MESSAGE_INFO;
   Gtk::ButtonsType Buttons = Gtk::BUTTONS_OK;
+  // With Yes/No buttons: the buttons' own words (with "_" before the access key) when set,
+  // No first and the default, as a question about losing work is asked.
+  std::string YesLabel;
+  std::string NoLabel;
 };
 
 struct TKTSaveDialogRequest {
+  // Not an aggregate: the choice below stays optional for every caller.
+  TKTSaveDialogRequest(std::string ATitle = {}, std::string AFileName = {},
+                       std::string AFilterName = {}, std::string AFilterPattern = {},
+                       std::string ADefaultExt = {})
+      : Title(std::move(ATitle)),
+        FileName(std::move(AFileName)),
+        FilterName(std::move(AFilterName)),
+        FilterPattern(std::move(AFilterPattern)),
+        DefaultExt(std::move(ADefaultExt)) {}
+
   std::string Title;
   std::string FileName;
   std::string FilterName;
   std::string FilterPattern;
   // Appended (with a dot) to a chosen name that has no extension.
   std::string DefaultExt;
+  // When set, a check box of the dialog with this caption; it starts as *Chosen, and *Chosen
+  // is what it shows when the dialog is accepted (a choice made with the file, so that
+  // cancelling the dialog cancels both).
+  std::string Choice;
+  bool* Chosen = nullptr;
 };
 
 struct TKTOpenDialogRequest {
@@ -58,6 +84,10 @@ int ShowMessageBox(const TKTMessageBoxRequest& Request);
 // the close box answer neither, and so count as No, as does any other answer.
 bool Confirm(const std::string& Text, const std::string& Caption,
              Gtk::ButtonsType Buttons = Gtk::BUTTONS_YES_NO);
+// Asks Text with two buttons named after what they do: true only for ProceedLabel's; Escape,
+// the close box and KeepLabel's button (the default) answer No.
+bool Confirm(const std::string& Text, const std::string& Caption, const std::string& KeepLabel,
+             const std::string& ProceedLabel);
 // A plain message with an OK button and the application title as caption.
 void ShowMessage(const std::string& Text);
 std::optional<std::string> ShowSaveDialog(const TKTSaveDialogRequest& Request);

@@ -2,6 +2,7 @@
 
 #include <glibmm/ustring.h>
 
+#include "browser/Utf8Text.h"
 #include "ui/Memo.h"
 #include "ui/Mnemonic.h"
 
@@ -28,9 +29,5 @@ void MakeDefaultButton(Gtk::Button& Button) {
 }
 
 bool IsBlank(const std::string& Text) {
-  // Control characters count as white space, as they show as nothing.
-  for (gunichar C : Glib::ustring(Text)) {
-    if (C > 0x20 && !g_unichar_isspace(C)) return false;
-  }
-  return true;
+  return IsBlank(std::string_view(Text));
 }

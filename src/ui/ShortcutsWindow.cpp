@@ -11,7 +11,8 @@ TKwShortcutsWindow::TKwShortcutsWindow(const std::vector<TKTShortcutRow>& Rows) 
   set_modal(false);
   auto* Section = Gtk::manage(new Gtk::ShortcutsSection());
   Section->property_section_name() = "shortcuts";
-  Section->property_max_height() = 12;
+  // Every group on one page, in columns, rather than pages to turn.
+  Section->property_max_height() = 16;
   std::map<std::string, Gtk::ShortcutsGroup*> Groups;
   for (const TKTShortcutRow& Row : Rows) {
     Gtk::ShortcutsGroup*& Group = Groups[Row.Group];
@@ -27,6 +28,9 @@ TKwShortcutsWindow::TKwShortcutsWindow(const std::vector<TKTShortcutRow>& Rows) 
   }
   add(*Section);
   Section->show_all();
+  // Without a section named, the window opens on its search page, empty until one types.
+  property_section_name() = "shortcuts";
+  set_default_size(900, 640);
   // Escape and the close box hide it, for the next Ctrl+? to show again.
   signal_delete_event().connect([this](GdkEventAny*) {
     hide();

@@ -302,7 +302,8 @@ TEST_F(OrdwellSchemeTest, OnlyTheFirstPostElementIsRead) {
   const std::int32_t Software = AddSoftware("Alpha");
   auto Request = std::make_shared<TFakeRequest>(CommandUrl("AddVersion"), std::nullopt);
   Request->SetPostData(MakeFakePostData(
-      {"edtVersionName=one&SoftwareID=" + std::to_string(Software), "edtVersionName=two"}));
+      {"edtVersionString=1.0&edtVersionName=one&SoftwareID=" + std::to_string(Software),
+       "edtVersionName=two"}));
   FEngine->Issue(Request);
   const TKTVersions Versions = VersionsOf(Software);
   ASSERT_EQ(Versions.size(), 1u);

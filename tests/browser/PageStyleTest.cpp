@@ -107,4 +107,18 @@ TEST_F(PageStyleTest, TextKeepsItsContrastInBothSchemes) {
   }
 }
 
+// The focus ring is a control's only mark of the keyboard: it stands out (3:1, as for any
+// part of a control) from every background a control sits on, and inside a group of buttons,
+// which clips what lies outside a button, it is drawn within the button.
+TEST_F(PageStyleTest, TheFocusRingIsPlainInBothSchemesAndInsideGroups) {
+  for (const TKTPalette* Scheme : {&Light, &DarkScheme}) {
+    for (const char* Background : {"bg", "panel", "hover", "row-hover", "accent-soft"}) {
+      EXPECT_GE(Contrast(Scheme->at("focus"), Scheme->at(Background)), 3.0)
+          << (Scheme == &Light ? "light" : "dark") << ": --focus on --" << Background;
+    }
+  }
+  EXPECT_NE(std::string::npos, Css.find(".Toolbar .Group button:focus-visible { outline-offset: -"))
+      << "a group's buttons draw their ring inside";
+}
+
 }  // namespace

@@ -585,8 +585,8 @@ TEST_F(MainWindowTest, JsonExportAndImportAddTheProductToTheTree) {
   EXPECT_EQ(1u, DatedBackUps(BackUpFolder()).size());
 }
 
-// From the File menu: a .md file, the question about notes, and a question before replacing;
-// from a page's command the same flow, its failure explained.
+// From the File menu: a .md file with the notes chosen in the same dialog, and a question
+// before replacing; from a page's command the same flow, its failure explained.
 TEST_F(MainWindowTest, ReleaseNotesAreSavedFromTheMenuAndThePage) {
   const std::int32_t ID = AddSoftware("Noted");
   const std::int32_t Version = AddVersion(ID, "1.0", "First", stFinished);
@@ -597,12 +597,13 @@ TEST_F(MainWindowTest, ReleaseNotesAreSavedFromTheMenuAndThePage) {
   const std::string Target = FFolder + "CHANGELOG.md";
   WriteFile(Target, "old notes");
   FSaveAnswers = {Target};
-  FBoxAnswers = {Gtk::RESPONSE_YES, Gtk::RESPONSE_NO};  // replace it; no notes
+  FBoxAnswers = {Gtk::RESPONSE_YES};  // replace it
   Form->actReleaseNotesExecute();
   ASSERT_EQ(1u, FSaveDialogs.size());
   EXPECT_EQ("CHANGELOG.md", FSaveDialogs[0].FileName);
   EXPECT_EQ("*.md", FSaveDialogs[0].FilterPattern);
-  ASSERT_EQ(2u, FBoxes.size());
+  EXPECT_EQ("Add the _notes of each item under its line", FSaveDialogs[0].Choice);
+  ASSERT_EQ(1u, FBoxes.size());
   EXPECT_NE(std::string::npos, FBoxes[0].Text.find("already exists")) << FBoxes[0].Text;
   const std::string Notes = ReadFile(Target);
   EXPECT_NE(std::string::npos, Notes.find("\n### Added\n\n- Faster \\*start\\*\n")) << Notes;
@@ -611,9 +612,9 @@ TEST_F(MainWindowTest, ReleaseNotesAreSavedFromTheMenuAndThePage) {
   FBoxes.clear();
   FSaveAnswers = {FFolder + "gone/CHANGELOG.md"};
   Form->chrmInterface.Load(CommandUrl("ReleaseNotes", "SoftwareID=" + std::to_string(ID)));
-  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 2; }));
-  EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[1].Type);
-  EXPECT_NE(std::string::npos, FBoxes[1].Text.find("does not exist")) << FBoxes[1].Text;
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 1; }));
+  EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+  EXPECT_NE(std::string::npos, FBoxes[0].Text.find("does not exist")) << FBoxes[0].Text;
 }
 
 // The badge counts waiting and processing items of each software, and is counted again when

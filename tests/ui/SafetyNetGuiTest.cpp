@@ -139,8 +139,10 @@ TEST_F(SafetyNetTest, RestoreFromBackupReopensTheDataBaseOrChangesNothing) {
   FBoxes.clear();
   FOpenAnswers = {Backup};
   Form->actRestoreBackUpExecute();
-  ASSERT_EQ(FBoxes.size(), 1u);
-  EXPECT_NE(FBoxes[0].Text.find("is restored"), std::string::npos) << FBoxes[0].Text;
+  // The question first (answered Yes), then what was done.
+  ASSERT_EQ(FBoxes.size(), 2u);
+  EXPECT_EQ(FBoxes[0].Type, Gtk::MESSAGE_QUESTION);
+  EXPECT_NE(FBoxes[1].Text.find("is restored"), std::string::npos) << FBoxes[1].Text;
   EXPECT_EQ(TreeTexts(), std::vector<std::string>{"Monday"});
   const std::vector<std::string> Saved = DatedBackUps(BackUpFolder());
   ASSERT_EQ(Saved.size(), 1u);

@@ -9,6 +9,7 @@
 
 #include "engine/PumpHook.h"
 #include "engine/webkit/ConsoleScript.h"
+#include "engine/webkit/FormScript.h"
 #include "engine/webkit/Navigation.h"
 #include "engine/webkit/WebKitAdapter.h"
 
@@ -28,11 +29,16 @@ struct TChromium::TImpl {
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Data);
   static void OnConsoleScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,
                                      gpointer Data);
+  static void OnFormScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,
+                                  gpointer Data);
 
   TChromium& Owner;
   WebKitUserContentManager* Manager = nullptr;
   WebKitWebView* View = nullptr;
   std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+  // What the page's form watch last said; a new page starts with neither.
+  bool EditingText = false;
+  bool HoldsTypedText = false;
 };
 
 namespace {
@@ -144,6 +150,12 @@ gboolean TChromium::TImpl::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* Di
 }
 
 void TChromium::TImpl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Data) {
+  if (Event == WEBKIT_LOAD_COMMITTED) {
+    // The page that had the fields is gone.
+    auto* Impl = static_cast<TChromium::TImpl*>(Data);
+    Impl->EditingText = false;
+    Impl->HoldsTypedText = false;
+  }
   if (Event != WEBKIT_LOAD_FINISHED) return;
   static_cast<TChromium::TImpl*>(Data)->Deliver([](TChromium& Owner) {
     if (Owner.OnLoadEnd) Owner.OnLoadEnd();
@@ -165,6 +177,18 @@ void TChromium::TImpl::OnConsoleScriptMessage(WebKitUserContentManager*,
   Impl->Deliver([Message, Source, Line](TChromium& Owner) {
     if (Owner.OnConsoleMessage) Owner.OnConsoleMessage(Message, Source, Line);
   });
+}
+
+void TChromium::TImpl::OnFormScriptMessage(WebKitUserContentManager*,
+                                           WebKitJavascriptResult* Result, gpointer Data) {
+  // Kept at once rather than queued: the window reads it when a key comes, which may be
+  // before the next work pass.
+  auto* Impl = static_cast<TChromium::TImpl*>(Data);
+  TGCharPtr Text(jsc_value_to_string(webkit_javascript_result_get_js_value(Result)));
+  const std::string State = Text ? Text.get() : "";
+  if (State.size() != 2) return;
+  Impl->EditingText = State[0] == 'E';
+  Impl->HoldsTypedText = State[1] == 'T';
 }
 
 namespace {
@@ -195,6 +219,14 @@ TChromium::TImpl::TImpl(TChromium& AOwner) : Owner(AOwner) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(Manager, Console);
   webkit_user_script_unref(Console);
+  g_signal_connect(Manager, (std::string("script-message-received::") + FormMessageHandler).c_str(),
+                   G_CALLBACK(OnFormScriptMessage), this);
+  webkit_user_content_manager_register_script_message_handler(Manager, FormMessageHandler);
+  WebKitUserScript* FormWatch =
+      webkit_user_script_new(FormWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(Manager, FormWatch);
+  webkit_user_script_unref(FormWatch);
 
   View = WEBKIT_WEB_VIEW(
       g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", Engine.Context(),
@@ -253,6 +285,18 @@ void TChromium::ExecuteJavaScript(const std::string& Code, const std::string& Sc
 std::string TChromium::CurrentUrl() const {
   const char* Uri = webkit_web_view_get_uri(FImpl->View);
   return Uri != nullptr ? Uri : "";
+}
+
+void TChromium::LoadHtml(const std::string& Html, const std::string& BaseUrl) {
+  webkit_web_view_load_html(FImpl->View, Html.c_str(), BaseUrl.c_str());
+}
+
+bool TChromium::EditingText() const {
+  return FImpl->EditingText;
+}
+
+bool TChromium::HoldsTypedText() const {
+  return FImpl->HoldsTypedText;
 }
 
 void TChromium::GoBack() {

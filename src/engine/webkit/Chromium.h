@@ -20,6 +20,14 @@ class TChromium : public ICefScriptHost {
   GtkWidget* Widget() const;
   // Loads URL into the main frame.
   void Load(const std::string& Url);
+  // Shows Html as the page at BaseUrl (one of the program's schemes), for text the program
+  // has read itself.
+  void LoadHtml(const std::string& Html, const std::string& BaseUrl);
+  // Whether the page's keyboard focus is in a text field: keys that the field uses are then
+  // its own.
+  bool EditingText() const;
+  // Whether a form the page shows holds text typed and not yet sent.
+  bool HoldsTypedText() const;
   // Runs script in the main frame.
   void ExecuteJavaScript(const std::string& Code, const std::string& ScriptUrl,
                          int StartLine) override;
