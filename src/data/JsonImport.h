@@ -26,3 +26,6 @@ struct TKTImportResult {
 TKTImportResult ImportJson(std::string_view Text);
 // Reads FileName and imports it; "-" reads standard input.
 TKTImportResult ImportJsonFile(const std::string& FileName);
+// What an import did, in words: "Imported 1 software (new ID 7) with 1 version and 3 items
+// from "FILE"".
+std::string ImportResultText(const TKTImportResult& Result, const std::string& FileName);

@@ -21,19 +21,23 @@ void TKwMainForm::actExportJsonExecute() {
     ExportSoftwareJson(Node->ID, *FileName, true);
   } catch (const std::exception& Error) {
     ShowErrorMessage(std::string("The software was not exported as JSON: ") + Error.what());
+    return;
   }
+  ShowWritten("The software was exported as JSON to \"" + *FileName + "\".", *FileName);
 }
 
 void TKwMainForm::actImportJsonExecute() {
   const auto FileName = ShowOpenDialog({"Import", "JSON file", "*.json"});
   if (!FileName) return;
+  TKTImportResult Result;
   try {
     // A dated backup first, so an unwanted import can be taken back with a restore.
     BackUpBeforeImport();
-    ImportJsonFile(*FileName);
+    Result = ImportJsonFile(*FileName);
   } catch (const std::exception& Error) {
     ShowErrorMessage(std::string("The file was not imported: ") + Error.what());
     return;
   }
   RefreshSoftwareTree();
+  ShowWritten(ImportResultText(Result, *FileName) + ".", *FileName);
 }
