@@ -193,11 +193,12 @@ TEST_F(UndoHistoryTest, AnEditIsWrittenOnlyOverTheRowItWasFilledFrom) {
         WriteIfUnchanged(Key, Seen, [&] { return Items.UpdateItem(Case.ID, Item); });
     EXPECT_EQ(Case.Drift, Result.Drift);
     EXPECT_EQ(0, Result.Code);
-    EXPECT_EQ(ReadRowImage(Key), Result.Now);
     if (Case.Drift == TKTRowDrift::None) {
+      EXPECT_EQ(Seen, Result.Now);
       EXPECT_EQ(Item.SortDescription, std::get<std::string>((*ReadRowImage(Key))[3].Value));
       EXPECT_EQ("Undo Edit Item 'Typed'", History().UndoCaption());
     } else {
+      EXPECT_EQ(ReadRowImage(Key), Result.Now);
       EXPECT_EQ(Before, Dump());
       EXPECT_EQ(Case.Said, RowDriftText(Key, Result.Drift, Seen, Result.Now, "another program",
                                         "you opened it"));
