@@ -527,11 +527,14 @@ TEST_F(DialogsTest, AnEditDialogNeverWritesOverAChangeMadeWhileItWasOpen) {
       TypeText(Form, "Typed");
       EXPECT_EQ("Typed", Form.edtShortDescription.get_text());
       TForeignWriterProcess(GetDataBaseFileName(), Case.Foreign + std::to_string(Item)).Wait();
+      // A button pressed by key shows itself pressed for a moment before it clicks.
       PressKey(Form, GDK_KEY_Return);
+      PumpUntil([&] { return !FBoxes.empty() || Form.ModalResult() == mrOk; }, 3.0);
       AfterFirstOK = Form.ModalResult();
       Shown = Form.edtShortDescription.get_text();
       Notes = Form.mmoNote.GetText();
       PressKey(Form, GDK_KEY_Return);
+      PumpUntil([&] { return FBoxes.size() > 1 || Form.ModalResult() == mrOk; }, 3.0);
       return Form.ModalResult() == mrOk ? int(mrOk) : int(mrCancel);
     };
     Main.EditItem(Software, Version, Item);
@@ -552,7 +555,9 @@ TEST_F(DialogsTest, AnEditDialogNeverWritesOverAChangeMadeWhileItWasOpen) {
     EXPECT_EQ(Gtk::BUTTONS_YES_NO, FBoxes[0].Buttons);
     EXPECT_EQ(0u, FBoxes[0].Text.rfind(Name + "changed by another program since you opened it", 0))
         << FBoxes[0].Text;
-    if (Case.Answer == Gtk::RESPONSE_YES) EXPECT_EQ("Noted elsewhere", Notes);
+    if (Case.Answer == Gtk::RESPONSE_YES) {
+      EXPECT_EQ("Noted elsewhere", Notes);
+    }
     TKTItem Stored;
     GlobalDataAccess->GetItems()->GetItem(Item, Stored);
     EXPECT_EQ(Case.Stored, Stored.SortDescription);
@@ -594,6 +599,11 @@ TEST_F(DialogsTest, VersionAndSoftwareDialogsRefuseToWriteOverAnotherProgramsCha
       Before =
           DumpRows(GetDataBaseFileName(), "software") + DumpRows(GetDataBaseFileName(), "versions");
       PressKey(Dialog, GDK_KEY_Return);
+      PumpUntil(
+          [&] {
+            return !FBoxes.empty() || dynamic_cast<TKwFormDialog&>(Dialog).ModalResult() == mrOk;
+          },
+          3.0);
       Result = dynamic_cast<TKwFormDialog&>(Dialog).ModalResult();
       return int(mrCancel);
     };

@@ -66,7 +66,7 @@ class MainWindowTest : public UiTest {
   // What the status bar shows now.
   std::string StatusText() {
     std::string Text;
-    if (Gtk::Container* Area = Form->stat1.get_message_area())
+    if (auto* Area = dynamic_cast<Gtk::Container*>(Form->stat1.get_message_area()))
       for (Gtk::Widget* Child : Area->get_children())
         if (auto* Label = dynamic_cast<Gtk::Label*>(Child)) Text += Label->get_text();
     return Text;
@@ -686,9 +686,9 @@ TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {
   FSaveAnswers = {DataBase, Linked};
   Form->Export(ID);
   Form->actBackUpExecute();
-  // The backup first asks about replacing the existing file (answered Yes).
-  ASSERT_EQ(3u, FBoxes.size());
-  for (const std::size_t Error : {0u, 2u}) {
+  // The backup refuses at once, without asking whether to replace the file first.
+  ASSERT_EQ(2u, FBoxes.size());
+  for (const std::size_t Error : {0u, 1u}) {
     EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[Error].Type);
     EXPECT_NE(std::string::npos, FBoxes[Error].Text.find("is the database file"))
         << FBoxes[Error].Text;
