@@ -436,7 +436,7 @@ function DeleteOrphans(softwareId, versionId, versions, items) {
   var what = versionId < 0 ? "product " + softwareId : "version " + versionId;
   var rows = (versions ? versions + (versions === 1 ? " version and " : " versions and ") : "") +
              items + (items === 1 ? " item" : " items");
-  if (!confirm("Delete for good the " + rows + " left by " + what + "? This cannot be undone."))
+  if (!confirm("Delete the " + rows + " left by " + what + "? Edit > Undo can take it back."))
     return;
   Ordwell.Go("DeleteOrphans", RecoverOwner(softwareId, versionId));
 }

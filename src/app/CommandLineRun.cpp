@@ -92,14 +92,7 @@ std::string RunImport(const TKTOptions& Options) {
   // The backup once the file has been read and checked: a refused file leaves the backups as
   // they were.
   BackUpBeforeImport();
-  const TKTImportResult Result = Import.Add();
-  std::string IDs;
-  for (const std::int32_t ID : Result.SoftwareIDs)
-    IDs += (IDs.empty() ? "" : ", ") + std::to_string(ID);
-  return "Imported " + std::to_string(Result.SoftwareIDs.size()) + " software (new ID" +
-         (Result.SoftwareIDs.size() == 1 ? " " : "s ") + IDs + ") with " +
-         std::to_string(Result.Versions) + " versions and " + std::to_string(Result.Items) +
-         " items from \"" + Options.FileName + "\"";
+  return ImportResultText(Import.Add(), Options.FileName);
 }
 
 std::string RunRestore(const TKTOptions& Options) {

@@ -94,6 +94,19 @@ std::int32_t RecordItemsChange(const char* Verb, const TKTItemIDs& ItemIDs,
   return History->Record({Verb, Noun, ""}, Rows, Write);
 }
 
+// The recover page's restore or delete of what deletes left behind: a step of the window's
+// history like any other change, so that undo can take it back and a refusal never blames
+// another program for the window's own work. Act raises when the group changed meanwhile.
+void RecordRecover(const TKTChangeName& Name, const std::vector<TKTRowKey>& Rows,
+                   const std::function<void()>& Act) {
+  TKCUndoHistory* History = DataAccess()->History();
+  if (!History) return Act();
+  History->Record(Name, Rows, [&] {
+    Act();
+    return 0;
+  });
+}
+
 // The item buttons' actions for several items at once.
 std::int32_t ApplyItemsAction(const TKTItemIDs& ItemIDs, std::int32_t Action, std::string& Error) {
   if (const auto Type = ItemActionType(Action))
@@ -396,16 +409,27 @@ bool TKcOrdwellScheme::DoRecover(const ICefRequest&, const TKTParamList&) {
 }
 
 bool TKcOrdwellScheme::DoRestoreOrphans(const ICefRequest&, const TKTParamList& Query) {
-  return AnswerOrphanAction(Query, "Restored;",
-                            [this](std::int32_t SoftwareID, std::int32_t VersionID) {
-                              RestoreOrphanOwner(*GlobalDataBase, SoftwareID, VersionID);
-                              FRequestSchemeHandle->SoftwareListChanged();
-                            });
+  return AnswerOrphanAction(
+      Query, "Restored;", [this](std::int32_t SoftwareID, std::int32_t VersionID) {
+        const bool Product = VersionID < 0;
+        RecordRecover(
+            {"Restore", Product ? "Software" : "Version",
+             Product ? RecoveredProductName(SoftwareID) : RecoveredVersionName(VersionID)},
+            {OrphanOwnerRow(SoftwareID, VersionID)},
+            [&] { RestoreOrphanOwner(*GlobalDataBase, SoftwareID, VersionID); });
+        FRequestSchemeHandle->SoftwareListChanged();
+      });
 }
 
 bool TKcOrdwellScheme::DoDeleteOrphans(const ICefRequest&, const TKTParamList& Query) {
   return AnswerOrphanAction(Query, "Deleted;", [](std::int32_t SoftwareID, std::int32_t VersionID) {
-    DeleteOrphans(*GlobalDataBase, SoftwareID, VersionID);
+    const std::vector<TKTRowKey> Rows = OrphanRows(*GlobalDataBase, SoftwareID, VersionID);
+    const std::string Noun = std::to_string(Rows.size()) + (Rows.size() == 1 ? " row" : " rows") +
+                             " left by " +
+                             (VersionID < 0 ? "product " + std::to_string(SoftwareID)
+                                            : "version " + std::to_string(VersionID));
+    RecordRecover({"Delete", Noun, ""}, Rows,
+                  [&] { DeleteOrphans(*GlobalDataBase, SoftwareID, VersionID); });
   });
 }
 

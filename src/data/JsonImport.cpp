@@ -413,3 +413,16 @@ TKCJsonImport ReadJsonImport(const std::string& FileName) {
 TKTImportResult ImportJson(std::string_view Text) {
   return TKCJsonImport(std::string(Text)).Add();
 }
+
+std::string ImportResultText(const TKTImportResult& Result, const std::string& FileName) {
+  std::string IDs;
+  for (const std::int32_t ID : Result.SoftwareIDs)
+    IDs += (IDs.empty() ? "" : ", ") + std::to_string(ID);
+  const auto Counted = [](int Count, const char* Noun) {
+    return std::to_string(Count) + " " + Noun + (Count == 1 ? "" : "s");
+  };
+  return "Imported " + std::to_string(Result.SoftwareIDs.size()) + " software (new ID" +
+         (Result.SoftwareIDs.size() == 1 ? " " : "s ") + IDs + ") with " +
+         Counted(Result.Versions, "version") + " and " + Counted(Result.Items, "item") +
+         " from \"" + FileName + "\"";
+}

@@ -44,3 +44,6 @@ TKCJsonImport ReadJsonImport(const std::string& FileName);
 
 // Checks Text and adds it.
 TKTImportResult ImportJson(std::string_view Text);
+// What an import did, in words: "Imported 1 software (new ID 7) with 1 version and 3 items
+// from "FILE"".
+std::string ImportResultText(const TKTImportResult& Result, const std::string& FileName);

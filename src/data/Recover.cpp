@@ -127,6 +127,27 @@ void RestoreOrphanOwner(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
   Transaction.Commit();
 }
 
+TKTRowKey OrphanOwnerRow(std::int32_t SoftwareID, std::int32_t VersionID) {
+  return VersionID < 0 ? TKTRowKey{"software", SoftwareID} : TKTRowKey{"versions", VersionID};
+}
+
+std::vector<TKTRowKey> OrphanRows(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
+                                  std::int32_t VersionID) {
+  std::vector<TKTRowKey> Rows;
+  const auto Add = [&](const char* Table, const std::string& SQL) {
+    for (auto IDs = DataBase.GetTable(SQL); !IDs->Eof(); IDs->Next())
+      Rows.push_back({Table, IDs->FieldAsInteger(0)});
+  };
+  if (VersionID < 0) {
+    Add("Items", FormatStatement("SELECT ID FROM Items WHERE SoftwareID=%d", {SoftwareID}));
+    Add("versions", FormatStatement("SELECT ID FROM versions WHERE SoftwareID=%d", {SoftwareID}));
+  } else {
+    Add("Items", FormatStatement("SELECT ID FROM Items WHERE SoftwareID=%d and VersionID=%d",
+                                 {SoftwareID, VersionID}));
+  }
+  return Rows;
+}
+
 std::int32_t DeleteOrphans(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
                            std::int32_t VersionID) {
   TSQLiteTransaction Transaction(DataBase);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "data/UndoHistory.h"
+
 class TSQLiteDatabase;
 
 // A version or an item in a group: its ID and the text a list shows of it.
@@ -43,6 +45,11 @@ std::string RecoveredVersionName(std::int32_t VersionID);
 
 // Re-creates the missing owner of the group (SoftwareID, VersionID) under its old ID.
 void RestoreOrphanOwner(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, std::int32_t VersionID);
+// The row the restore of the group (SoftwareID, VersionID) adds: the missing owner.
+TKTRowKey OrphanOwnerRow(std::int32_t SoftwareID, std::int32_t VersionID);
+// The rows DeleteOrphans of the same group deletes, as they stand now.
+std::vector<TKTRowKey> OrphanRows(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
+                                  std::int32_t VersionID);
 // Deletes the rows of the group for good; returns how many rows went.
 std::int32_t DeleteOrphans(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
                            std::int32_t VersionID);

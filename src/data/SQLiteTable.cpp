@@ -1,5 +1,7 @@
 #include "data/SQLiteTable.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <utility>
 
@@ -42,6 +44,25 @@ std::string SQLiteErrorCaption(int Code) {
   return "Unknown SQLite Error Code \"" + std::to_string(Code) + "\"";
 }
 
+namespace {
+
+// Why the file DB has open cannot be written, as far as the system tells.
+std::string WhyNotWritable(sqlite3* DB, const std::string& File) {
+  const std::string Folder = std::filesystem::path(File).parent_path().string();
+  const int Extended = sqlite3_extended_errcode(DB);
+  if (Extended == SQLITE_READONLY_DBMOVED)
+    return "the file was moved, replaced or deleted while Ordwell had it open";
+  std::error_code Ec;
+  if (!std::filesystem::exists(File, Ec)) return "the file no longer exists";
+  if (access(File.c_str(), W_OK) != 0) return "the file is read-only";
+  if (Extended == SQLITE_READONLY_DIRECTORY || access(Folder.c_str(), W_OK) != 0)
+    return "its folder \"" + Folder + "\" is read-only";
+  if (sqlite3_db_readonly(DB, "main") == 1) return "Ordwell has it open for reading only";
+  return "the system does not allow it";
+}
+
+}  // namespace
+
 [[noreturn]] void RaiseSQLiteError(sqlite3* DB, const std::string& Text, const std::string& SQL) {
   const int Code = DB != nullptr ? sqlite3_errcode(DB) : 0;
   if ((Code & 0xff) == SQLITE_BUSY) {
@@ -51,6 +72,12 @@ std::string SQLiteErrorCaption(int Code) {
                                "\". Close that program or wait until it has finished, then "
                                "try again.",
                            Code);
+  }
+  if ((Code & 0xff) == SQLITE_READONLY) {
+    const char* File = sqlite3_db_filename(DB, "main");
+    const std::string Name = File != nullptr ? File : "";
+    throw ESQLiteException(
+        "The database \"" + Name + "\" cannot be written: " + WhyNotWritable(DB, Name), Code);
   }
   const char* Message = DB != nullptr ? sqlite3_errmsg(DB) : nullptr;
   if (Code == 0 || Message == nullptr || *Message == '\0') throw ESQLiteException(Text);

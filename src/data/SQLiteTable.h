@@ -29,7 +29,9 @@ std::string SQLiteErrorCaption(int Code);
 
 // Raises the layer's exception for the last failure on DB: Text, followed by SQLite's own
 // account of it when it has one. A lock that another program still held when the busy
-// timeout ran out is said in plain words: the statement would tell the user nothing.
+// timeout ran out, and a file that cannot be written (read-only file or folder, the file
+// gone), are said in plain words with the file's path: the statement would tell the user
+// nothing.
 [[noreturn]] void RaiseSQLiteError(sqlite3* DB, const std::string& Text, const std::string& SQL);
 
 struct TSQLiteStatementFinalize {

@@ -6,6 +6,7 @@
 
 #include "data/DataBase.h"
 #include "data/Repository.h"
+#include "data/RowCheck.h"
 #include "data/SQLiteTable.h"
 
 namespace {
@@ -107,18 +108,27 @@ std::vector<TKTRowChange> ImagesBefore(const std::vector<TKTRowKey>& Rows) {
 }
 
 // Turns the last step of From back (to the images before it, or after it when Forward) and
-// moves it onto To. The rows must still be as the step left them.
+// moves it onto To. The rows must still be as the step left them: a step whose rows were
+// changed since is taken out of the history, so that the steps before it stay reachable.
 void ApplyStep(std::vector<TKTUndoStep>& From, std::vector<TKTUndoStep>& To, bool Forward) {
   if (From.empty()) return;
   const TKTUndoStep& Step = From.back();
   TSQLiteDatabase& DataBase = RepositoryDataBase();
   TSQLiteTransaction Transaction(DataBase);
   for (const TKTRowChange& Row : Step.Rows) {
-    if (ReadRowImage(Row.Key) == (Forward ? Row.Before : Row.After)) continue;
-    throw EUndoRefused(
-        "\"" + ChangeText(Step.Name) + "\" cannot be " + (Forward ? "redone" : "undone") +
-        ": another program has changed the same data since (row " + std::to_string(Row.Key.ID) +
-        " of " + Row.Key.Table + "). Nothing was changed.");
+    const TKTRowImage& Left = Forward ? Row.Before : Row.After;
+    const TKTRowImage Now = ReadRowImage(Row.Key);
+    const TKTRowDrift Drift = RowDrift(Left, Now);
+    if (Drift == TKTRowDrift::None) continue;
+    // Every write of the window is a step, or starts a new history: what changed the row
+    // since is another program.
+    const std::string Message = "\"" + ChangeText(Step.Name) + "\" cannot be " +
+                                (Forward ? "redone" : "undone") + ": " +
+                                RowDriftText(Row.Key, Drift, Left, Now, "another program", "then") +
+                                ". Nothing was changed; the change is taken out of the history" +
+                                (Forward ? "." : ", and Undo goes on with the change before it.");
+    From.pop_back();
+    throw EUndoRefused(Message);
   }
   // In reverse for an undo, so that a step touching one row twice ends where it began.
   if (Forward) {

@@ -58,7 +58,8 @@ std::string ChangeText(const TKTChangeName& Name);
 // What a bar says after a delete ("Item 'Depth contours' deleted.").
 std::string DeletedText(const TKTChangeName& Name);
 
-// An undo or redo that would overwrite what another program changed since: nothing is written.
+// An undo or redo that would overwrite what another program changed since: nothing is written,
+// and the step is no longer in the history. The message names the row and what happened to it.
 class EUndoRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -89,8 +90,9 @@ class TKCUndoHistory {
 
   // Writes the rows of the last step as they were before it (after it, for Redo), in one
   // transaction, and moves the step to the other list. Raises EUndoRefused when a row is no
-  // longer as the step left it, and ESQLiteException when the write fails; nothing changes
-  // then and the step stays where it was. Without a step, nothing happens.
+  // longer as the step left it: the step is dropped, so the next Undo (Redo) takes the one
+  // after it. Raises ESQLiteException when the write fails: the step stays where it was. The
+  // file is unchanged in both cases. Without a step, nothing happens.
   void Undo();
   void Redo();
 

@@ -43,7 +43,12 @@ bool TfrmSoftwareAction::IsNameGiven() const {
 }
 
 void TfrmSoftwareAction::actOKExecute() {
-  SetModalResult(IsNameGiven() ? mrOk : mrNone);
+  SetModalResult(IsNameGiven() && (!OnSave || OnSave()) ? mrOk : mrNone);
+}
+
+void TfrmSoftwareAction::Reload(const TKTSoftware& Software) {
+  FSoftware = Software;
+  FormCreate();
 }
 
 TKTSoftware TfrmSoftwareAction::ToGetSoftware() const {

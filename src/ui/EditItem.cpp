@@ -39,8 +39,13 @@ void TFrmEditItem::actOKExecute() {
     edtShortDescription.grab_focus();
     SetModalResult(mrNone);
   } else {
-    SetModalResult(mrOk);
+    SetModalResult(!OnSave || OnSave() ? mrOk : mrNone);
   }
+}
+
+void TFrmEditItem::Reload(const TKTItem& Item) {
+  FItem = Item;
+  FormCreate();
 }
 
 void TFrmEditItem::actCancelExecute() {

@@ -5,6 +5,8 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
+#include <functional>
+
 #include "data/DataType.h"
 #include "ui/FormDialog.h"
 #include "ui/Memo.h"
@@ -15,6 +17,11 @@ class TFrmEditItem : public TKwFormDialog {
   explicit TFrmEditItem(const TKTItem& Item);
 
   TKTItem GetItem() const;
+  // Shows Item in place of what the fields hold.
+  void Reload(const TKTItem& Item);
+  // Called by OK once the fields are valid: the dialog closes only when it returns true
+  // (the record is saved); otherwise it stays open as it is. Unset: OK closes.
+  std::function<bool()> OnSave;
   void actOKExecute();
   void actCancelExecute();
 

@@ -40,8 +40,13 @@ void TFrmEditVersion::actOKExecute() {
     edtVersionName.grab_focus();
     SetModalResult(mrNone);
   } else {
-    SetModalResult(mrOk);
+    SetModalResult(!OnSave || OnSave() ? mrOk : mrNone);
   }
+}
+
+void TFrmEditVersion::Reload(const TKTVersion& Version) {
+  FVersion = Version;
+  FormCreate();
 }
 
 void TFrmEditVersion::actCancelExecute() {

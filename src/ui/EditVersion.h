@@ -5,6 +5,8 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
+#include <functional>
+
 #include "data/DataType.h"
 #include "ui/FormDialog.h"
 #include "ui/RadioGroup.h"
@@ -15,6 +17,11 @@ class TFrmEditVersion : public TKwFormDialog {
 
   // The edited copy; confirming "Finished" stamps EndTime with the current time.
   TKTVersion GetVersion();
+  // Shows Version in place of what the fields hold.
+  void Reload(const TKTVersion& Version);
+  // Called by OK once the fields are valid: the dialog closes only when it returns true
+  // (the record is saved); otherwise it stays open as it is. Unset: OK closes.
+  std::function<bool()> OnSave;
   void actOKExecute();
   void actCancelExecute();
 

@@ -12,6 +12,11 @@ std::string ErrorBoxText(const std::string& Message) {
   return Message + ".";
 }
 
+std::string StoreMessage(const std::string& Reason, const std::string& What, std::int32_t Code) {
+  if (Reason.empty()) return What + " (code " + std::to_string(Code) + ")";
+  return What + ": " + Reason;
+}
+
 void ShowErrorMessage(const std::string& Message) {
   ShowMessageBox({ErrorBoxText(Message), ApplicationTitle, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK});
 }

@@ -6,6 +6,9 @@
 
 // The message as shown: a full stop added when it does not already end with one.
 std::string ErrorBoxText(const std::string& Message);
+// A failed save, always explained: What ("The item was not saved") with the store's Reason,
+// or with the code when the store gave none.
+std::string StoreMessage(const std::string& Reason, const std::string& What, std::int32_t Code);
 // Shows Message in a box captioned with the application title, with the error icon.
 void ShowErrorMessage(const std::string& Message);
 // Installs the error box as the display of errors raised in signal handlers and while the

@@ -89,8 +89,8 @@ TKwMainForm::TKwMainForm()
       FTreeStore(TKCSoftwareTreeStore::create()),
       FAccelGroup(Gtk::AccelGroup::create()),
       FPageServices(
-          chrmInterface, *this, [this] { RefreshSoftwareTree(); },
-          [this] { RefreshOpenCounts(); }) {
+          chrmInterface, *this, [this] { RefreshSoftwareTree(); }, [this] { RefreshOpenCounts(); },
+          [this](const std::string& Text, const std::string& File) { ShowWritten(Text, File); }) {
   InstallErrorDisplay();
   InstallFormStyle();
   auto Provider = Gtk::CssProvider::create();
@@ -270,4 +270,9 @@ void TKwMainForm::FormClose() {
   FClosed = true;
   FreeTreeNodeData();
   JsExtInterface.reset();
+}
+
+void TKwMainForm::ShowWritten(const std::string& Text, const std::string& File) {
+  stat1.push(Text);
+  stat1.set_tooltip_text(File);
 }

@@ -77,6 +77,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   // in the error box first (the view would otherwise stay blank without a word).
   void LoadStartPage();
   void RefreshSoftwareTree();
+  // What a job from the menu or a page wrote, in the status bar (File as its tooltip).
+  void ShowWritten(const std::string& Text, const std::string& File);
   void LoadSoftwareTree(const TKTSoftwares& Softwares);
   // The open-item badges of the tree's rows, counted again.
   void RefreshOpenCounts();

@@ -8,6 +8,7 @@
 #include "data/IDataAccess.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"
+#include "ui/EditGuard.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Prompts.h"
@@ -31,11 +32,15 @@ void TKwMainForm::actEditSoftwareExecute() {
   const std::int32_t ID = Node->ID;
   auto Softwares = GlobalDataAccess->GetSoftwares();
   TKTSoftware Software;
-  Softwares->GetSoftware(ID, Software);
+  TKCEditGuard Guard({"Software", ID}, [&] { Softwares->GetSoftware(ID, Software); });
   TfrmSoftwareAction Form(Software, acModify);
+  Form.OnSave = [&] {
+    return Guard.Save([&] { return Softwares->UpdateSoftware(ID, Form.ToGetSoftware()); },
+                      [] { return std::string(); }, "The software was not saved",
+                      [&] { Form.Reload(Software); });
+  };
   Form.CenterOn(*this);
   if (Form.ShowModal() != mrOk) return;
-  Softwares->UpdateSoftware(ID, Form.ToGetSoftware());
   RefreshSoftwareTree();
 }
 

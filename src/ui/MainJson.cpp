@@ -21,21 +21,25 @@ void TKwMainForm::actExportJsonExecute() {
     ExportSoftwareJson(Node->ID, *FileName, true);
   } catch (const std::exception& Error) {
     ShowErrorMessage(std::string("The software was not exported as JSON: ") + Error.what());
+    return;
   }
+  ShowWritten("The software was exported as JSON to \"" + *FileName + "\".", *FileName);
 }
 
 void TKwMainForm::actImportJsonExecute() {
   const auto FileName = ShowOpenDialog({"Import", "JSON file", "*.json"});
   if (!FileName) return;
+  TKTImportResult Result;
   try {
     const TKCJsonImport Import = ReadJsonImport(*FileName);
     // A dated backup before the file is added, so an unwanted import can be taken back with a
     // restore; a refused file makes none.
     BackUpBeforeImport();
-    Import.Add();
+    Result = Import.Add();
   } catch (const std::exception& Error) {
     ShowErrorMessage(std::string("The file was not imported: ") + Error.what());
     return;
   }
   RefreshSoftwareTree();
+  ShowWritten(ImportResultText(Result, *FileName) + ".", *FileName);
 }

@@ -10,18 +10,13 @@
 #include "data/IDataAccess.h"
 #include "data/ReleaseNotes.h"
 #include "ui/AddSoftware.h"
+#include "ui/EditGuard.h"
 #include "ui/EditItem.h"
 #include "ui/EditVersion.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Prompts.h"
 
 namespace {
-
-// A failed save is always explained, with the store's reason when it gave one.
-std::string StoreMessage(const std::string& Reason, const std::string& What, std::int32_t Code) {
-  if (Reason.empty()) return What + " (code " + std::to_string(Code) + ")";
-  return What + ": " + Reason;
-}
 
 // A file that could not be written is shown with its reason.
 void ReportFailure(const std::string& What, const std::exception& Error) {
@@ -40,13 +35,15 @@ std::optional<bool> MayWrite(const std::string& FileName) {
 
 }  // namespace
 
-TKCPageServices::TKCPageServices(TChromium& Browser, Gtk::Window& Parent,
-                                 std::function<void()> SoftwareAdded,
-                                 std::function<void()> DataChanged)
+TKCPageServices::TKCPageServices(
+    TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded,
+    std::function<void()> DataChanged,
+    std::function<void(const std::string&, const std::string&)> Written)
     : FBrowser(Browser),
       FParent(Parent),
       FSoftwareAdded(std::move(SoftwareAdded)),
-      FDataChanged(std::move(DataChanged)) {}
+      FDataChanged(std::move(DataChanged)),
+      FWritten(std::move(Written)) {}
 
 std::int32_t TKCPageServices::AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
   return GlobalDataAccess->GetVersions()->InsertVersion(SoftwareID, Version);
@@ -55,16 +52,17 @@ std::int32_t TKCPageServices::AddVersion(std::int32_t SoftwareID, const TKTVersi
 std::int32_t TKCPageServices::EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) {
   auto Versions = GlobalDataAccess->GetVersions();
   TKTVersion Version;
-  Versions->GetVersion(VersionID, Version);
+  TKCEditGuard Guard({"Versions", VersionID}, [&] { Versions->GetVersion(VersionID, Version); });
   TFrmEditVersion Form(Version);
+  Form.OnSave = [&] {
+    return Guard.Save([&] { return Versions->UpdateVersion(VersionID, Form.GetVersion()); },
+                      [&] { return Versions->LastErrorMessage(); }, "The version was not saved",
+                      [&] { Form.Reload(Version); });
+  };
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
-  const std::int32_t Code = Versions->UpdateVersion(VersionID, Form.GetVersion());
-  if (Code == 0) {
-    FDataChanged();
-    FBrowser.Load(VersionsPageUrl(SoftwareID));
-  } else
-    ErrorHook(Code, StoreMessage(Versions->LastErrorMessage(), "The version was not saved", Code));
+  FDataChanged();
+  FBrowser.Load(VersionsPageUrl(SoftwareID));
   return 0;
 }
 
@@ -72,16 +70,17 @@ std::int32_t TKCPageServices::EditItem(std::int32_t SoftwareID, std::int32_t Ver
                                        std::int32_t ItemID) {
   auto Items = GlobalDataAccess->GetItems();
   TKTItem Item;
-  Items->GetItem(ItemID, Item);
+  TKCEditGuard Guard({"Items", ItemID}, [&] { Items->GetItem(ItemID, Item); });
   TFrmEditItem Form(Item);
+  Form.OnSave = [&] {
+    return Guard.Save([&] { return Items->UpdateItem(ItemID, Form.GetItem()); },
+                      [&] { return Items->LastErrorMessage(); }, "The item was not saved",
+                      [&] { Form.Reload(Item); });
+  };
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
-  const std::int32_t Code = Items->UpdateItem(ItemID, Form.GetItem());
-  if (Code == 0) {
-    FDataChanged();
-    FBrowser.Load(ItemsPageUrl(SoftwareID, VersionID));
-  } else
-    ErrorHook(Code, StoreMessage(Items->LastErrorMessage(), "The item was not saved", Code));
+  FDataChanged();
+  FBrowser.Load(ItemsPageUrl(SoftwareID, VersionID));
   return 0;
 }
 
@@ -99,6 +98,14 @@ std::int32_t TKCPageServices::BackUp() {
   const auto FileName = ShowSaveDialog(
       {"Select a Path to Back up", "OrdwellDataBackup.obk", "Ordwell Backup file", "*.obk", "obk"});
   if (!FileName) return 0;
+  try {
+    // A target that can never take the backup (the database itself) is refused before the
+    // question whether to replace it.
+    CheckTransferTarget(*FileName, true, "backup");
+  } catch (const std::exception& Error) {
+    ReportFailure("The backup was not saved", Error);
+    return 0;
+  }
   const std::optional<bool> Exists = MayWrite(*FileName);
   if (!Exists) return 0;
   try {
@@ -124,7 +131,9 @@ void TKCPageServices::Export(std::int32_t SoftwareID) {
     ExportSoftwareReport(SoftwareID, *FileName, true);
   } catch (const std::exception& Error) {
     ReportFailure("The report was not exported", Error);
+    return;
   }
+  FWritten("The report was written to \"" + *FileName + "\".", *FileName);
 }
 
 void TKCPageServices::ReleaseNotes(std::int32_t SoftwareID) {
@@ -142,7 +151,9 @@ void TKCPageServices::ReleaseNotes(std::int32_t SoftwareID) {
     ExportReleaseNotes(SoftwareID, *FileName, *Exists, WithNotes);
   } catch (const std::exception& Error) {
     ReportFailure("The release notes were not exported", Error);
+    return;
   }
+  FWritten("The release notes were written to \"" + *FileName + "\".", *FileName);
 }
 
 bool TKCPageServices::ShowHelpHere() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "browser/IOrdwellSchemeHandle.h"
 #include "engine/webkit/Chromium.h"
@@ -17,8 +18,10 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   // Browser is sent on to the changed list after an edit; dialogs are centred on Parent;
   // SoftwareAdded runs once a new software is stored. Browser and Parent must outlive this.
   // DataChanged runs after every other change stored through a page or its dialogs.
+  // Written tells the window what a job wrote (Text for the status bar, File its path).
   TKCPageServices(TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded,
-                  std::function<void()> DataChanged);
+                  std::function<void()> DataChanged,
+                  std::function<void(const std::string& Text, const std::string& File)> Written);
 
   std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) override;
   std::int32_t EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) override;
@@ -26,7 +29,8 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
                         std::int32_t ItemID) override;
   // The add dialog; on OK the software is stored and SoftwareAdded runs.
   std::int32_t AddSoftware() override;
-  // Asks for a file and copies the database to it, asking before it replaces one.
+  // Asks for a file and copies the database to it, asking before it replaces one; the
+  // database file itself is refused before that question.
   std::int32_t BackUp() override;
   std::int32_t SynchronizeData() override;
   // Asks for a file and writes the report of SoftwareID to it, replacing an old one.
@@ -48,4 +52,5 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   std::function<void()> FSoftwareAdded;
   std::function<void()> FDataChanged;
   std::unique_ptr<TKwHelpWindow> FHelpWindow;
+  std::function<void(const std::string& Text, const std::string& File)> FWritten;
 };

@@ -41,7 +41,7 @@ TEST_F(JsonProgramTest, JsonToAFileAndToStandardOutputThenImport) {
 
   const TRunResult Imported = Run({"--import", Target.string()});
   EXPECT_EQ(Imported.ExitCode, 0) << Imported.Err;
-  EXPECT_EQ(Imported.Out, "Imported 1 software (new ID 2) with 1 versions and 1 items from \"" +
+  EXPECT_EQ(Imported.Out, "Imported 1 software (new ID 2) with 1 version and 1 item from \"" +
                               Target.string() + "\"\n");
   const TRunResult Copy = Run({"--json", "2", "-"});
   EXPECT_NE(Copy.Out.find("\"SoftwareName\": \"Alpha Editor\""), std::string::npos);
@@ -126,7 +126,7 @@ TEST_F(JsonProgramTest, WhatIsNoFileIsRefusedAtOnce) {
   Setup.StdIn = Good;
   const TRunResult Piped = Run({"--import", "-"}, Setup, 60s);
   EXPECT_EQ(Piped.ExitCode, 0) << Piped.Err;
-  EXPECT_EQ(Piped.Out, "Imported 1 software (new ID 2) with 1 versions and 1 items from \"-\"\n");
+  EXPECT_EQ(Piped.Out, "Imported 1 software (new ID 2) with 1 version and 1 item from \"-\"\n");
 }
 
 // Files of about 20 MB under a limit of four times their size besides the program itself:
@@ -163,7 +163,7 @@ TEST_F(JsonProgramTest, LargeFilesAreReadWithinFourTimesTheirSize) {
       {"values.json", Values, "products[0]: an object expected"},
       {"members.json", Members, "The file: unknown member \"m0\""},
       {"items.json", Items,
-       "Imported 1 software (new ID 2) with 1 versions and " + std::to_string(ItemCount) +
+       "Imported 1 software (new ID 2) with 1 version and " + std::to_string(ItemCount) +
            " items"},
   };
   for (const auto& Case : Cases) {

@@ -396,7 +396,10 @@ TEST_P(FailedWriteTest, AnswersFailurePageAndShowsMessage) {
             std::string::npos)
       << Answer.Body;
   ASSERT_EQ(FShownErrors.size(), 1u);
-  EXPECT_NE(FShownErrors[0].find("readonly"), std::string::npos) << FShownErrors[0];
+  EXPECT_NE(FShownErrors[0].find("cannot be written: Ordwell has it open for reading only"),
+            std::string::npos)
+      << FShownErrors[0];
+  EXPECT_EQ(FShownErrors[0].find("attempt to write"), std::string::npos) << FShownErrors[0];
   EXPECT_NE(Answer.Body.find("<p>" + HtmlEscape(FShownErrors[0]) + "</p>"), std::string::npos)
       << Answer.Body;
   EXPECT_EQ(ItemsOf(1, 1).size(), 1u);

@@ -332,9 +332,10 @@ TEST_F(PagesGuiTest, ARefusedAddKeepsWhatWasTyped) {
   ASSERT_TRUE(SubmitAndWaitForFailure("AddVersion"));
   EXPECT_EQ("2.0 beta", FieldValue("edtVersionString"));
   EXPECT_EQ("Summer", FieldValue("edtVersionName"));
-  EXPECT_NE(
-      std::string::npos,
-      Eval("document.querySelector('#AddVersionPanel .FormFailure').textContent").find("readonly"));
+  // Said in words, with the file: no statement and no SQLite message.
+  EXPECT_EQ("Not saved: The database \"" + GetDataBaseFileName() +
+                "\" cannot be written: Ordwell has it open for reading only",
+            Eval("document.querySelector('#AddVersionPanel .FormFailure').textContent"));
   TKTVersions Versions;
   GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
   EXPECT_TRUE(Versions.empty());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "data/RowCheck.h"
 #include "data/UndoDataAccess.h"
 #include "support/ForeignWrite.h"
 
@@ -98,31 +99,44 @@ TEST_F(UndoHistoryTest, ARestoredItemIsBackInItsPlaceInTheList) {
 }
 
 // Another program changed the rows after the step: the step refuses rather than overwrite,
-// and the file stays as the other program left it.
+// the file stays as the other program left it, the message names the row and what happened
+// to it, and the refused step leaves the history so that the change before it can still be
+// undone.
 TEST_F(UndoHistoryTest, UndoAndRedoRefuseWhenAnotherProgramChangedTheRows) {
   const std::string File = GetDataBaseFileName();
+  ASSERT_EQ(0, FRecorded.GetItems()->SetItemType(1, itBug));
+  const std::uint64_t Older = History().NextUndo()->Number;
   struct TCase {
     const char* Name;
     std::function<void()> Change;
     bool Redo;
     const char* Foreign;
+    const char* Said;
   };
   const TCase Cases[] = {
       {"edited, then changed elsewhere",
        [&] { FRecorded.GetItems()->SetItemStatus(2, stFinished); }, false,
-       "UPDATE Items SET Notes='Changed elsewhere' WHERE ID=2"},
+       "UPDATE Items SET Notes='Changed elsewhere' WHERE ID=2",
+       "\"Set status of Item 'Depth contours'\" cannot be undone: Item 2 'Depth contours' was "
+       "changed by another program since then."},
       {"deleted, then a row of its ID added elsewhere",
        [&] { FRecorded.GetItems()->DeleteItem(3); }, false,
-       "INSERT INTO Items(ID,SoftwareID,VersionID,SortDescription) VALUES(3,1,1,'Elsewhere')"},
+       "INSERT INTO Items(ID,SoftwareID,VersionID,SortDescription) VALUES(3,1,1,'Elsewhere')",
+       "\"Delete Item 'Night colours'\" cannot be undone: Item 3 'Elsewhere' was added by another "
+       "program since then."},
       {"added, then deleted elsewhere",
        [&] { FRecorded.GetVersions()->InsertVersion(1, MakeVersion("9.0")); }, false,
-       "DELETE FROM versions WHERE VersionString='9.0'"},
+       "DELETE FROM versions WHERE VersionString='9.0'",
+       "\"Add Version '9.0'\" cannot be undone: Version 3 '9.0' was deleted by another program "
+       "since then."},
       {"undone, then changed elsewhere before the redo",
        [&] {
          FRecorded.GetSoftwares()->UpdateSoftware(2, MakeSoftware("Renamed"));
          History().Undo();
        },
-       true, "UPDATE software SET Status=2 WHERE ID=2"},
+       true, "UPDATE software SET Status=2 WHERE ID=2",
+       "\"Edit Software 'Renamed'\" cannot be redone: Product 2 'Product 2' was changed by "
+       "another program since then."},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -133,12 +147,93 @@ TEST_F(UndoHistoryTest, UndoAndRedoRefuseWhenAnotherProgramChangedTheRows) {
       Case.Redo ? History().Redo() : History().Undo();
       ADD_FAILURE() << "not refused";
     } catch (const EUndoRefused& Error) {
-      EXPECT_NE(std::string::npos, std::string(Error.what()).find("another program"))
-          << Error.what();
+      EXPECT_EQ(0u, std::string(Error.what()).rfind(Case.Said, 0)) << Error.what();
     }
     EXPECT_EQ(Foreign, Dump());
-    EXPECT_TRUE(Case.Redo ? History().CanRedo() : History().CanUndo());
+    EXPECT_FALSE(History().CanRedo());
+    ASSERT_TRUE(History().CanUndo());
+    EXPECT_EQ(Older, History().NextUndo()->Number);
   }
+  // The older step was never blocked: it is taken back as usual.
+  History().Undo();
+  TKTItem First;
+  FRecorded.GetItems()->GetItem(1, First);
+  EXPECT_EQ(itNeed, First.ItemType);
+  EXPECT_FALSE(History().CanUndo());
+}
+
+// An edit dialog's save: the row is written only while it is as the dialog was filled from,
+// and the check names what happened to it otherwise; nothing is written then.
+TEST_F(UndoHistoryTest, AnEditIsWrittenOnlyOverTheRowItWasFilledFrom) {
+  const std::string File = GetDataBaseFileName();
+  struct TCase {
+    std::int32_t ID;
+    const char* Foreign;
+    TKTRowDrift Drift;
+    const char* Said;
+  };
+  const TCase Cases[] = {
+      {1, "", TKTRowDrift::None, ""},
+      {2, "UPDATE Items SET Notes='Changed elsewhere' WHERE ID=2", TKTRowDrift::Changed,
+       "Item 2 'Depth contours' was changed by another program since you opened it"},
+      {3, "DELETE FROM Items WHERE ID=3", TKTRowDrift::Deleted,
+       "Item 3 'Night colours' was deleted by another program since you opened it"},
+  };
+  auto& Items = *FRecorded.GetItems();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.ID);
+    const TKTRowKey Key{"Items", Case.ID};
+    TKTItem Item;
+    const TKTRowImage Seen = ReadRowWith(Key, [&] { Items.GetItem(Case.ID, Item); });
+    ASSERT_TRUE(Seen);
+    if (*Case.Foreign != '\0') ExecOnFile(File, Case.Foreign);
+    const std::string Before = Dump();
+    Item.SortDescription = "Typed";
+    const TKTGuardedWrite Result =
+        WriteIfUnchanged(Key, Seen, [&] { return Items.UpdateItem(Case.ID, Item); });
+    EXPECT_EQ(Case.Drift, Result.Drift);
+    EXPECT_EQ(0, Result.Code);
+    if (Case.Drift == TKTRowDrift::None) {
+      EXPECT_EQ(Seen, Result.Now);
+      EXPECT_EQ(Item.SortDescription, std::get<std::string>((*ReadRowImage(Key))[3].Value));
+      EXPECT_EQ("Undo Edit Item 'Typed'", History().UndoCaption());
+    } else {
+      EXPECT_EQ(ReadRowImage(Key), Result.Now);
+      EXPECT_EQ(Before, Dump());
+      EXPECT_EQ(Case.Said, RowDriftText(Key, Result.Drift, Seen, Result.Now, "another program",
+                                        "you opened it"));
+    }
+  }
+}
+
+// Another program commits changes of the row while edits are saved over it: the check and the
+// write are one transaction, so none of its changes is ever written over.
+TEST_F(UndoHistoryTest, NoWriterSlipsBetweenTheCheckAndTheWrite) {
+  constexpr int Changes = 200;
+  std::string SQL;
+  for (int Count = 0; Count < Changes; ++Count)
+    SQL += "UPDATE Items SET Status=Status+1 WHERE ID=2;";
+  auto& Items = *FRecorded.GetItems();
+  const TKTRowKey Key{"Items", 2};
+  int Saved = 0;
+  int Refused = 0;
+  {
+    TForeignWriterProcess Writer(GetDataBaseFileName(), SQL);
+    for (int Edit = 0; Writer.Running() || Edit < 20; ++Edit) {
+      TKTItem Item;
+      const TKTRowImage Seen = ReadRowWith(Key, [&] { Items.GetItem(2, Item); });
+      Item.SortDescription = "Typed " + std::to_string(Edit);
+      const TKTGuardedWrite Result =
+          WriteIfUnchanged(Key, Seen, [&] { return Items.UpdateItem(2, Item); });
+      ASSERT_EQ(0, Result.Code) << Result.Error;
+      (Result.Drift == TKTRowDrift::None ? Saved : Refused) += 1;
+    }
+  }
+  TKTItem Item;
+  Items.GetItem(2, Item);
+  EXPECT_EQ(Changes, static_cast<int>(Item.Status));
+  EXPECT_GT(Saved, 0);
+  RecordProperty("RefusedSaves", Refused);
 }
 
 TEST_F(UndoHistoryTest, FailedWritesAndWritesThatChangeNothingLeaveNoStep) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,11 +51,11 @@ TEST_F(TWriteFailureTest, ReadOnlyDatabaseRefusesEveryWriteAndKeepsItsBytes) {
   const std::string Before = ReadFile(GetDataBaseFileName());
   GlobalDataBase =
       std::make_unique<TSQLiteDatabase>(GetDataBaseFileName(), TSQLiteOpenMode::ReadOnly);
-  ExpectEveryWriteFails(SQLITE_READONLY, "attempt to write a readonly database");
-  EXPECT_NE(Items().LastErrorMessage().find(
-                "Error executing SQL statement.\r\nError [8]: Attempt to write a readonly "
-                "database.\r\n\"UPDATE Items SET ItemType=:IT WHERE ID=:D;\""),
-            std::string::npos);
+  // Said in words with the file's path: the statement and SQLite's text would tell nobody why.
+  ExpectEveryWriteFails(SQLITE_READONLY, "The database \"" + GetDataBaseFileName() +
+                                             "\" cannot be written: Ordwell has it open for "
+                                             "reading only");
+  EXPECT_EQ(Items().LastErrorMessage().find("UPDATE"), std::string::npos);
   for (auto Write : {+[](IKISoftwares& S) { S.InsertSoftware(TKTSoftware()); },
                      +[](IKISoftwares& S) { S.UpdateSoftware(1, TKTSoftware()); },
                      +[](IKISoftwares& S) { S.DeleteSoftware(1); }}) {
@@ -98,9 +99,21 @@ TEST_F(TWriteFailureTest, FileWithoutWritePermission) {
   }
   const std::string Before = ReadFile(GetDataBaseFileName());
   OpenDataBase();
-  ExpectEveryWriteFails(SQLITE_READONLY, "attempt to write a readonly database");
+  ExpectEveryWriteFails(SQLITE_READONLY, "cannot be written: the file is read-only");
   CloseDataBase();
   EXPECT_EQ(ReadFile(GetDataBaseFileName()), Before);
+}
+
+TEST_F(TWriteFailureTest, FolderWithoutWritePermission) {
+  const std::string Folder = std::filesystem::path(GetDataBaseFileName()).parent_path().string();
+  chmod(Folder.c_str(), 0555);
+  if (access(Folder.c_str(), W_OK) == 0) {
+    chmod(Folder.c_str(), 0755);
+    GTEST_SKIP() << "this user may write to any folder (root)";
+  }
+  ExpectEveryWriteFails(SQLITE_READONLY,
+                        "cannot be written: its folder \"" + Folder + "\" is read-only");
+  chmod(Folder.c_str(), 0755);
 }
 
 TEST_F(TWriteFailureTest, MissingTablesFailWithSQLitesMessageAndSuccessClearsIt) {

@@ -108,7 +108,7 @@ TEST_F(DataBaseFaultTest, ReadOnlyFileRefusesEveryWriteAndLosesNothing) {
 TEST_F(DataBaseFaultTest, DeletedFileRefusesEveryWrite) {
   ASSERT_EQ(unlink(DataBaseFile().c_str()), 0);
   // SQLite notices that its file is gone and refuses to write into the orphaned copy.
-  ExpectEveryWriteRefused("attempt to write a readonly database");
+  ExpectEveryWriteRefused("cannot be written: the file was moved, replaced or deleted");
   // Nothing was written into a file nobody can reach again, and none was made anew.
   EXPECT_FALSE(fs::exists(DataBaseFile()));
 }
@@ -117,7 +117,7 @@ TEST_F(DataBaseFaultTest, FileReplacedByAnotherRefusesEveryWrite) {
   const std::string Garbage(8192, '\x5a');
   WriteFile(FFolder + "other", Garbage);
   ASSERT_EQ(rename((FFolder + "other").c_str(), DataBaseFile().c_str()), 0);
-  ExpectEveryWriteRefused("attempt to write a readonly database");
+  ExpectEveryWriteRefused("cannot be written: the file was moved, replaced or deleted");
   EXPECT_EQ(ReadFile(DataBaseFile()), Garbage);
 }
 

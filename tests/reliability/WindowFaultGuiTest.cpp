@@ -104,13 +104,13 @@ TEST_F(WindowFaultTest, ReadOnlyDataBaseFileEveryWriteSaysWhy) {
 TEST_F(WindowFaultTest, DeletedDataBaseFileEveryWriteSaysWhy) {
   ASSERT_EQ(unlink(GetDataBaseFileName().c_str()), 0);
   Eval("(MakeFixed(" + std::to_string(FItem) + "), 1)");
-  ASSERT_TRUE(WaitForErrorBox("readonly database"));
+  ASSERT_TRUE(WaitForErrorBox("cannot be written"));
   PumpFor(0.5);
   EXPECT_EQ(BodyText().find("Success"), std::string::npos);
   FBoxes.clear();
   Navigate(VersionsUrl());
   SubmitAddVersion("2.0");
-  ASSERT_TRUE(WaitForErrorBox("readonly database"));
+  ASSERT_TRUE(WaitForErrorBox("cannot be written"));
   EXPECT_FALSE(fs::exists(GetDataBaseFileName()));
   // The window goes on showing what it can read.
   FBoxes.clear();

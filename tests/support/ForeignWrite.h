@@ -3,12 +3,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 inline void ExecOnFile(const std::string& File, const std::string& SQL) {
   sqlite3* DB = nullptr;
@@ -20,6 +25,45 @@ inline void ExecOnFile(const std::string& File, const std::string& SQL) {
   sqlite3_close(DB);
   ASSERT_EQ(Result, SQLITE_OK) << SQL << ": " << Message;
 }
+
+// Another program writing the file: the sqlite3 shell, a process of its own, running SQL (its
+// statements each commit on their own) while the test goes on. Waited for by Wait or at the
+// end of the object; a writer that could not be started or failed fails the test.
+class TForeignWriterProcess {
+ public:
+  TForeignWriterProcess(const std::string& File, const std::string& SQL) {
+    std::vector<std::string> Args{"sqlite3", "-bail", "-cmd", ".timeout 10000", File, SQL};
+    std::vector<char*> Argv;
+    for (std::string& Arg : Args) Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawnp(&FPid, "sqlite3", nullptr, nullptr, Argv.data(), environ), 0)
+        << "the sqlite3 shell could not be started";
+  }
+  ~TForeignWriterProcess() { Wait(); }
+  TForeignWriterProcess(const TForeignWriterProcess&) = delete;
+  TForeignWriterProcess& operator=(const TForeignWriterProcess&) = delete;
+
+  // Whether the shell is still writing.
+  bool Running() {
+    if (FPid <= 0) return false;
+    int Status = 0;
+    if (waitpid(FPid, &Status, WNOHANG) != FPid) return true;
+    Finished(Status);
+    return false;
+  }
+  void Wait() {
+    if (FPid <= 0) return;
+    int Status = 0;
+    if (waitpid(FPid, &Status, 0) == FPid) Finished(Status);
+  }
+
+ private:
+  void Finished(int Status) {
+    FPid = 0;
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "the sqlite3 shell failed";
+  }
+  pid_t FPid = 0;
+};
 
 // REAL literals that no date of the years 1 to 9999 stands for: infinities (SQLite reads
 // 9e999 as one; NaN cannot be stored), huge values, and the days just outside both ends

@@ -8,8 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "engine/Engine.h"
+#include "support/ForeignWrite.h"
+#include "support/SQLiteQuery.h"
 #include "support/UiTestSupport.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"
@@ -29,6 +32,15 @@ void ShowAndWait(Gtk::Window& Form) {
   Form.show();
   PumpUntil([&] { return Form.get_mapped(); });
   PumpFor(0.1);
+}
+
+// Keys as the keyboard gives them to the focused field of Form.
+void PressKey(Gtk::Window& Form, guint Key, guint State = 0) {
+  SendKey(GTK_WIDGET(Form.gobj()), Key, State);
+  PumpFor(0.05);
+}
+void TypeText(Gtk::Window& Form, const std::string& Text) {
+  for (const char Char : Text) PressKey(Form, gdk_unicode_to_keyval(static_cast<guchar>(Char)));
 }
 
 using DialogsTest = UiTest;
@@ -468,6 +480,140 @@ TEST_F(DialogsTest, ErrorHookShowsTheStoreMessageOnlyWhenThereIsOne) {
   ErrorHook(1, "attempt to write a readonly database");
   ASSERT_EQ(1u, FBoxes.size());
   EXPECT_EQ("attempt to write a readonly database.", FBoxes[0].Text);
+}
+
+}  // namespace
+
+namespace {
+
+// Another program (the sqlite3 shell) changes the row while its edit dialog is open, after
+// the person has typed: OK writes nothing over that change. The person is told, the dialog
+// stays open, and either shows the stored row (Yes) or keeps the typed text, which the next
+// OK saves knowingly (No). A row deleted meanwhile is only said.
+TEST_F(DialogsTest, AnEditDialogNeverWritesOverAChangeMadeWhileItWasOpen) {
+  TKwMainForm& Main = SharedMainForm();
+  const std::int32_t Software = AddSoftware("Guarded");
+  const std::int32_t Version = AddVersion(Software, "1.0", "One");
+  struct TCase {
+    const char* Name;
+    const char* Foreign;
+    int Answer;
+    // The description field after the first OK, and the stored one at the end ("" gone).
+    const char* Shown;
+    const char* Stored;
+  };
+  const TCase Cases[] = {
+      {"changed, reloaded",
+       "UPDATE Items SET SortDescription='Renamed elsewhere', Notes='Noted elsewhere' WHERE ID=",
+       Gtk::RESPONSE_YES, "Renamed elsewhere", "Renamed elsewhere"},
+      {"changed, typed text kept",
+       "UPDATE Items SET SortDescription='Renamed elsewhere', Notes='Noted elsewhere' WHERE ID=",
+       Gtk::RESPONSE_NO, "Typed", "Typed"},
+      {"deleted", "DELETE FROM Items WHERE ID=", Gtk::RESPONSE_OK, "Typed", ""},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::int32_t Item = AddItem(Software, Version, "Crash");
+    const std::string Name = "Item " + std::to_string(Item) + " 'Crash' was ";
+    FBoxes.clear();
+    FBoxAnswers = {Case.Answer};
+    std::string Shown;
+    std::string Notes;
+    int AfterFirstOK = -1;
+    FModal = [&](Gtk::Dialog& Dialog) {
+      auto& Form = dynamic_cast<TFrmEditItem&>(Dialog);
+      ShowAndWait(Form);
+      PressKey(Form, GDK_KEY_a, GDK_CONTROL_MASK);
+      TypeText(Form, "Typed");
+      EXPECT_EQ("Typed", Form.edtShortDescription.get_text());
+      TForeignWriterProcess(GetDataBaseFileName(), Case.Foreign + std::to_string(Item)).Wait();
+      // A button pressed by key shows itself pressed for a moment before it clicks.
+      PressKey(Form, GDK_KEY_Return);
+      PumpUntil([&] { return !FBoxes.empty() || Form.ModalResult() == mrOk; }, 3.0);
+      AfterFirstOK = Form.ModalResult();
+      Shown = Form.edtShortDescription.get_text();
+      Notes = Form.mmoNote.GetText();
+      PressKey(Form, GDK_KEY_Return);
+      PumpUntil([&] { return FBoxes.size() > 1 || Form.ModalResult() == mrOk; }, 3.0);
+      return Form.ModalResult() == mrOk ? int(mrOk) : int(mrCancel);
+    };
+    Main.EditItem(Software, Version, Item);
+    EXPECT_EQ(mrNone, AfterFirstOK) << "the dialog stays open";
+    EXPECT_EQ(Case.Shown, Shown);
+    ASSERT_FALSE(FBoxes.empty());
+    if (*Case.Stored == '\0') {
+      ASSERT_EQ(2u, FBoxes.size()) << "each OK says it again";
+      EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+      EXPECT_EQ(0u,
+                FBoxes[0].Text.rfind(Name + "deleted by another program since you opened it", 0))
+          << FBoxes[0].Text;
+      EXPECT_EQ(0, QueryInt(GetDataBaseFileName(),
+                            "SELECT COUNT(*) FROM Items WHERE ID=" + std::to_string(Item)));
+      continue;
+    }
+    ASSERT_EQ(1u, FBoxes.size());
+    EXPECT_EQ(Gtk::BUTTONS_YES_NO, FBoxes[0].Buttons);
+    EXPECT_EQ(0u, FBoxes[0].Text.rfind(Name + "changed by another program since you opened it", 0))
+        << FBoxes[0].Text;
+    if (Case.Answer == Gtk::RESPONSE_YES) {
+      EXPECT_EQ("Noted elsewhere", Notes);
+    }
+    TKTItem Stored;
+    GlobalDataAccess->GetItems()->GetItem(Item, Stored);
+    EXPECT_EQ(Case.Stored, Stored.SortDescription);
+  }
+}
+
+// The version and software dialogs are guarded the same way.
+TEST_F(DialogsTest, VersionAndSoftwareDialogsRefuseToWriteOverAnotherProgramsChange) {
+  TKwMainForm& Main = SharedMainForm();
+  const std::int32_t Software = AddSoftware("Guarded");
+  const std::int32_t Version = AddVersion(Software, "1.0", "One");
+  Main.RefreshSoftwareTree();
+  Main.tvStruct.get_selection()->select(Gtk::TreePath("0"));
+  struct TCase {
+    const char* Name;
+    std::string Foreign;
+    std::string Said;
+    std::function<void()> Open;
+  };
+  const TCase Cases[] = {
+      {"version", "UPDATE versions SET VersionName='Elsewhere' WHERE ID=" + std::to_string(Version),
+       "Version " + std::to_string(Version) + " '1.0' was changed by another program",
+       [&] { Main.EditVersion(Software, Version); }},
+      {"software", "UPDATE software SET Notes='Elsewhere' WHERE ID=" + std::to_string(Software),
+       "Product " + std::to_string(Software) + " 'Guarded' was changed by another program",
+       [&] { Main.actEditSoftwareExecute(); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    FBoxes.clear();
+    FBoxAnswers = {Gtk::RESPONSE_NO};
+    std::string Before;
+    int Result = -1;
+    FModal = [&](Gtk::Dialog& Dialog) {
+      ShowAndWait(Dialog);
+      PressKey(Dialog, GDK_KEY_a, GDK_CONTROL_MASK);
+      TypeText(Dialog, "Typed");
+      TForeignWriterProcess(GetDataBaseFileName(), Case.Foreign).Wait();
+      Before =
+          DumpRows(GetDataBaseFileName(), "software") + DumpRows(GetDataBaseFileName(), "versions");
+      PressKey(Dialog, GDK_KEY_Return);
+      PumpUntil(
+          [&] {
+            return !FBoxes.empty() || dynamic_cast<TKwFormDialog&>(Dialog).ModalResult() == mrOk;
+          },
+          3.0);
+      Result = dynamic_cast<TKwFormDialog&>(Dialog).ModalResult();
+      return int(mrCancel);
+    };
+    Case.Open();
+    EXPECT_EQ(mrNone, Result);
+    ASSERT_EQ(1u, FBoxes.size());
+    EXPECT_EQ(0u, FBoxes[0].Text.rfind(Case.Said, 0)) << FBoxes[0].Text;
+    EXPECT_EQ(Before, DumpRows(GetDataBaseFileName(), "software") +
+                          DumpRows(GetDataBaseFileName(), "versions"));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The main window in a real X window with the real WebKit view, on a real database.
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
+#include <gtkmm/label.h>
 #include <gtkmm/menuitem.h>
 
 #include <filesystem>
@@ -61,6 +62,14 @@ class MainWindowTest : public UiTest {
   }
   std::int32_t RowID(int Row) {
     return Form->FTreeStore->NodeAt(Form->FTreeStore->children()[Row]).value().ID;
+  }
+  // What the status bar shows now.
+  std::string StatusText() {
+    std::string Text;
+    if (auto* Area = dynamic_cast<Gtk::Container*>(Form->stat1.get_message_area()))
+      for (Gtk::Widget* Child : Area->get_children())
+        if (auto* Label = dynamic_cast<Gtk::Label*>(Child)) Text += Label->get_text();
+    return Text;
   }
   void Select(int Row) {
     Form->tvStruct.get_selection()->select(Gtk::TreePath(std::to_string(Row)));
@@ -464,7 +473,10 @@ TEST_F(MainWindowTest, AFailedSaveIsShownAndThePageIsNotReloaded) {
   ASSERT_EQ(2u, FBoxes.size());
   for (const auto& Box : FBoxes) {
     EXPECT_EQ(Gtk::MESSAGE_ERROR, Box.Type);
-    EXPECT_NE(std::string::npos, Box.Text.find("readonly")) << Box.Text;
+    EXPECT_NE(std::string::npos,
+              Box.Text.find("cannot be written: Ordwell has it open for reading only"))
+        << Box.Text;
+    EXPECT_EQ(std::string::npos, Box.Text.find("attempt to write")) << Box.Text;
   }
   PumpFor(0.5);
   EXPECT_EQ("files://Res/Index.html", Eval("location.href"));
@@ -519,12 +531,21 @@ TEST_F(MainWindowTest, BackupOverAnExistingFileAsksAndReplacesOnlyOnYes) {
   EXPECT_EQ(ReadFile(GetDataBaseFileName()), ReadFile(Target));
 }
 
+// A target that can never take the backup is refused at once, before any question whether
+// to replace it: the database file itself exists, and used to be asked about first.
 TEST_F(MainWindowTest, AFailedBackupSaysWhy) {
-  FSaveAnswers = {FFolder + "no/such/folder/b.obk"};
-  Form->actBackUpExecute();
-  ASSERT_EQ(1u, FBoxes.size());
-  EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
-  EXPECT_NE(std::string::npos, FBoxes[0].Text.find("does not exist")) << FBoxes[0].Text;
+  for (const auto& [Target, Said] :
+       {std::pair<std::string, std::string>{FFolder + "no/such/folder/b.obk", "does not exist"},
+        {GetDataBaseFileName(), "is the database file"}}) {
+    FBoxes.clear();
+    const std::string Before = ReadFile(GetDataBaseFileName());
+    FSaveAnswers = {Target};
+    Form->actBackUpExecute();
+    ASSERT_EQ(1u, FBoxes.size()) << Target;
+    EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
+    EXPECT_NE(std::string::npos, FBoxes[0].Text.find(Said)) << FBoxes[0].Text;
+    EXPECT_EQ(Before, ReadFile(GetDataBaseFileName()));
+  }
 }
 
 TEST_F(MainWindowTest, ExportWritesTheReportAndReplacesAnOldOne) {
@@ -542,6 +563,7 @@ TEST_F(MainWindowTest, ExportWritesTheReportAndReplacesAnOldOne) {
   EXPECT_EQ("*.html", FSaveDialogs[0].FilterPattern);
   EXPECT_NE(std::string::npos, ReadFile(Target).find("Exported"));
   EXPECT_TRUE(FBoxes.empty());
+  EXPECT_EQ("The report was written to \"" + Target + "\".", StatusText());
 
   // From a page, to a folder that does not exist: the reason is shown.
   FSaveAnswers = {FFolder + "gone/export.html"};
@@ -562,10 +584,14 @@ TEST_F(MainWindowTest, JsonExportAndImportAddTheProductToTheTree) {
   EXPECT_EQ("*.json", FSaveDialogs[0].FilterPattern);
   const std::string Json = ReadFile(FFolder + "moved.json");
   EXPECT_NE(std::string::npos, Json.find("Carried along"));
+  EXPECT_EQ("The software was exported as JSON to \"" + FFolder + "moved.json\".", StatusText());
 
   FOpenAnswers = {FFolder + "moved.json"};
   Form->actImportJsonExecute();
   EXPECT_TRUE(FBoxes.empty());
+  EXPECT_EQ("Imported 1 software (new ID " + std::to_string(RowID(1)) +
+                ") with 1 version and 1 item from \"" + FFolder + "moved.json\".",
+            StatusText());
   ASSERT_EQ(2, RowCount());
   EXPECT_EQ(RowText(0), RowText(1));
   EXPECT_NE(ID, RowID(1));
@@ -608,6 +634,7 @@ TEST_F(MainWindowTest, ReleaseNotesAreSavedFromTheMenuAndThePage) {
   const std::string Notes = ReadFile(Target);
   EXPECT_NE(std::string::npos, Notes.find("\n### Added\n\n- Faster \\*start\\*\n")) << Notes;
   EXPECT_EQ(std::string::npos, Notes.find("Notes:")) << Notes;
+  EXPECT_EQ("The release notes were written to \"" + Target + "\".", StatusText());
 
   FBoxes.clear();
   FSaveAnswers = {FFolder + "gone/CHANGELOG.md"};
@@ -662,9 +689,9 @@ TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {
   FSaveAnswers = {DataBase, Linked};
   Form->Export(ID);
   Form->actBackUpExecute();
-  // The backup first asks about replacing the existing file (answered Yes).
-  ASSERT_EQ(3u, FBoxes.size());
-  for (const std::size_t Error : {0u, 2u}) {
+  // The backup refuses at once, without asking whether to replace the file first.
+  ASSERT_EQ(2u, FBoxes.size());
+  for (const std::size_t Error : {0u, 1u}) {
     EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[Error].Type);
     EXPECT_NE(std::string::npos, FBoxes[Error].Text.find("is the database file"))
         << FBoxes[Error].Text;

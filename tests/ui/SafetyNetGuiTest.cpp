@@ -96,8 +96,8 @@ TEST_F(SafetyNetTest, RecoverPageRestoresAndDeletesForGoodAfterTheRealQuestion) 
   ClickGroupButton(Deleted, -1, "Danger");
   ASSERT_TRUE(PumpUntil([&] { return !Questions.empty(); }, 5.0));
   PumpFor(0.5);
-  EXPECT_EQ(Questions[0], "Delete for good the 1 version and 1 item left by product " +
-                              std::to_string(Deleted) + "? This cannot be undone.");
+  EXPECT_EQ(Questions[0], "Delete the 1 version and 1 item left by product " +
+                              std::to_string(Deleted) + "? Edit > Undo can take it back.");
   EXPECT_EQ(Count("versions"), 1);
   EXPECT_EQ(Count("Items"), 2);
   EXPECT_EQ(GroupCount(), 2);

@@ -144,20 +144,58 @@ TEST_F(UndoTest, UndoingARenameBringsTheTreeBack) {
   EXPECT_EQ("Chart plotter", Form->FTreeStore->TextAt(Form->FTreeStore->children()[0]));
 }
 
-TEST_F(UndoTest, UndoRefusesWhenAnotherProgramChangedTheRowAndSaysWhy) {
+// Another program (the sqlite3 shell) wrote a row of the deleted item's ID: Ctrl+Z says which
+// row and what happened, drops that step, and the next Ctrl+Z takes back the change before it.
+TEST_F(UndoTest, ARefusedUndoNamesTheRowAndLeavesTheOlderChangesReachable) {
+  ASSERT_EQ(0, GlobalDataAccess->GetItems()->SetItemType(Item[0], itBug));
   DeleteItemOnPage(Item[1]);
   ASSERT_TRUE(PumpUntil([&] { return !BarText().empty(); }, 15.0));
-  ExecOnFile(GetDataBaseFileName(),
-             "INSERT INTO Items(ID,SoftwareID,VersionID,SortDescription) VALUES(" +
-                 std::to_string(Item[1]) + "," + std::to_string(Software) + "," +
-                 std::to_string(Version) + ",'Written elsewhere')");
+  TForeignWriterProcess(GetDataBaseFileName(),
+                        "INSERT INTO Items(ID,SoftwareID,VersionID,SortDescription) VALUES(" +
+                            std::to_string(Item[1]) + "," + std::to_string(Software) + "," +
+                            std::to_string(Version) + ",'Written elsewhere')")
+      .Wait();
   const std::string Foreign = Dump();
   FBoxes.clear();
   PressControl(GDK_KEY_z);
   ASSERT_EQ(1u, FBoxes.size());
   EXPECT_EQ(Gtk::MESSAGE_ERROR, FBoxes[0].Type);
-  EXPECT_NE(std::string::npos, FBoxes[0].Text.find("another program")) << FBoxes[0].Text;
+  EXPECT_EQ(0u, FBoxes[0].Text.rfind("\"Delete Item 'Depth contours'\" cannot be undone: Item " +
+                                         std::to_string(Item[1]) +
+                                         " 'Written elsewhere' was added by another program",
+                                     0))
+      << FBoxes[0].Text;
   EXPECT_EQ(Foreign, Dump());
+  EXPECT_EQ("_Undo Set type of Item 'Tide tables'", EditItem("actUndo").get_label());
+
+  PressControl(GDK_KEY_z);
+  EXPECT_EQ(1u, FBoxes.size()) << FBoxes.back().Text;
+  EXPECT_EQ(std::to_string(itNeed),
+            std::to_string(QueryInt(GetDataBaseFileName(), "SELECT ItemType FROM Items WHERE ID=" +
+                                                               std::to_string(Item[0]))));
+}
+
+// The recover page's restore is a change of the window like any other: Ctrl+Z takes it back,
+// and then the delete that left the rows behind, with no word of another program.
+TEST_F(UndoTest, RecoverIsUndoneLikeAnyChangeAndNeverBlamedOnAnotherProgram) {
+  const std::string Before = Dump();
+  ASSERT_EQ(0, GlobalDataAccess->GetVersions()->DeleteVersion(Version));
+  Navigate(RecoverPageUrl());
+  Eval("(RestoreOrphans(" + std::to_string(Software) + "," + std::to_string(Version) + "), 1)");
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return QueryInt(GetDataBaseFileName(),
+                        "SELECT COUNT(*) FROM versions WHERE ID=" + std::to_string(Version)) == 1;
+      },
+      15.0));
+  PumpFor(0.3);
+  EXPECT_EQ("_Undo Restore Version 'Recovered version " + std::to_string(Version) + "'",
+            EditItem("actUndo").get_label());
+  FBoxes.clear();
+  PressControl(GDK_KEY_z);
+  PressControl(GDK_KEY_z);
+  EXPECT_TRUE(FBoxes.empty()) << FBoxes[0].Text;
+  EXPECT_EQ(Before, Dump());
 }
 
 // The real question box names what is under the row, and Escape deletes nothing. A row
