@@ -163,8 +163,7 @@ TEST_F(JsonProgramTest, LargeFilesAreReadWithinFourTimesTheirSize) {
       {"values.json", Values, "products[0]: an object expected"},
       {"members.json", Members, "The file: unknown member \"m0\""},
       {"items.json", Items,
-       "Imported 1 software (new ID 2) with 1 version and " + std::to_string(ItemCount) +
-           " items"},
+       "Imported 1 software (new ID 2) with 1 version and " + std::to_string(ItemCount) + " items"},
   };
   for (const auto& Case : Cases) {
     WriteFile(Out / Case.Name, Case.Text);
