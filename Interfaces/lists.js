@@ -316,26 +316,27 @@ Ordwell.Place = {
       // The keyboard comes back to the list at the current entry.
       Ordwell.MoveTabStop(document.getElementById(prefix + selected));
     }
-    Ordwell.Place.Scroll(place, 10);
+    // The person's own scrolling ends the corrections below.
+    ["wheel", "keydown", "mousedown", "touchstart"].forEach(function (name) {
+      window.addEventListener(name, function () { Ordwell.Place.Moved = true; },
+                              { once: true, capture: true });
+    });
+    Ordwell.Place.Scroll(place, 20);
     Ordwell.Place.Save();
   },
 
-  // Scrolls the anchor back to its offset; entries coming into view take their real height in
-  // the next frame and may move it again, so it looks again (up to Tries times) until it
-  // stays.
-  Scroll: function (place, tries) {
+  // Scrolls the anchor back to its offset, in this frame and the next Frames - 1: entries
+  // that come near the view take their real height only as a frame is drawn, and move it.
+  Scroll: function (place, frames) {
     var entry = place.anchor && document.getElementById(place.anchor.id);
     if (!entry || entry.offsetParent === null) {
       if (place.scroll) window.scrollTo(0, place.scroll);
       return;
     }
     var off = entry.getBoundingClientRect().top - place.anchor.top;
-    if (Math.abs(off) < 0.5) return;
-    var before = window.scrollY;
-    window.scrollBy(0, off);
-    // At either end of the page the view can go no further.
-    if (window.scrollY === before || tries <= 1) return;
-    requestAnimationFrame(function () { Ordwell.Place.Scroll(place, tries - 1); });
+    if (Math.abs(off) >= 0.5) window.scrollBy(0, off);
+    if (frames > 1 && !Ordwell.Place.Moved)
+      requestAnimationFrame(function () { Ordwell.Place.Scroll(place, frames - 1); });
   }
 };
 

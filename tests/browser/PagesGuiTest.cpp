@@ -758,29 +758,38 @@ TEST_F(ListPagesGuiTest, EveryChangeAndReloadKeepsThePlace) {
       "document.querySelector('.UndoBar').getBoundingClientRect())";
   ASSERT_TRUE(ClickAndWaitFor("button.Danger[data-needs-selection]", AfterDelete(Page)));
   EXPECT_EQ(0, ItemsWhere("ID=" + std::to_string(Chosen)));
-  const std::string First =
-      "'#Items' + Ordwell.Entries().find(function (e) { return e.id && e.offsetParent !== null"
-      " && e.getBoundingClientRect().bottom > 0; }).id.slice(5)";
-  const std::string Above = Eval(First);
-  ASSERT_FALSE(Above.empty());
-  const std::string AboveOffset = Top(Above);
+  const std::string Remaining = Shown();
   EXPECT_EQ("true", Eval(BarInView));
   EXPECT_GT(std::stoi(Eval("String(scrollY)")), 1000);
   Eval("scrollBy(0, -700)");
   PumpFor(0.2);
   EXPECT_EQ("true", Eval(BarInView)) << "scrolled";
-  Eval("scrollBy(0, 700)");
-  PumpFor(0.2);
+  // The entry at the top of the view as the bar's Undo is pressed.
+  const std::string Above = Eval(
+      "'#Items' + Ordwell.Entries().find(function (e) { return e.id && e.offsetParent !== "
+      "null && e.getBoundingClientRect().bottom > 0; }).id.slice(5)");
+  ASSERT_FALSE(Above.empty());
+  const std::string AboveOffset = Top(Above);
   ASSERT_TRUE(ClickAndWaitFor(".UndoBar button", Page));
   EXPECT_EQ(1, ItemsWhere("ID=" + std::to_string(Chosen)));
-  EXPECT_EQ(Order, Shown());
+  // Back, but processing and no longer chosen: the filter hides it.
+  EXPECT_EQ(Remaining, Shown());
   EXPECT_EQ("0", Eval("Ordwell.StatusFilter()"));
   EXPECT_TRUE(PumpUntil([&] { return Top(Above) == AboveOffset; }, 3.0))
       << Top(Above) << " instead of " << AboveOffset;
+  PumpFor(0.5);  // the page's corrections of its scroll are over
 
-  // Escape dismisses the bar.
-  ClickEntry(Chosen);
-  ASSERT_TRUE(ClickAndWaitFor("button.Danger[data-needs-selection]", AfterDelete(Page)));
+  // Escape dismisses the bar. (After an undo the next step's number is not the next one.)
+  ClickEntry(Waiting[60]);
+  Eval("window.OldDocument = 1");
+  ClickOn("button.Danger[data-needs-selection]");
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return Eval("location.href.startsWith('" + Page +
+                    "&DeletedStep=') + ' ' + "
+                    "document.readyState + ' ' + typeof OldDocument") == "true complete undefined";
+      },
+      15.0));
   SendKey(FForm->chrmInterface.Widget(), GDK_KEY_Escape);
   EXPECT_TRUE(PumpUntil([&] { return Eval(BarInView) == "false"; }, 3.0));
 }

@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, AClickOpensTheVersionsPageButTheKeyboardAloneDoesNot) {
   const std::int32_t Second = AddSoftware("First");  // same name, its own page
   AddVersion(Second, "2.0", "Second's version");
   Form->RefreshSoftwareTree();
-  Navigate("files://Res/Index.html");
+  PumpFor(0.3);  // the view lays out its new rows
 
   ClickRow(1, 1);
   EXPECT_EQ(1, SelectedRow());
@@ -171,6 +171,7 @@ TEST_F(MainWindowTest, TheTreeFollowsThePageShownAndDeleteActsOnIt) {
   Form->chrmInterface.Load(SearchPageUrl("lighthouse"));
   EXPECT_TRUE(Shows(SearchPageUrl("lighthouse"), -1)) << SelectedRow();
   ASSERT_TRUE(PumpUntil([&] { return Eval("document.activeElement.className") == "SearchHit"; }));
+  gtk_widget_grab_focus(Form->chrmInterface.Widget());
   SendKey(Form->chrmInterface.Widget(), GDK_KEY_Return);
   const std::string ItemPage = ItemOnPageUrl(Beta, Version, Item);
   EXPECT_TRUE(Shows(ItemPage, 1)) << SelectedRow();
@@ -180,6 +181,7 @@ TEST_F(MainWindowTest, TheTreeFollowsThePageShownAndDeleteActsOnIt) {
   SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Left, GDK_MOD1_MASK);
   EXPECT_TRUE(Shows(VersionsPageUrl(RowID(0)), 0)) << SelectedRow();
   SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Right, GDK_MOD1_MASK);
+  EXPECT_TRUE(Shows(SearchPageUrl("lighthouse"), -1)) << SelectedRow();
   SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Right, GDK_MOD1_MASK);
   EXPECT_TRUE(Shows(ItemPage, 1)) << SelectedRow();
 
