@@ -316,18 +316,16 @@ Ordwell.Place = {
       // The keyboard comes back to the list at the current entry.
       Ordwell.MoveTabStop(document.getElementById(prefix + selected));
     }
-    // The person's own scrolling ends the corrections below.
-    ["wheel", "keydown", "mousedown", "touchstart"].forEach(function (name) {
-      window.addEventListener(name, function () { Ordwell.Place.Moved = true; },
-                              { once: true, capture: true });
-    });
-    Ordwell.Place.Scroll(place, 20);
+    Ordwell.Place.Scroll(place, 20, null);
     Ordwell.Place.Save();
   },
 
   // Scrolls the anchor back to its offset, in this frame and the next Frames - 1: entries
   // that come near the view take their real height only as a frame is drawn, and move it.
-  Scroll: function (place, frames) {
+  // Once anything else has scrolled the view (a person, a selected entry brought into view),
+  // the view is theirs.
+  Scroll: function (place, frames, left) {
+    if (left !== null && window.scrollY !== left) return;
     var entry = place.anchor && document.getElementById(place.anchor.id);
     if (!entry || entry.offsetParent === null) {
       if (place.scroll) window.scrollTo(0, place.scroll);
@@ -335,8 +333,9 @@ Ordwell.Place = {
     }
     var off = entry.getBoundingClientRect().top - place.anchor.top;
     if (Math.abs(off) >= 0.5) window.scrollBy(0, off);
-    if (frames > 1 && !Ordwell.Place.Moved)
-      requestAnimationFrame(function () { Ordwell.Place.Scroll(place, frames - 1); });
+    var now = window.scrollY;
+    if (frames > 1)
+      requestAnimationFrame(function () { Ordwell.Place.Scroll(place, frames - 1, now); });
   }
 };
 

@@ -789,7 +789,8 @@ TEST_F(ListPagesGuiTest, EveryChangeAndReloadKeepsThePlace) {
                     "&DeletedStep=') + ' ' + "
                     "document.readyState + ' ' + typeof OldDocument") == "true complete undefined";
       },
-      15.0));
+      15.0))
+      << Eval("location.href + ' ' + Ordwell.Chosen.join(',')") << " " << FBoxes.size();
   SendKey(FForm->chrmInterface.Widget(), GDK_KEY_Escape);
   EXPECT_TRUE(PumpUntil([&] { return Eval(BarInView) == "false"; }, 3.0));
 }
