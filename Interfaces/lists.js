@@ -49,15 +49,32 @@ Ordwell.Text = function (entry, className) {
 
 Ordwell.Number = function (entry, name) { return Number(entry.getAttribute(name)); };
 
+// The user's languages first, then the page's; made once, when a list is first sorted. A
+// name that is no language tag ("C" under the plain C locale) is passed over.
+Ordwell.Collator = function () {
+  if (!Ordwell.Collator.made) {
+    var languages = (navigator.languages || []).concat([document.documentElement.lang || "en"]);
+    Ordwell.Collator.made = new Intl.Collator(languages.filter(function (tag) {
+      try {
+        return Intl.Collator.supportedLocalesOf([tag]).length > 0;
+      } catch (error) {
+        return false;
+      }
+    }), { numeric: true });
+  }
+  return Ordwell.Collator.made;
+};
+
 // What each sort key compares; ties keep the order of the IDs.
 Ordwell.SortKeys = {
   id: function () { return 0; },
   type: function (a, b) { return Ordwell.Number(a, "data-type") - Ordwell.Number(b, "data-type"); },
   status: function (a, b) { return Ordwell.Number(a, "data-status") - Ordwell.Number(b, "data-status"); },
   created: function (a, b) { return Ordwell.Number(a, "data-created") - Ordwell.Number(b, "data-created"); },
-  // Without case, and "Item 9" before "Item 10".
+  // As the user's language orders words (a file manager's order): accents beside their
+  // letters ("Über" among the U's), case second, and "Item 9" before "Item 10".
   description: function (a, b) {
-    return Ordwell.ComparePieces(Ordwell.Text(a, "SortDescription"), Ordwell.Text(b, "SortDescription"), /\d+|\D+/g);
+    return Ordwell.Collator().compare(Ordwell.Text(a, "SortDescription"), Ordwell.Text(b, "SortDescription"));
   },
   version: function (a, b) {
     return Ordwell.CompareVersions(Ordwell.Text(a, "VersionString").trim(), Ordwell.Text(b, "VersionString").trim());
@@ -200,10 +217,14 @@ Ordwell.MoveChosen = function () {
   Ordwell.Change("MoveItems", Object.assign(Ordwell.OfChosen(), { ToVersionID: target }));
 };
 
-/* The place a page comes back to after a change made from it: noted as the page is left for
-   the change, one per page (the items page of one version, whatever its type filter, or the
-   versions page of one software), for the browsing session. A change's answer loads the
-   page without its type filter: the page then goes on to the address it was left at. */
+/* The place a page comes back to after a change made from it, and after a reload (F5, and
+   the Edit menu's undo and redo, which load the page shown again): noted as the page is left,
+   one per page (the items page of one version, whatever its type filter, or the versions page
+   of one software), for the browsing session. A change's answer loads the page without its
+   type filter: the page then goes on to the address it was left at. The scroll is kept as the
+   offset of one entry (the current one, else the first in view) from the top of the view:
+   entries out of view are laid out by an estimate of their height, so a scroll position
+   alone would land on other rows. */
 Ordwell.Place = {
   Key: function () {
     return "Ordwell.Place " + (document.querySelector("ul.ItemList")
@@ -227,7 +248,27 @@ Ordwell.Place = {
     }
   },
 
-  Save: function (pending) {
+  // The page was loaded again in place rather than opened.
+  Reloaded: function () {
+    var loads = performance.getEntriesByType("navigation");
+    return loads.length > 0 && loads[0].type === "reload";
+  },
+
+  // The entry the view is kept by, with its offset from the top of the view: the current
+  // entry when it is shown, else the first entry in view. Looked for only as the page is left.
+  Anchor: function () {
+    var entry = document.getElementById(Ordwell.Place.Prefix() + Ordwell.Selected);
+    if (!entry || entry.offsetParent === null) {
+      entry = Ordwell.Entries().find(function (one) {
+        return one.id && one.offsetParent !== null && one.getBoundingClientRect().bottom > 0;
+      });
+    }
+    return entry ? { id: entry.id, top: entry.getBoundingClientRect().top } : null;
+  },
+
+  Prefix: function () { return document.querySelector("ul.ItemList") ? "Items" : "Version"; },
+
+  Save: function (leaving) {
     if (!Ordwell.List()) return;
     var place = {
       address: Ordwell.Place.Here().address,
@@ -236,7 +277,8 @@ Ordwell.Place = {
       chosen: Ordwell.Chosen,
       selected: Ordwell.Selected,
       scroll: window.scrollY,
-      pending: !!pending
+      anchor: leaving ? Ordwell.Place.Anchor() : null,
+      pending: !!(leaving && Ordwell.Changing)
     };
     try {
       sessionStorage.setItem(Ordwell.Place.Key(), JSON.stringify(place));
@@ -260,12 +302,12 @@ Ordwell.Place = {
       return;
     }
     // Leaving notes the place; leaving for a change also that it is to be restored.
-    window.addEventListener("pagehide", function () { Ordwell.Place.Save(Ordwell.Changing); });
+    window.addEventListener("pagehide", function () { Ordwell.Place.Save(true); });
     // A page opened afresh (from the tree, a link, a search) starts afresh.
-    if (!place || !place.pending) return;
+    if (!place || !(place.pending || Ordwell.Place.Reloaded())) return;
     if (place.status && document.querySelector("ul.ItemList")) Ordwell.ShowStatus(place.status);
     if (place.sort && place.sort.key) Ordwell.SortBy(place.sort.key, place.sort.descending);
-    var prefix = document.querySelector("ul.ItemList") ? "Items" : "Version";
+    var prefix = Ordwell.Place.Prefix();
     var chosen = (place.chosen || []).filter(function (id) { return document.getElementById(prefix + id); });
     if (chosen.length) {
       Ordwell.Chosen = chosen;
@@ -274,7 +316,31 @@ Ordwell.Place = {
       // The keyboard comes back to the list at the current entry.
       Ordwell.MoveTabStop(document.getElementById(prefix + selected));
     }
-    if (place.scroll) window.scrollTo(0, place.scroll);
+    Ordwell.Place.Scroll(place, 20, null);
     Ordwell.Place.Save();
+  },
+
+  // Scrolls the anchor back to its offset, in this frame and the next Frames - 1: entries
+  // that come near the view take their real height only as a frame is drawn, and move it.
+  // Once anything else has scrolled the view (a person, a selected entry brought into view),
+  // the view is theirs.
+  Scroll: function (place, frames, left) {
+    if (left !== null && window.scrollY !== left) return;
+    var entry = place.anchor && document.getElementById(place.anchor.id);
+    if (!entry || entry.offsetParent === null) {
+      if (place.scroll) window.scrollTo(0, place.scroll);
+      return;
+    }
+    var off = entry.getBoundingClientRect().top - place.anchor.top;
+    if (Math.abs(off) >= 0.5) window.scrollBy(0, off);
+    var now = window.scrollY;
+    if (frames > 1)
+      requestAnimationFrame(function () { Ordwell.Place.Scroll(place, frames - 1, now); });
   }
 };
+
+// Escape dismisses the bar that can undo a delete, as it closes the page's panels.
+document.addEventListener("keydown", function (event) {
+  var bar = document.querySelector(".UndoBar");
+  if (event.key === "Escape" && bar) bar.hidden = true;
+});

@@ -441,10 +441,11 @@ function DeleteOrphans(softwareId, versionId, versions, items) {
   Ordwell.Go("DeleteOrphans", RecoverOwner(softwareId, versionId));
 }
 
-/* The bar shown after a delete: takes that delete back, unless something came after it. */
+/* The bar shown after a delete: takes that delete back, unless something came after it; the
+   list comes back to the place it was left at. */
 
 function UndoDeleted(step) {
-  Ordwell.Go("Undo", Object.assign(Ordwell.OfVersion(), { Step: step }));
+  Ordwell.Change("Undo", Object.assign(Ordwell.OfVersion(), { Step: step }));
 }
 
 /* Search. */

@@ -290,13 +290,19 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
   TKTPageWriter(SoftwareLink).AppendEscaped(Data->GetSoftwares()->GetSoftwareName(SoftwareID));
   SoftwareLink.append("</a>");
 
-  std::string VersionLink = "<a href=\"" + ItemsPageUrl(SoftwareID, VersionID) + "\">";
-  TKTPageWriter(VersionLink)
-      .AppendEscaped(Data->GetVersions()->GetVersionName(SoftwareID, VersionID));
-  VersionLink.append("</a>");
-
   TKTVersions Versions;
   Data->GetVersions()->GetVersionList(SoftwareID, Versions);
+
+  // The heading names the version by its number, then its name ("1.2.0 Spring release"), so
+  // that a version without a name has one too; a version of another software has neither.
+  std::string VersionLink = "<a href=\"" + ItemsPageUrl(SoftwareID, VersionID) + "\">";
+  for (const TKTVersion& Version : Versions) {
+    if (Version.ID != VersionID) continue;
+    const bool Both = !Version.VersionString.empty() && !Version.VersionName.empty();
+    TKTPageWriter(VersionLink)
+        .AppendEscaped(Version.VersionString + (Both ? " " : "") + Version.VersionName);
+  }
+  VersionLink.append("</a>");
 
   return FillTemplate(Template, {{"{SoftwareID}", NumberText(SoftwareID)},
                                  {"{VersionID}", NumberText(VersionID)},

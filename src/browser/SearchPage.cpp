@@ -154,6 +154,13 @@ std::string BuildSearchPage(const std::string& Query, const std::string& Folder)
   const std::string Template = ReadTemplate(Folder + "Search.html");
   if (!GlobalDataAccess) throw std::runtime_error("The database is not open.");
   const TKTSearchResult Result = GlobalDataAccess->GetSearch()->Find(RepositoryDataBase(), Query);
+  // An item asked for by number ("#10") and found opens at once, in place of its results
+  // page, so that going back does not come here again.
+  if (!Result.Query.ItemIDs.empty() && Result.Items.size() == 1) {
+    const TKTSearchItem& Row = Result.Snapshot->Items[Result.Items.front()];
+    return "<!DOCTYPE html>\r\n<meta charset=\"utf-8\"><script>location.replace(\"" +
+           ItemOnPageUrl(Row.SoftwareID, Row.VersionID, Row.Item.ID) + "\")</script>";
+  }
   std::string QueryText;
   AppendHtmlEscaped(QueryText, Query);
   return FillTemplate(Template, {{"{Query}", std::move(QueryText)},

@@ -1,5 +1,6 @@
 // The search results page: the matching products, versions and items grouped product >
-// version, the matched words marked, each item linking to its place on its items page.
+// version, the matched words marked, each item linking to its place on its items page. A
+// search that names one item by number ("#10") and finds it answers with that item's place.
 #pragma once
 
 #include <cstddef>

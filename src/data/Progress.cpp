@@ -24,7 +24,9 @@ std::map<std::int32_t, TKTVersionCounts> GetVersionCounts(std::int32_t SoftwareI
 std::map<std::int32_t, std::int32_t> GetOpenItemCounts() {
   std::map<std::int32_t, std::int32_t> Counts;
   std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(
-      "SELECT SoftwareID, COUNT(*) FROM Items WHERE Status IN (0,1) GROUP BY SoftwareID");
+      "SELECT Items.SoftwareID, COUNT(*) FROM Items JOIN versions ON versions.ID = "
+      "Items.VersionID AND versions.SoftwareID = Items.SoftwareID JOIN software ON software.ID "
+      "= Items.SoftwareID WHERE Items.Status IN (0,1) GROUP BY Items.SoftwareID");
   for (; !Table->Eof(); Table->Next())
     Counts[ToInt32(Table->FieldAsInteger(0))] = ToInt32(Table->FieldAsInteger(1));
   return Counts;

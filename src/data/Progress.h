@@ -18,8 +18,8 @@ struct TKTVersionCounts {
 // The counts of the items of SoftwareID by VersionID; a version without items is absent.
 std::map<std::int32_t, TKTVersionCounts> GetVersionCounts(std::int32_t SoftwareID);
 
-// The waiting and processing items of each software by SoftwareID; a software without open
-// items is absent.
+// The waiting and processing items of each software by SoftwareID, of those its pages show
+// (under a version of that software); a software without open items is absent.
 std::map<std::int32_t, std::int32_t> GetOpenItemCounts();
 
 // The items of one version counted by type (rows: need, bug, fixed) and status (columns:

@@ -156,15 +156,19 @@ struct TFilters {
            (FQuery.Versions.empty() || VersionIDs.count(VersionID) != 0) &&
            HasBit(FQuery.Statuses, Status);
   }
-  // Type and version filters ask for items (and versions); a product has neither.
+  // Type, version and number filters ask for items (and versions); a product has neither.
   bool Software(const TKTSoftware& Row) const {
-    return FQuery.Types == 0 && FQuery.Versions.empty() && Owner(Row.ID, 0, Row.Status);
+    return FQuery.Types == 0 && FQuery.Versions.empty() && FQuery.ItemIDs.empty() &&
+           Owner(Row.ID, 0, Row.Status);
   }
   bool Version(const TKTSearchVersion& Row) const {
-    return FQuery.Types == 0 && Owner(Row.SoftwareID, Row.Version.ID, Row.Version.Status);
+    return FQuery.Types == 0 && FQuery.ItemIDs.empty() &&
+           Owner(Row.SoftwareID, Row.Version.ID, Row.Version.Status);
   }
   bool Item(const TKTSearchItem& Row) const {
     return HasBit(FQuery.Types, Row.Item.ItemType) &&
+           (FQuery.ItemIDs.empty() || std::find(FQuery.ItemIDs.begin(), FQuery.ItemIDs.end(),
+                                                Row.Item.ID) != FQuery.ItemIDs.end()) &&
            Owner(Row.SoftwareID, Row.VersionID, Row.Item.Status);
   }
 
@@ -205,6 +209,15 @@ const TKTSoftware* TKTSearchSnapshot::FindSoftware(std::int32_t ID) const {
 const TKTSearchVersion* TKTSearchSnapshot::FindVersion(std::int32_t ID) const {
   const auto Found = VersionSlots.ByID.find(ID);
   return Found == VersionSlots.ByID.end() ? nullptr : &Versions[Found->second];
+}
+
+bool TKTSearchSnapshot::Shown(const TKTSearchVersion& Row) const {
+  return FindSoftware(Row.SoftwareID) != nullptr;
+}
+
+bool TKTSearchSnapshot::Shown(const TKTSearchItem& Row) const {
+  const TKTSearchVersion* Version = FindVersion(Row.VersionID);
+  return Version != nullptr && Version->SoftwareID == Row.SoftwareID && Shown(*Version);
 }
 
 std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase) {
@@ -253,11 +266,13 @@ TKTSearchResult FindInSnapshot(std::shared_ptr<const TKTSearchSnapshot> Snapshot
       Result.Softwares.push_back(Slot);
   }
   for (const std::uint32_t Slot : Data.VersionSlots.Order) {
-    if (Matches(Data.VersionSlots, Slot) && Filters.Version(Data.Versions[Slot]))
+    if (Matches(Data.VersionSlots, Slot) && Filters.Version(Data.Versions[Slot]) &&
+        Data.Shown(Data.Versions[Slot]))
       Result.Versions.push_back(Slot);
   }
   for (const std::uint32_t Slot : Data.ItemSlots.Order) {
-    if (Matches(Data.ItemSlots, Slot) && Filters.Item(Data.Items[Slot]))
+    if (Matches(Data.ItemSlots, Slot) && Filters.Item(Data.Items[Slot]) &&
+        Data.Shown(Data.Items[Slot]))
       Result.Items.push_back(Slot);
   }
   return Result;

@@ -70,9 +70,14 @@ struct TKTSearchSnapshot {
   std::size_t DocumentCount() const { return DocumentStart.size(); }
   const TKTSoftware* FindSoftware(std::int32_t ID) const;
   const TKTSearchVersion* FindVersion(std::int32_t ID) const;
+  // Whether a page shows the row: a version's product exists, and so does an item's version,
+  // under the item's product. The rows a delete left behind are the recover page's.
+  bool Shown(const TKTSearchVersion& Row) const;
+  bool Shown(const TKTSearchItem& Row) const;
 };
 
-// The matches of one search, each a slot of the snapshot's lists, in the lists' order.
+// The matches of one search among the rows the pages show, each a slot of the snapshot's
+// lists, in the lists' order.
 struct TKTSearchResult {
   std::shared_ptr<const TKTSearchSnapshot> Snapshot;
   TKTSearchQuery Query;

@@ -1,6 +1,7 @@
 #include "data/SearchQuery.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "data/SearchText.h"
@@ -69,6 +70,18 @@ bool AddFilter(TKTSearchQuery& Query, std::string_view Name, std::string_view Va
   return true;
 }
 
+// "#" and a number that fits an ID: the item with that number.
+std::optional<std::int32_t> ItemNumber(std::string_view Chunk) {
+  if (Chunk.size() < 2 || Chunk.size() > 10 || Chunk[0] != '#') return std::nullopt;
+  std::int64_t Number = 0;
+  for (const char Digit : Chunk.substr(1)) {
+    if (Digit < '0' || Digit > '9') return std::nullopt;
+    Number = Number * 10 + (Digit - '0');
+  }
+  if (Number > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(Number);
+}
+
 void AddText(TKTSearchQuery& Query, std::string_view Text) {
   std::vector<std::string> Words = FoldedWords(Text);
   if (!Words.empty()) Query.Phrases.push_back(std::move(Words));
@@ -101,6 +114,10 @@ TKTSearchQuery ParseSearchQuery(std::string_view Text) {
     const std::size_t Start = Position;
     while (Position < Text.size() && !IsSpace(Text[Position]) && Text[Position] != '"') ++Position;
     const std::string_view Chunk = Text.substr(Start, Position - Start);
+    if (const auto ID = ItemNumber(Chunk)) {
+      Query.ItemIDs.push_back(*ID);
+      continue;
+    }
     const std::size_t Colon = Chunk.find(':');
     if (Colon != std::string_view::npos && Colon > 0) {
       std::string_view Value = Chunk.substr(Colon + 1);

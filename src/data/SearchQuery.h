@@ -1,9 +1,11 @@
-// A search as typed, taken apart: words and quoted phrases (every word matches by prefix) and
-// the filter words type:, status:, version: and product:. Any text is a query: what does not
-// read as a filter is searched as text, and an unclosed quote runs to the end.
+// A search as typed, taken apart: words and quoted phrases (every word matches by prefix),
+// the filter words type:, status:, version: and product:, and item numbers ("#10"). Any text
+// is a query: what does not read as a filter is searched as text, and an unclosed quote runs
+// to the end.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,9 +23,12 @@ struct TKTSearchQuery {
   std::vector<std::string> Versions;
   // Folded words of product:; a product matches when they are a phrase of its name.
   std::vector<std::vector<std::string>> Products;
+  // The items asked for by number ("#10"); an item matches when it is one of them.
+  std::vector<std::int32_t> ItemIDs;
 
   bool HasFilters() const {
-    return Types != 0 || Statuses != 0 || !Versions.empty() || !Products.empty();
+    return Types != 0 || Statuses != 0 || !Versions.empty() || !Products.empty() ||
+           !ItemIDs.empty();
   }
   // Nothing to search for: no words and no filters.
   bool Empty() const { return Phrases.empty() && !HasFilters(); }

@@ -1,6 +1,8 @@
 // The words of a text as search sees them: runs of letters and digits, each folded to lower
 // case without accents ("Über" is "uber"), with the byte range it came from so that a match
-// can be marked in the original text.
+// can be marked in the original text. The signs that belong to a name stay in its word: "+"
+// and "#" inside or at the end of a word ("C++", "C#"), "." between letters or digits ("2.0",
+// "node.js"); a "." that ends a sentence does not.
 #pragma once
 
 #include <cstddef>
@@ -36,11 +38,18 @@ void ForEachSearchWord(std::string_view Text, TVisit&& Visit) {
     Begin = At;
     InWord = true;
   };
+  const auto AsciiAlnum = [](unsigned char Byte) {
+    return (Byte >= 'a' && Byte <= 'z') || (Byte >= 'A' && Byte <= 'Z') ||
+           (Byte >= '0' && Byte <= '9');
+  };
   while (Position < Text.size()) {
     const auto Byte = static_cast<unsigned char>(Text[Position]);
     if (Byte < 0x80) {
       const bool Upper = Byte >= 'A' && Byte <= 'Z';
-      if (Upper || (Byte >= 'a' && Byte <= 'z') || (Byte >= '0' && Byte <= '9')) {
+      const bool Sign = InWord && (Byte == '+' || Byte == '#' ||
+                                   (Byte == '.' && Position + 1 < Text.size() &&
+                                    AsciiAlnum(static_cast<unsigned char>(Text[Position + 1]))));
+      if (AsciiAlnum(Byte) || Sign) {
         StartWord(Position);
         Word.push_back(static_cast<char>(Upper ? Byte + ('a' - 'A') : Byte));
       } else if (InWord) {

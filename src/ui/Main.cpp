@@ -78,12 +78,16 @@ TKwMainForm::TKwMainForm()
     : pnlWindow(Gtk::ORIENTATION_VERTICAL),
       pnlClient(Gtk::ORIENTATION_HORIZONTAL),
       pnlLeft(Gtk::ORIENTATION_VERTICAL),
-      edtSearch([this](const std::string& Query, bool TakeKeys) {
-        // Enter after typing finds the results shown already: no second load.
-        const std::string Url = SearchPageUrl(Query);
-        if (chrmInterface.CurrentUrl() != Url) chrmInterface.Load(Url);
-        if (TakeKeys) gtk_widget_grab_focus(chrmInterface.Widget());
-      }),
+      edtSearch(
+          [this](const std::string& Query, bool TakeKeys) {
+            // Enter after typing finds the results shown already: no second load.
+            const std::string Url = SearchPageUrl(Query);
+            const std::string Shown = chrmInterface.CurrentUrl();
+            if (!IsSearchPage(Shown)) FPageBeforeSearch = Shown;
+            if (Shown != Url) chrmInterface.Load(Url);
+            if (TakeKeys) gtk_widget_grab_focus(chrmInterface.Widget());
+          },
+          [this] { LeaveSearch(); }),
       pnlMain(Gtk::ORIENTATION_VERTICAL),
       JsExtInterface(std::make_unique<TKCJsExtended>()),
       FTreeStore(TKCSoftwareTreeStore::create()),
@@ -239,6 +243,19 @@ void TKwMainForm::FormShow() {
   SelectStartSoftware();
   RunDailyBackUpWhenIdle();
   signal_focus_in_event().connect(sigc::mem_fun(*this, &TKwMainForm::FormFocusIn), false);
+}
+
+bool TKwMainForm::IsSearchPage(const std::string& Url) {
+  return Url.starts_with(CommandUrl("Search") + "?");
+}
+
+void TKwMainForm::LeaveSearch() {
+  if (!IsSearchPage(chrmInterface.CurrentUrl())) return;
+  // Only a page that changes nothing is loaded again; the start page otherwise.
+  if (IsReopenablePage(FPageBeforeSearch) || FPageBeforeSearch.starts_with("files://"))
+    chrmInterface.Load(FPageBeforeSearch);
+  else
+    LoadStartPage();
 }
 
 void TKwMainForm::LoadStartPage() {

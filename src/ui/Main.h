@@ -133,6 +133,14 @@ class TKwMainForm : public Gtk::ApplicationWindow {
 
   // The selected node when there is one (the tree has no child nodes).
   std::optional<TKTSoftwareNode> SelectedSoftwareNode() const;
+  // The software whose page is shown (its versions, its items, a command about it), if any.
+  std::optional<std::int32_t> ShownSoftwareID() const;
+  // Selects the tree's row of the software whose page is shown, or none: the tree's actions
+  // (Delete above all) then act on what is on screen.
+  void SelectShownSoftware();
+  // The same at the end of a load, when the page shows another software than the tree last
+  // showed: a row the keyboard moved to meanwhile stays chosen for the same page.
+  void FollowShownSoftware();
   // The text of the selected node, empty without one.
   std::string SelectedSoftwareName() const;
   // The action list, in design order.
@@ -188,6 +196,9 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void SavePlacement();
   // The stored page when there is one, else the start page.
   void LoadFirstPage();
+  static bool IsSearchPage(const std::string& Url);
+  // Escape in the search field: the results give way to the page shown before the search.
+  void LeaveSearch();
   // Selects the software that was selected when the window last closed, once the tree is filled.
   void SelectStartSoftware();
   bool tvStructQueryTooltip(int X, int Y, bool Keyboard, const Glib::RefPtr<Gtk::Tooltip>& Tip);
@@ -214,6 +225,10 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   Gtk::CellRendererText* FNameCell = nullptr;
   std::optional<std::int32_t> FStartSoftwareID;
   std::string FStartPage;
+  // The software whose page the tree last selected (or opened), if any.
+  std::optional<std::int32_t> FTreeShows;
+  // The page shown when the search field last showed results in its place.
+  std::string FPageBeforeSearch;
   // After chrmInterface, which it drives.
   TKCPageServices FPageServices;
   bool FShown = false;

@@ -3,7 +3,6 @@
 
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
-#include "browser/UrlParams.h"
 #include "data/DeleteImpact.h"
 #include "data/IDataAccess.h"
 #include "ui/About.h"
@@ -12,19 +11,6 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Prompts.h"
-
-namespace {
-
-// Url is a command page of the "client" scheme about software ID (its versions, its items).
-bool IsPageOfSoftware(const std::string& Url, std::int32_t ID) {
-  const std::string Prefix = std::string(CommandScheme) + "://";
-  if (g_ascii_strncasecmp(Url.c_str(), Prefix.c_str(), Prefix.size()) != 0) return false;
-  TKTParamList Params;
-  ParseCommandUrl(Url, Params);
-  return Params.Has("SoftwareID") && Params.IntValue("SoftwareID", 0) == ID;
-}
-
-}  // namespace
 
 void TKwMainForm::actEditSoftwareExecute() {
   const std::optional<TKTSoftwareNode> Node = SelectedSoftwareNode();
@@ -62,7 +48,7 @@ void TKwMainForm::actDeleteSoftwareExecute() {
   if (Code != 0) ErrorHook(Code);
   RefreshSoftwareTree();
   // A page of the deleted software would only offer commands on what is gone.
-  if (Code == 0 && IsPageOfSoftware(chrmInterface.CurrentUrl(), ID)) LoadStartPage();
+  if (Code == 0 && ShownSoftwareID() == ID) LoadStartPage();
 }
 
 void TKwMainForm::actExportExecute() {
@@ -128,6 +114,8 @@ void TKwMainForm::BuildBrowser() {
     return chrmInterfaceConsoleMessage(Message, Source, Line);
   };
   chrmInterface.OnLoadEnd = [this] {
+    // Links, back and forward, search results and reopened pages alike.
+    FollowShownSoftware();
     if (!FOpenCountsAfterFirstPage) return;
     FOpenCountsAfterFirstPage = false;
     RefreshOpenCounts();

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "browser/CommandUrls.h"
+#include "browser/UrlParams.h"
 #include "data/IDataAccess.h"
 #include "data/Progress.h"
 #include "ui/ErrorDisplay.h"
@@ -85,6 +86,38 @@ void TKwMainForm::LoadSoftwareTree(const TKTSoftwares& Softwares) {
   else
     RefreshOpenCounts();
   tvStruct.set_model(FTreeStore);
+  SelectShownSoftware();
+}
+
+std::optional<std::int32_t> TKwMainForm::ShownSoftwareID() const {
+  const std::string Url = chrmInterface.CurrentUrl();
+  const std::string Prefix = std::string(CommandScheme) + "://";
+  if (g_ascii_strncasecmp(Url.c_str(), Prefix.c_str(), Prefix.size()) != 0) return std::nullopt;
+  TKTParamList Params;
+  ParseCommandUrl(Url, Params);
+  if (!Params.Has("SoftwareID")) return std::nullopt;
+  return Params.IntValue("SoftwareID", 0);
+}
+
+void TKwMainForm::FollowShownSoftware() {
+  if (ShownSoftwareID() != FTreeShows) SelectShownSoftware();
+}
+
+void TKwMainForm::SelectShownSoftware() {
+  const std::optional<std::int32_t> ID = ShownSoftwareID();
+  FTreeShows = ID;
+  const std::optional<TKTSoftwareNode> Selected = SelectedSoftwareNode();
+  if (ID && Selected && Selected->ID == *ID) return;
+  if (ID) {
+    for (const Gtk::TreeModel::Row& Row : FTreeStore->children()) {
+      if (TKTSoftwareNode(Row[FTreeStore->Columns.Node]).ID != *ID) continue;
+      // The cursor too, so that the arrows go on from the row shown.
+      const Gtk::TreePath Path = FTreeStore->get_path(Row);
+      tvStruct.set_cursor(Path);
+      tvStruct.scroll_to_row(Path);
+      return;
+    }
+  }
   tvStruct.get_selection()->unselect_all();
 }
 
@@ -117,6 +150,7 @@ void TKwMainForm::tvStructClick() {
   if (!Node) return;
   // The items may have changed on the pages since the badges were counted.
   RefreshOpenCounts();
+  FTreeShows = Node->ID;
   chrmInterface.Load(VersionsPageUrl(Node->ID));
 }
 

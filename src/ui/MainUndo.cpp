@@ -66,8 +66,8 @@ void TKwMainForm::TakeUndoStep(bool Redo) {
   } catch (const std::exception& Error) {
     ShowErrorMessage(Error.what());
   }
-  // The tree and the page shown read the rows again; the user stays where they were.
+  // The tree and the page shown read the rows again; the user stays where they were (a list
+  // page loaded again in place keeps its filters, sort, choice and scroll).
   RefreshSoftwareTree();
-  const std::string Url = chrmInterface.CurrentUrl();
-  if (!Url.empty()) chrmInterface.Load(Url);
+  if (!chrmInterface.CurrentUrl().empty()) chrmInterface.Reload();
 }

@@ -2,7 +2,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
-TKwSearchBar::TKwSearchBar(TOpen Open) : FOpen(std::move(Open)) {
+TKwSearchBar::TKwSearchBar(TOpen Open, std::function<void()> Close)
+    : FOpen(std::move(Open)), FClose(std::move(Close)) {
   set_name("edtSearch");
   set_placeholder_text("Search (Ctrl+F)");
   set_tooltip_text(
@@ -11,7 +12,12 @@ TKwSearchBar::TKwSearchBar(TOpen Open) : FOpen(std::move(Open)) {
       "product:\"Name\"");
   signal_search_changed().connect([this] { Show(false); });
   signal_activate().connect([this] { Show(true); });
-  signal_stop_search().connect([this] { set_text(""); });
+  signal_stop_search().connect([this] {
+    set_text("");
+    // The same words typed again are a new search.
+    FLastQuery.clear();
+    FClose();
+  });
 }
 
 // An empty field leaves the page as it is: clearing is no search.

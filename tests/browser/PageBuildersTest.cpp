@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/ProgramDir.h"
+#include "browser/CommandUrls.h"
 #include "browser/DateTimeText.h"
 #include "browser/PageBuilders.h"
 #include "browser/PageTemplate.h"
@@ -130,7 +131,7 @@ TEST_F(PageBuildersTest, ItemsPageMarkup) {
       BuildItemsPage(1, 1, itAll, FTemplates),
       "<a href=\"client://Ordwell/GetSoftwareVersion?SoftwareID=1\">Alpha</a>|"
       "<a href=\"client://Ordwell/GetSoftwareVersionItem?SoftwareID=1&VersionID=1\">"
-      "First &amp; best</a>|1|1\r\n"
+      "1.0 First &amp; best</a>|1|1\r\n"
       "<ul><li title=\"Created time: 03/15/23\" onclick=\"SelectedItem(1)\" id=\"Items1\" "
       "data-type=\"1\" data-status=\"2\" data-created=\"45000\" >"
       "<div class=\"Itemheader\"><div class=\"ItemID\">#1</div><div class=\"ItemType\">"
@@ -146,6 +147,31 @@ TEST_F(PageBuildersTest, ItemsPageMarkup) {
       "<button onclick=\"MakeWaiting(1)\" title=\"turn this item to waiting \">W</button>"
       "<button onclick=\"MakeFinished(1)\" title=\"turn this item to finished\">Fi</button>"
       "</div></div><div style=\"clear:left\"></div></li>\r\n\r\n</ul>\r\n");
+}
+
+// The heading names the version by number and name, by either alone when the other is empty,
+// and by nothing for a version of another software.
+TEST_F(PageBuildersTest, ItemsPageHeadingIsTheVersionsNumberAndName) {
+  const std::int32_t Software = AddSoftware("Alpha");
+  const std::int32_t Other = AddSoftware("Beta");
+  Template("Items.html", "{VersionName}");
+  const struct {
+    std::int32_t Owner;
+    const char* Number;
+    const char* Name;
+    const char* Heading;
+  } Cases[] = {
+      {Software, "1.2.0", "Spring release", "1.2.0 Spring release"},
+      {Software, "2.0", "", "2.0"},
+      {Software, "", "Unnumbered <draft>", "Unnumbered &lt;draft&gt;"},
+      {Other, "9.9", "Elsewhere", ""},
+  };
+  for (const auto& Case : Cases) {
+    const std::int32_t Version = AddVersion(Case.Owner, Case.Number, Case.Name);
+    EXPECT_EQ(BuildItemsPage(Software, Version, itAll, FTemplates),
+              "<a href=\"" + ItemsPageUrl(Software, Version) + "\">" + Case.Heading + "</a>\r\n")
+        << Case.Heading;
+  }
 }
 
 TEST_F(PageBuildersTest, ItemsPageFiltersByType) {

@@ -385,16 +385,54 @@ class ListPagesGuiTest : public PagesGuiTest {
 
   // A real click (with the modifiers State) on the entry's header, scrolled into view first.
   void ClickEntry(std::int32_t ItemID, guint State = 0) {
+    const std::string Header = "#Items" + std::to_string(ItemID) + " .SortDescription";
+    Eval("document.querySelector('" + Header + "').scrollIntoView({block: 'center'})");
+    ClickOn(Header, State);
+  }
+
+  // A real click on the element Selector names (written without single quotes), where it is
+  // shown now: near the left end of a text, in the middle of anything else.
+  void ClickOn(const std::string& Selector, guint State = 0) {
     const std::string Where =
-        Eval("(function () { var e = document.querySelector('#Items" + std::to_string(ItemID) +
-             " .SortDescription'); e.scrollIntoView({block: 'center'});"
-             " var r = e.getBoundingClientRect(); return Math.round(r.left + 10) + ' ' +"
-             " Math.round(r.top + r.height / 2); })()");
+        Eval("(function () { var e = document.querySelector('" + Selector +
+             "'), r = e.getBoundingClientRect(); return Math.round(e.tagName === 'BUTTON' ?"
+             " r.left + r.width / 2 : r.left + 10) + ' ' + Math.round(r.top + r.height / 2);"
+             " })()");
     const std::size_t Blank = Where.find(' ');
-    ASSERT_NE(std::string::npos, Blank) << Where;
+    ASSERT_NE(std::string::npos, Blank) << Selector << ": " << Where;
     SendClick(FForm->chrmInterface.Widget(), std::stoi(Where.substr(0, Blank)),
               std::stoi(Where.substr(Blank + 1)), State);
     PumpFor(0.3);
+  }
+
+  // Sends the window the key, then waits for a new document at Url, fully loaded.
+  bool KeyAndWaitFor(guint Key, guint State, const std::string& Url) {
+    Eval("window.OldDocument = 1");
+    SendKey(GTK_WIDGET(FForm->gobj()), Key, State);
+    return PumpUntil(
+        [&] {
+          return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
+                 Url + " complete undefined";
+        },
+        15.0);
+  }
+
+  // Clicks Selector for real, then waits for a new document at Url, fully loaded.
+  bool ClickAndWaitFor(const std::string& Selector, const std::string& Url) {
+    Eval("window.OldDocument = 1");
+    ClickOn(Selector);
+    return PumpUntil(
+        [&] {
+          return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
+                 Url + " complete undefined";
+        },
+        15.0);
+  }
+
+  // The distance of the element Selector names from the top of the view, in whole pixels.
+  std::string Top(const std::string& Selector) {
+    return Eval("Math.round(document.querySelector('" + Selector +
+                "').getBoundingClientRect().top)");
   }
 
   // The file's count of rows matching Where, read with a connection of its own.
@@ -505,6 +543,40 @@ TEST_F(ListPagesGuiTest, ItemsSortByEachColumnBothWays) {
   EXPECT_EQ(Ids({A, B, C, D}), Shown());
 }
 
+// Short descriptions sort as the user's language orders words: accents beside their letters,
+// case aside, numbers by value.
+TEST_F(ListPagesGuiTest, DescriptionsSortAsTheLanguageOrdersWords) {
+  const std::int32_t ID = AddSoftware("Collated");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  std::vector<std::int32_t> Items;
+  for (const char* Text : {"Wind",
+                           "\xC3\x9C"
+                           "ber",
+                           "zebra",
+                           "\xC3\x89"
+                           "clair",
+                           "apple", "Item 10", "item 9", "Uber"})
+    Items.push_back(PutItem(ID, Version, Text, itNeed, stWaiting));
+  Open(ItemsPageUrl(ID, Version));
+  ClickOn("[data-sort=\"description\"]");
+  EXPECT_EQ(Eval("Ordwell.Entries().map(function (e) { return Ordwell.Text(e, 'SortDescription');"
+                 " }).join('|')"),
+            "apple|\xC3\x89"
+            "clair|item 9|Item 10|Uber|\xC3\x9C"
+            "ber|Wind|zebra");
+}
+
+// The items page is headed by its version's number and name, or the number alone.
+TEST_F(ListPagesGuiTest, TheItemsPageNamesItsVersion) {
+  const std::int32_t ID = AddSoftware("Headed");
+  const std::int32_t Named = AddVersion(ID, "1.2.0", "Spring release");
+  const std::int32_t Nameless = AddVersion(ID, "2.0", "");
+  Open(ItemsPageUrl(ID, Named));
+  EXPECT_EQ("1.2.0 Spring release", Eval("document.querySelector('h1').textContent"));
+  Open(ItemsPageUrl(ID, Nameless));
+  EXPECT_EQ("2.0", Eval("document.querySelector('h1').textContent"));
+}
+
 // Version strings compare part by part, numbers by value.
 TEST_F(ListPagesGuiTest, VersionsSortInVersionOrderOrByStartTime) {
   const std::int32_t ID = AddSoftware("Ordered");
@@ -572,7 +644,8 @@ TEST_F(ListPagesGuiTest, VersionsSortInVersionOrderOrByStartTime) {
 }
 
 // A change made from a filtered, sorted and scrolled list comes back to the same place: the
-// type filter (in the address), the status filter, the sort, the chosen item and the scroll.
+// type filter (in the address), the status filter, the sort, the chosen item and its offset
+// from the top of the view.
 TEST_F(ListPagesGuiTest, AStatusChangeKeepsFilterSortSelectionAndScroll) {
   const std::int32_t ID = AddSoftware("Placed");
   const std::int32_t Version = AddVersion(ID, "1.0", "One");
@@ -594,8 +667,9 @@ TEST_F(ListPagesGuiTest, AStatusChangeKeepsFilterSortSelectionAndScroll) {
   const std::int32_t Chosen = Waiting[5];
   ClickEntry(Chosen);
   ASSERT_EQ(std::to_string(Chosen), this->Chosen());
-  const std::string Scroll = Eval("String(window.scrollY)");
-  ASSERT_GT(std::stoi(Scroll), 200);
+  ASSERT_GT(std::stoi(Eval("String(window.scrollY)")), 200);
+  const std::string Entry = "#Items" + std::to_string(Chosen);
+  const std::string Offset = Top(Entry);
 
   EXPECT_TRUE(RunAndWaitFor("document.querySelector('#Items" + std::to_string(Chosen) +
                                 " button[title=\"turn this item to processing\"]').click()",
@@ -610,7 +684,8 @@ TEST_F(ListPagesGuiTest, AStatusChangeKeepsFilterSortSelectionAndScroll) {
   EXPECT_EQ(Order, Shown());
   EXPECT_EQ(std::to_string(Chosen), this->Chosen());
   EXPECT_EQ("false", Eval("document.querySelector('[data-needs-selection]').disabled"));
-  EXPECT_EQ(Scroll, Eval("String(window.scrollY)"));
+  EXPECT_TRUE(PumpUntil([&] { return Top(Entry) == Offset; }, 3.0))
+      << Top(Entry) << " instead of " << Offset;
   // The counts are the stored ones: one waiting bug fewer.
   EXPECT_EQ(std::to_string(Waiting.size() - 1),
             Eval("document.querySelector('[data-status-filter=\"0\"] .Count').textContent"));
@@ -619,6 +694,106 @@ TEST_F(ListPagesGuiTest, AStatusChangeKeepsFilterSortSelectionAndScroll) {
   Eval("document.querySelector('[data-status-filter=\"0\"]').click()");
   EXPECT_EQ("", this->Chosen());
   EXPECT_EQ(std::string::npos, (" " + Shown() + " ").find(" " + std::to_string(Chosen) + " "));
+}
+
+// Whatever brings the list back after a change, it comes back as it was left: the status
+// filter, the sort, the chosen item, and the chosen item at its offset from the top of the
+// view, though the entries passed on the way down were laid out at their real height and are
+// estimated again on the new page. The change is the item's own button, Ctrl+Z and
+// Ctrl+Shift+Z (the Edit menu's undo and redo), F5, or the undo bar after a delete; that bar
+// stays in view however far the list is scrolled.
+TEST_F(ListPagesGuiTest, EveryChangeAndReloadKeepsThePlace) {
+  const std::int32_t ID = AddSoftware("Kept in place");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  std::vector<std::int32_t> Waiting;
+  for (int Number = 0; Number < 150; ++Number) {
+    const TKTStatus Status = Number % 4 == 0 ? stFinished : stWaiting;
+    const std::int32_t Item = PutItem(ID, Version, "bug " + std::to_string(1000 + Number), itBug,
+                                      Status, 45000.0 + Number);
+    if (Status == stWaiting) Waiting.push_back(Item);
+  }
+  PutItem(ID, Version, "a need", itNeed, stWaiting);
+  const std::string Page = ItemsPageUrl(ID, Version) + "&ItemType=1";
+  Open(Page);
+  ClickOn("[data-status-filter=\"0\"]");
+  ClickOn("[data-sort=\"description\"]");
+  ClickOn("[data-sort=\"description\"]");  // descending
+  const std::string Order = Shown();
+  // Down the list as a person reads it: each entry passed is laid out.
+  for (int Step = 0; Step < 30; ++Step) {
+    Eval("scrollBy(0, 150)");
+    PumpFor(0.03);
+  }
+  const std::int32_t Chosen = Waiting[70];
+  const std::string Entry = "#Items" + std::to_string(Chosen);
+  ClickEntry(Chosen);
+  ASSERT_EQ(std::to_string(Chosen), this->Chosen());
+  const std::string Offset = Top(Entry);
+  ASSERT_GT(std::stoi(Eval("String(scrollY)")), 1000);
+
+  const auto ExpectPlace = [&](const std::string& After, TKTStatus Status) {
+    EXPECT_EQ(Status, StoredItem(Chosen).Status) << After;
+    EXPECT_EQ("0 descending", Eval("Ordwell.StatusFilter() + ' ' + document.querySelector("
+                                   "'[data-sort=\"description\"]').getAttribute('data-direction')"))
+        << After;
+    EXPECT_EQ(Order, Shown()) << After;
+    EXPECT_EQ(std::to_string(Chosen), this->Chosen()) << After;
+    EXPECT_TRUE(PumpUntil([&] { return Top(Entry) == Offset; }, 3.0))
+        << After << ": at " << Top(Entry) << " instead of " << Offset;
+    PumpFor(0.3);
+    EXPECT_EQ(Offset, Top(Entry)) << After << ", a moment later";
+  };
+  ASSERT_TRUE(ClickAndWaitFor(Entry + " button[title=\"turn this item to processing\"]", Page));
+  ExpectPlace("the item's own button", stProcessing);
+  ASSERT_TRUE(KeyAndWaitFor(GDK_KEY_z, GDK_CONTROL_MASK, Page));
+  ExpectPlace("Ctrl+Z", stWaiting);
+  ASSERT_TRUE(KeyAndWaitFor(GDK_KEY_z, GDK_CONTROL_MASK | GDK_SHIFT_MASK, Page));
+  ExpectPlace("Ctrl+Shift+Z", stProcessing);
+  ASSERT_TRUE(KeyAndWaitFor(GDK_KEY_F5, 0, Page));
+  ExpectPlace("F5", stProcessing);
+
+  // A delete: the bar that can take it back is in view, and stays there while the list
+  // scrolls; its Undo brings the item back with the view as it was.
+  const std::string BarInView =
+      "(function (r) { return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight; })("
+      "document.querySelector('.UndoBar').getBoundingClientRect())";
+  ASSERT_TRUE(ClickAndWaitFor("button.Danger[data-needs-selection]", AfterDelete(Page)));
+  EXPECT_EQ(0, ItemsWhere("ID=" + std::to_string(Chosen)));
+  const std::string Remaining = Shown();
+  EXPECT_EQ("true", Eval(BarInView));
+  EXPECT_GT(std::stoi(Eval("String(scrollY)")), 1000);
+  Eval("scrollBy(0, -700)");
+  PumpFor(0.2);
+  EXPECT_EQ("true", Eval(BarInView)) << "scrolled";
+  // The entry at the top of the view as the bar's Undo is pressed.
+  const std::string Above = Eval(
+      "'#Items' + Ordwell.Entries().find(function (e) { return e.id && e.offsetParent !== "
+      "null && e.getBoundingClientRect().bottom > 0; }).id.slice(5)");
+  ASSERT_FALSE(Above.empty());
+  const std::string AboveOffset = Top(Above);
+  ASSERT_TRUE(ClickAndWaitFor(".UndoBar button", Page));
+  EXPECT_EQ(1, ItemsWhere("ID=" + std::to_string(Chosen)));
+  // Back, but processing and no longer chosen: the filter hides it.
+  EXPECT_EQ(Remaining, Shown());
+  EXPECT_EQ("0", Eval("Ordwell.StatusFilter()"));
+  EXPECT_TRUE(PumpUntil([&] { return Top(Above) == AboveOffset; }, 3.0))
+      << Top(Above) << " instead of " << AboveOffset;
+  PumpFor(0.5);  // the page's corrections of its scroll are over
+
+  // Escape dismisses the bar. (After an undo the next step's number is not the next one.)
+  ClickEntry(Waiting[60]);
+  Eval("window.OldDocument = 1");
+  ClickOn("button.Danger[data-needs-selection]");
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return Eval("location.href.startsWith('" + Page +
+                    "&DeletedStep=') + ' ' + "
+                    "document.readyState + ' ' + typeof OldDocument") == "true complete undefined";
+      },
+      15.0))
+      << Eval("location.href + ' ' + Ordwell.Chosen.join(',')") << " " << FBoxes.size();
+  SendKey(FForm->chrmInterface.Widget(), GDK_KEY_Escape);
+  EXPECT_TRUE(PumpUntil([&] { return Eval(BarInView) == "false"; }, 3.0));
 }
 
 // Ctrl and Shift with clicks and arrows choose several items; the chosen ones move to another

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "data/Progress.h"
 #include "data/Recover.h"
 
 namespace {
@@ -44,6 +45,20 @@ TEST_F(RecoverTest, GroupsWhatIsLeftByTheMissingProductOrVersion) {
   EXPECT_EQ(Groups[1].VersionID, 2);
   EXPECT_EQ(Texts(Groups[1].Versions), "");
   EXPECT_EQ(Texts(Groups[1].Items), "2:lost in 2;");
+}
+
+// The tree's open-item badges count what the pages show: none of the rows left behind, until
+// their owner is back.
+TEST_F(RecoverTest, OpenItemCountsLeaveOutWhatIsLeftBehind) {
+  // Under version 3, which belongs to product 2: no page of product 1 lists it.
+  AddLooseItem(1, 3, "under a version of product 2", itBug);
+  using TCounts = std::map<std::int32_t, std::int32_t>;
+  EXPECT_EQ(GetOpenItemCounts(), (TCounts{{1, 1}}));
+  RestoreOrphanOwner(*GlobalDataBase, 1, 2);
+  EXPECT_EQ(GetOpenItemCounts(), (TCounts{{1, 2}}));
+  RestoreOrphanOwner(*GlobalDataBase, 2, -1);
+  // Product 2's version 77 is still missing.
+  EXPECT_EQ(GetOpenItemCounts(), (TCounts{{1, 2}, {2, 1}}));
 }
 
 TEST_F(RecoverTest, RestoringTheOwnersBringsEveryRowBackIntoTheLists) {

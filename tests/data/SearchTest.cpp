@@ -87,6 +87,41 @@ TEST_F(TSearchTest, MatchingRules) {
   for (const auto& Case : Cases) EXPECT_EQ(Find(Case.Query), Case.Expected) << Case.Query;
 }
 
+// Signs that belong to a name stay in its word, so "c++" is not every word that begins with
+// "c"; "#" and a number ask for that item.
+TEST_F(TSearchTest, SignsOfANameAndItemNumbers) {
+  GlobalDataBase->ExecSQL(
+      "INSERT INTO Items(ID,SoftwareID,VersionID,SortDescription,Notes,ItemType,Status) VALUES"
+      "(20,1,1,'C++ parser','',0,0),(21,1,1,'C# bindings','',0,0),"
+      "(22,1,1,'Cache sizes.','see node.js and v1.2.3',0,0),(23,2,3,'Item#7 a+b','',0,0)");
+  const struct {
+    const char* Query;
+    TLines Expected;
+  } Cases[] = {
+      {"c++", {"I C++ parser"}},
+      {"C#", {"I C# bindings"}},
+      {"c+", {"I C++ parser"}},
+      {"node.js", {"I Cache sizes."}},
+      {"node", {"I Cache sizes."}},
+      {"v1.2", {"I Cache sizes."}},
+      {"sizes", {"I Cache sizes."}},
+      {"\"sizes see\"", {}},
+      {"a+b", {"I Item#7 a+b"}},
+      {"#2", {"I Contour lines"}},
+      {"#2 contour", {"I Contour lines"}},
+      {"#2 crash", {}},
+      {"#2 #3", {"I Contour lines", "I Phrase order"}},
+      {"#99", {}},
+      {"#4 status:processing", {"I Wind arrows wrong"}},
+      // Not a number: searched as text.
+      {"#7x", {}},
+      {"#", {}},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(Find(Case.Query), Case.Expected) << Case.Query;
+  const std::vector<std::pair<std::size_t, std::size_t>> Marked = {{0, 3}};
+  EXPECT_EQ(SearchMarks("C++ parser", ParseSearchQuery("c++")), Marked);
+}
+
 TEST_F(TSearchTest, MarksTheWordsTheQueryBegins) {
   const TKTSearchQuery Query = ParseSearchQuery("uber \"saving cont\" type:bug");
   const std::string Text = "Über crash when saving contours";
@@ -107,6 +142,30 @@ TEST_F(TSearchTest, FollowsChangesOfThisConnectionAtOnce) {
   EXPECT_EQ(Find("type:fixed"), (TLines{"I Phrase order", "I Zebra crossing"}));
   ASSERT_EQ(Access.GetItems()->DeleteItem(5), 0);
   EXPECT_EQ(Find("zebra"), TLines{});
+}
+
+// Rows a delete left behind (the recover page's) are found nowhere: a version of a missing
+// product, an item of a missing version or product, an item under another product's version.
+// They come back with their owner.
+TEST_F(TSearchTest, FindsOnlyWhatThePagesShow) {
+  GlobalDataBase->ExecSQL(
+      "INSERT INTO versions(ID,SoftwareID,VersionNumber,VersionString,VersionName,Status) VALUES"
+      "(9,7,0,'9.9','Ghost tides',0)");
+  GlobalDataBase->ExecSQL(
+      "INSERT INTO Items(ID,SoftwareID,VersionID,SortDescription,Notes,ItemType,Status) VALUES"
+      "(10,1,9,'Ghost under another product','',1,0),(11,7,9,'Ghost of a lost product','',1,0),"
+      "(12,2,99,'Ghost of a lost version','',1,0),(13,1,3,'Ghost in the wrong product','',1,0)");
+  EXPECT_EQ(Find("ghost"), TLines{});
+  EXPECT_EQ(Find("type:bug"), (TLines{"I Wind arrows wrong", "I Über crash on export"}));
+  EXPECT_EQ(Find("version:9.9"), TLines{});
+
+  GlobalDataBase->ExecSQL(
+      "INSERT INTO software(ID,SoftwareName,Notes,Status,CreatedTime) VALUES(7,'Found','',0,0)");
+  EXPECT_EQ(Find("ghost"), (TLines{"I Ghost of a lost product", "V 9.9"}));
+  // A version deleted in the program: its items go from the results with it.
+  TKCDataAccess Access;
+  ASSERT_EQ(Access.GetVersions()->DeleteVersion(1), 0);
+  EXPECT_EQ(Find("contour"), TLines{"S Weather Maps"});
 }
 
 TEST_F(TSearchTest, FollowsChangesOfAnotherProgram) {

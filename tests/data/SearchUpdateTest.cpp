@@ -55,6 +55,8 @@ const char* const Queries[] = {
     "tides",
     "neap",
     "status:waiting",
+    "wind",
+    "isobars",
 };
 
 // Everything a result shows, in its order, with the names the pages print beside an item.
@@ -180,6 +182,18 @@ TEST_F(TSearchUpdateTest, AnySequenceOfChangesFindsWhatAFreshIndexFinds) {
          return DeleteItems({3, 4}, Error);
        }},
       {"deleting a version and its items", [&] { return FAccess.GetVersions()->DeleteVersion(4); }},
+      {"a product's row deleted alone, leaving its versions and items",
+       [&] {
+         GlobalDataBase->ExecSQL("DELETE FROM software WHERE ID=2");
+         return 0;
+       }},
+      {"the product's row back",
+       [&] {
+         GlobalDataBase->ExecSQL(
+             "INSERT INTO software(ID,SoftwareName,Notes,Status,CreatedTime) VALUES"
+             "(2,'Weather Maps','contours of pressure',0,0)");
+         return 0;
+       }},
       {"undoing the version's delete", Undo},
       {"deleting a product and all under it",
        [&] { return FAccess.GetSoftwares()->DeleteSoftware(1); }},

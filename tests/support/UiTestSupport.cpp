@@ -69,6 +69,26 @@ TKwMainForm& SharedMainForm() {
   return *Form;
 }
 
+void ShowStartPage(TKwMainForm& Form) {
+  const std::string Start = "files://Res/Index.html";
+  bool Ended = false;
+  auto Previous = Form.chrmInterface.OnLoadEnd;
+  Form.chrmInterface.OnLoadEnd = [&Ended, &Form, &Start, Previous] {
+    if (Previous) Previous();
+    Ended = Form.chrmInterface.CurrentUrl() == Start;
+  };
+  Form.chrmInterface.Load(Start);
+  const bool Shown = PumpUntil(
+      [&] {
+        return Ended &&
+               EvalInPage(Form.chrmInterface, "location.href + ' ' + document.readyState") ==
+                   Start + " complete";
+      },
+      15.0);
+  Form.chrmInterface.OnLoadEnd = Previous;
+  EXPECT_TRUE(Shown) << "the start page did not load";
+}
+
 std::string EvalInPage(TChromium& Browser, const std::string& Expression, double Seconds) {
   // Unique per call, so that a late answer to an earlier call that timed out is not taken.
   static int Count = 0;

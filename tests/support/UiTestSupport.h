@@ -33,6 +33,10 @@ sigc::connection AnswerMessageBoxes(std::function<void(Gtk::MessageDialog& Box)>
 // (fatally) when it is not; destroyed when the tests end.
 TKwMainForm& SharedMainForm();
 
+// Shows the start page in Form and waits until its load has ended, so that no earlier page's
+// end (which moves the tree's selection to that page's software) comes later.
+void ShowStartPage(TKwMainForm& Form);
+
 // The value of Expression in Browser's page, as text; "" when no answer came within Seconds.
 // Other console messages meanwhile go on to the handler installed before, which is restored.
 std::string EvalInPage(TChromium& Browser, const std::string& Expression, double Seconds = 3.0);

@@ -38,6 +38,8 @@ class MainWindowTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
+    // The tree shows the software of the page shown: none on the start page.
+    ShowStartPage(*Form);
     Form->RefreshSoftwareTree();
   }
 
@@ -142,7 +144,7 @@ TEST_F(MainWindowTest, AClickOpensTheVersionsPageButTheKeyboardAloneDoesNot) {
   const std::int32_t Second = AddSoftware("First");  // same name, its own page
   AddVersion(Second, "2.0", "Second's version");
   Form->RefreshSoftwareTree();
-  Navigate("files://Res/Index.html");
+  PumpFor(0.3);  // the view lays out its new rows
 
   ClickRow(1, 1);
   EXPECT_EQ(1, SelectedRow());
@@ -157,6 +159,50 @@ TEST_F(MainWindowTest, AClickOpensTheVersionsPageButTheKeyboardAloneDoesNot) {
 
   PressKey(GDK_KEY_Return);
   EXPECT_TRUE(WaitForPage(VersionsPageUrl(First)));
+}
+
+// Whatever brings a page (a click in the tree, a search result, back and forward), the tree
+// selects its software, so that the tree's Delete deletes the software on screen.
+TEST_F(MainWindowTest, TheTreeFollowsThePageShownAndDeleteActsOnIt) {
+  AddSoftware("Alpha");
+  const std::int32_t Beta = AddSoftware("Beta");
+  const std::int32_t Version = AddVersion(Beta, "2.0", "Two");
+  const std::int32_t Item = AddItem(Beta, Version, "Lighthouse beam");
+  Form->RefreshSoftwareTree();
+  const auto Shows = [&](const std::string& Url, int Row) {
+    return WaitForPage(Url) && PumpUntil([&] { return SelectedRow() == Row; }, 5.0);
+  };
+  PumpFor(0.3);  // the view lays out its new rows
+  ClickRow(0, 1);
+  ASSERT_TRUE(Shows(VersionsPageUrl(RowID(0)), 0));
+
+  // A search result of the other software, opened with the keyboard.
+  Form->chrmInterface.Load(SearchPageUrl("lighthouse"));
+  EXPECT_TRUE(Shows(SearchPageUrl("lighthouse"), -1)) << SelectedRow();
+  ASSERT_TRUE(PumpUntil([&] { return Eval("document.activeElement.className") == "SearchHit"; }));
+  gtk_widget_grab_focus(Form->chrmInterface.Widget());
+  SendKey(Form->chrmInterface.Widget(), GDK_KEY_Return);
+  const std::string ItemPage = ItemOnPageUrl(Beta, Version, Item);
+  EXPECT_TRUE(Shows(ItemPage, 1)) << SelectedRow();
+
+  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Left, GDK_MOD1_MASK);
+  EXPECT_TRUE(Shows(SearchPageUrl("lighthouse"), -1)) << SelectedRow();
+  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Left, GDK_MOD1_MASK);
+  EXPECT_TRUE(Shows(VersionsPageUrl(RowID(0)), 0)) << SelectedRow();
+  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Right, GDK_MOD1_MASK);
+  EXPECT_TRUE(Shows(SearchPageUrl("lighthouse"), -1)) << SelectedRow();
+  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Right, GDK_MOD1_MASK);
+  EXPECT_TRUE(Shows(ItemPage, 1)) << SelectedRow();
+
+  // Delete in the tree: the software on screen, and no other.
+  Form->tvStruct.grab_focus();
+  FBoxAnswers = {Gtk::RESPONSE_YES};
+  PressKey(GDK_KEY_Delete);
+  ASSERT_EQ(1u, FBoxes.size());
+  EXPECT_EQ("To delete selected software:Beta?\nIt has 1 version and 1 item.", FBoxes[0].Text);
+  ASSERT_EQ(1u, Softwares().size());
+  EXPECT_EQ("Alpha", Softwares()[0].SoftwareName);
+  EXPECT_TRUE(Shows("files://Res/Index.html", -1));
 }
 
 TEST_F(MainWindowTest, ARightClickOpensThePopupMenuAndKeepsTheSelection) {
@@ -677,6 +723,30 @@ TEST_F(MainWindowTest, TheTreeShowsEachSoftwaresOpenItems) {
           "&ItemID=" + std::to_string(Waiting) + "&action=" + std::to_string(iaFinished)));
   ASSERT_TRUE(WaitForPage(Items));
   EXPECT_TRUE(PumpUntil([&] { return Badge(0).empty(); }, 5.0)) << Badge(0);
+}
+
+// A version deleted from its page takes its items out of the badge: they are shown nowhere.
+TEST_F(MainWindowTest, TheBadgeCountsOnlyTheItemsThePagesShow) {
+  const std::int32_t ID = AddSoftware("Pruned");
+  const std::int32_t Kept = AddVersion(ID, "1.0", "Kept");
+  const std::int32_t Doomed = AddVersion(ID, "2.0", "Doomed");
+  AddItem(ID, Kept, "stays");
+  for (int Number = 0; Number < 3; ++Number) AddItem(ID, Doomed, "goes " + std::to_string(Number));
+  Form->RefreshSoftwareTree();
+  const auto Badge = [&] {
+    return Glib::ustring((*Form->FTreeStore->children()[0])[Form->FTreeStore->Columns.Open]);
+  };
+  EXPECT_EQ("4", Badge());
+  PumpFor(0.3);  // the view lays out its new rows
+  ClickRow(0, 1);
+  ASSERT_TRUE(WaitForPage(VersionsPageUrl(ID)));
+  FBoxAnswers = {Gtk::RESPONSE_OK};
+  Eval("(SelectedVersion(" + std::to_string(Doomed) + "), DeleteVersion(), 1)");
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 1u; }, 5.0));
+  EXPECT_TRUE(PumpUntil([&] { return Badge() == "1"; }, 10.0)) << Badge();
+  // Opening the software again counts the same.
+  Form->tvStructClick();
+  EXPECT_EQ("1", Badge());
 }
 
 TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {

@@ -112,13 +112,76 @@ TEST_F(SearchGuiTest, TwoKeysFromTheWordToItsItem) {
             "Items" + std::to_string(Target));
 }
 
-TEST_F(SearchGuiTest, EscapeClearsTheField) {
+// The items of a version deleted from its page are no longer found: they are the recover
+// page's, and a result would open a page of what is gone.
+TEST_F(SearchGuiTest, ItemsOfADeletedVersionAreNotFound) {
+  const std::int32_t Software = AddSoftware("Charts");
+  const std::int32_t Kept = AddVersion(Software, "1.0", "Kept");
+  const std::int32_t Doomed = AddVersion(Software, "2.0", "Doomed");
+  AddItem(Software, Kept, "Beacon kept");
+  AddItem(Software, Doomed, "Beacon gone");
+  FForm->chrmInterface.Load(VersionsPageUrl(Software));
+  ASSERT_TRUE(WaitForPage(VersionsPageUrl(Software))) << Shown();
+  Eval("(SelectedVersion(" + std::to_string(Doomed) + "), DeleteVersion(), 1)");
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 1u; }, 5.0));
+  PumpUntil([&] { return Eval("document.querySelectorAll('ul.List > li[id]').length") == "1"; });
+
   SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
   ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
-  Type("abc");
-  EXPECT_EQ(FForm->edtSearch.get_text(), "abc");
-  SendKey(Window(), GDK_KEY_Escape);
-  EXPECT_EQ(FForm->edtSearch.get_text(), "");
+  Type("beacon");
+  SendKey(Window(), GDK_KEY_Return);
+  ASSERT_TRUE(WaitForPage(SearchPageUrl("beacon"))) << Shown();
+  EXPECT_EQ(Eval("Array.from(document.querySelectorAll('a.SearchHit .SortDescription'),"
+                 " e => e.textContent).join('|')"),
+            "Beacon kept");
+  EXPECT_EQ(Eval("document.querySelectorAll('.SearchVersion').length"), "1");
+}
+
+// Escape empties the field and puts the results away: the page shown before the search comes
+// back; the same word typed again searches again.
+TEST_F(SearchGuiTest, EscapeClearsTheFieldAndTheResults) {
+  const std::int32_t Software = AddSoftware("Charts");
+  AddVersion(Software, "1.0", "Abc");
+  FForm->chrmInterface.Load(VersionsPageUrl(Software));
+  ASSERT_TRUE(WaitForPage(VersionsPageUrl(Software))) << Shown();
+  SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
+  for (int Round = 0; Round < 2; ++Round) {
+    Type("abc");
+    EXPECT_EQ(FForm->edtSearch.get_text(), "abc");
+    EXPECT_TRUE(WaitForPage(SearchPageUrl("abc"))) << Shown();
+    SendKey(Window(), GDK_KEY_Escape);
+    EXPECT_EQ(FForm->edtSearch.get_text(), "");
+    EXPECT_TRUE(WaitForPage(VersionsPageUrl(Software))) << Shown();
+  }
+}
+
+// "#" and an item's number opens the item on its page; "c++" finds the word "C++", not every
+// word beginning with "c".
+TEST_F(SearchGuiTest, AnItemNumberOpensTheItemAndSignsStayInTheirWord) {
+  const std::int32_t Software = AddSoftware("Compilers");
+  const std::int32_t Version = AddVersion(Software, "1.0", "First");
+  AddItem(Software, Version, "C++ templates crash");
+  AddItem(Software, Version, "Cobol copybooks");
+  const std::int32_t Wanted = AddItem(Software, Version, "Linker flags");
+  SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
+  Type("c++");
+  SendKey(Window(), GDK_KEY_Return);
+  ASSERT_TRUE(WaitForPage(SearchPageUrl("c++"))) << Shown();
+  EXPECT_EQ(Eval("Array.from(document.querySelectorAll('a.SearchHit .SortDescription'),"
+                 " e => e.innerHTML).join('|')"),
+            "<mark>C++</mark> templates crash");
+
+  SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
+  FForm->edtSearch.select_region(0, -1);
+  Type("#" + std::to_string(Wanted));
+  SendKey(Window(), GDK_KEY_Return);
+  ASSERT_TRUE(WaitForPage(ItemOnPageUrl(Software, Version, Wanted),
+                          "document.querySelector('li.Selected').id",
+                          "Items" + std::to_string(Wanted)))
+      << Shown();
 }
 
 }  // namespace
