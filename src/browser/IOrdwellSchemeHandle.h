@@ -5,6 +5,8 @@
 
 #include "data/DataType.h"
 
+class TKCUndoBarNote;
+
 class IKIOrdwellSchemeHandle {
  public:
   virtual std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) = 0;
@@ -23,6 +25,9 @@ class IKIOrdwellSchemeHandle {
   // Products came back (the recover page): the window lists its products again. Nothing by
   // default.
   virtual void SoftwareListChanged() {}
+  // Where the undo step of a delete waits for the list page that answers it, kept between
+  // requests. None by default: a delete then shows no bar.
+  virtual TKCUndoBarNote* UndoBarNote() { return nullptr; }
 
  protected:
   // Not owned through this interface: the main window outlives every request.

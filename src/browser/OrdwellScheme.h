@@ -80,6 +80,11 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
                    const std::string& NextUrl);
   void SetFailureAnswer(std::int32_t Result, const std::string& StoreMessage,
                         const std::string& BackUrl);
+  // AnswerWrite's answer to a delete, leading to the list at ListUrl; that list's next load
+  // shows the bar of the step the delete kept (the last step, when it differs from
+  // StepBefore).
+  void AnswerDelete(std::int32_t Result, const std::string& StoreMessage,
+                    const std::string& ListUrl, std::uint64_t StepBefore);
   // The recover page's Restore and Delete: Act on the group (SoftwareID, VersionID) of the
   // query, answered with Confirmation and the recover page.
   using TOrphanAction = std::function<void(std::int32_t SoftwareID, std::int32_t VersionID)>;
@@ -88,6 +93,8 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
 
   IKIOrdwellSchemeHandle* const FRequestSchemeHandle;
   std::unique_ptr<TKCMemoryStream> FStream;
+  // The undo step noted for this request's address by the delete answered last (0: none).
+  std::uint64_t FNotedStep = 0;
 };
 
 // Opens the help at HelpUrl(), for the F1 key and for a page's Help alike; when it cannot be

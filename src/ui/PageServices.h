@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "browser/IOrdwellSchemeHandle.h"
+#include "browser/UndoBar.h"
 #include "engine/webkit/Chromium.h"
 
 class TKCPageServices final : public IKIOrdwellSchemeHandle {
@@ -36,10 +37,12 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   void DataChanged() override { FDataChanged(); }
   // Runs SoftwareAdded: the tree lists the products again.
   void SoftwareListChanged() override { FSoftwareAdded(); }
+  TKCUndoBarNote* UndoBarNote() override { return &FUndoBarNote; }
 
  private:
   TChromium& FBrowser;
   Gtk::Window& FParent;
   std::function<void()> FSoftwareAdded;
   std::function<void()> FDataChanged;
+  TKCUndoBarNote FUndoBarNote;
 };
