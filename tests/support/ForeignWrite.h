@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 inline void ExecOnFile(const std::string& File, const std::string& SQL) {
   sqlite3* DB = nullptr;
@@ -19,6 +20,24 @@ inline void ExecOnFile(const std::string& File, const std::string& SQL) {
   sqlite3_free(Error);
   sqlite3_close(DB);
   ASSERT_EQ(Result, SQLITE_OK) << SQL << ": " << Message;
+}
+
+// Another tool's write that stores numbers as it was given them: for SQL the columns Columns
+// of Table (declared "Name INTEGER") lose their type, so that a REAL 1.0 stays a REAL where
+// the program's schema would store the integer 1; then the schema text is put back, and the
+// file holds the program's schema with REAL values in those columns.
+inline void ExecUntyped(const std::string& File, const std::string& Table,
+                        const std::vector<std::string>& Columns, const std::string& SQL) {
+  const auto Retype = [&](const std::string& From, const std::string& To) {
+    std::string Sql = "sql";
+    for (const std::string& Column : Columns)
+      Sql = "replace(" + Sql + ",'" + Column + " " + From + "','" + Column + " " + To + "')";
+    ExecOnFile(File, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql=" + Sql +
+                         " WHERE type='table' AND name='" + Table + "'");
+  };
+  Retype("INTEGER", "BLOB");
+  ExecOnFile(File, SQL);
+  Retype("BLOB", "INTEGER");
 }
 
 // REAL literals that no date of the years 1 to 9999 stands for: infinities (SQLite reads
