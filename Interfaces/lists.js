@@ -232,12 +232,16 @@ Ordwell.Place = {
       : "Versions " + Ordwell.SoftwareID());
   },
 
-  // The page's address in two: its place, and the undo bar's step that the program adds after
-  // a delete ("&DeletedStep=N"). The bar belongs to the one answer that carried it, so the
-  // place leaves the step out, and a page sent on to its place takes the step along.
+  // The page's address in two: its place, and the step of the undo bar the page shows
+  // ("&DeletedStep=N"). A delete's answer shows the bar without naming the step in its
+  // address; a page sent on to its place names it there, so that the place shows the bar too.
+  // The bar belongs to that one load, so the place leaves the step out.
   Here: function () {
-    var step = /&DeletedStep=\d+/.exec(location.href) || [""];
-    return { address: location.href.replace(step[0], ""), step: step[0] };
+    var bar = document.querySelector(".UndoBar[data-step]");
+    return {
+      address: location.href.replace(/&DeletedStep=\d+/, ""),
+      step: bar ? "&DeletedStep=" + bar.getAttribute("data-step") : ""
+    };
   },
 
   Read: function () {

@@ -2,19 +2,10 @@
 
 #include <stdexcept>
 
+#include "base/VisibleText.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "data/Search.h"
-
-namespace {
-
-// A field may not break the line or the columns.
-void AppendField(std::string& Line, const std::string& Text) {
-  for (const char Char : Text)
-    Line.push_back(Char == '\t' || Char == '\n' || Char == '\r' ? ' ' : Char);
-}
-
-}  // namespace
 
 int PrintSearchResults(const std::string& Query, std::ostream& Out) {
   const TKTSearchResult Result = GlobalDataAccess->GetSearch()->Find(*GlobalDataBase, Query);
@@ -26,12 +17,14 @@ int PrintSearchResults(const std::string& Query, std::ostream& Out) {
     const TKTSoftware* Software = Data.FindSoftware(Row.SoftwareID);
     const TKTSearchVersion* Version = Data.FindVersion(Row.VersionID);
     Line.clear();
-    AppendField(Line, Software ? Software->SoftwareName : std::string());
+    // A stored text may not break the line or the columns, nor drive the terminal: every
+    // control character in it is shown escaped, tabs and line breaks too.
+    AppendVisibleText(Line, Software ? Software->SoftwareName : std::string());
     Line += '\t';
-    AppendField(Line, Version ? Version->Version.VersionString : std::string());
+    AppendVisibleText(Line, Version ? Version->Version.VersionString : std::string());
     Line += "\t#" + std::to_string(Row.Item.ID) + '\t' + ItemTypeCaption(Row.Item.ItemType) + '\t' +
             StatusCaption(Row.Item.Status) + '\t';
-    AppendField(Line, Row.Item.SortDescription);
+    AppendVisibleText(Line, Row.Item.SortDescription);
     Line += '\n';
     Out << Line;
   }

@@ -56,8 +56,8 @@ inline std::string RecoverPageUrl() {
   return CommandUrl("Recover");
 }
 
-// A list page after a delete that kept undo step Step: the page shows the bar that takes it
-// back.
+// A list page with the bar that takes back undo step Step. A delete's answer is the list
+// alone; the page's script adds the step when a page showing the bar goes on to its place.
 inline constexpr const char* DeletedStepParam = "DeletedStep";
 inline std::string WithDeletedStep(const std::string& ListUrl, std::uint64_t Step) {
   return ListUrl + "&" + DeletedStepParam + "=" + std::to_string(Step);

@@ -5,6 +5,8 @@
 
 #include "data/DataType.h"
 
+class TKCUndoBarNote;
+
 class IKIOrdwellSchemeHandle {
  public:
   virtual std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) = 0;
@@ -26,6 +28,9 @@ class IKIOrdwellSchemeHandle {
   // Shows help.htm in a window of the program's own, for when nothing on the desktop opens
   // the help; false (the default) when it cannot.
   virtual bool ShowHelpHere() { return false; }
+  // Where the undo step of a delete waits for the list page that answers it, kept between
+  // requests. None by default: a delete then shows no bar.
+  virtual TKCUndoBarNote* UndoBarNote() { return nullptr; }
 
  protected:
   // Not owned through this interface: the main window outlives every request.

@@ -164,6 +164,8 @@ bool TKcOrdwellScheme::ProcessRequest(const ICefRequest& Request, std::string& M
   const std::string Command = ParseCommandUrl(Url.substr(0, Url.find('#')), Params);
   for (const TCommandRow& Row : CommandTable) {
     if (!SameTextAscii(Command, Row.Name)) continue;
+    TKCUndoBarNote* Note = FRequestSchemeHandle->UndoBarNote();
+    FNotedStep = Note != nullptr ? Note->Take(Url.substr(0, Url.find('#'))) : 0;
     const bool Handled = (this->*Row.Run)(Request, Params);
     if (FStream) {
       if (FStream->Size() > static_cast<std::size_t>(INT32_MAX)) {
@@ -197,6 +199,13 @@ void TKcOrdwellScheme::AnswerWrite(std::int32_t Result, const std::string& Store
     FRequestSchemeHandle->DataChanged();
     SetHtmlAnswer(RedirectAnswer(Confirmation, NextUrl));
   }
+}
+
+void TKcOrdwellScheme::AnswerDelete(std::int32_t Result, const std::string& StoreMessage,
+                                    const std::string& ListUrl, std::uint64_t StepBefore) {
+  NoteDeletedStep(FRequestSchemeHandle->UndoBarNote(), ListUrl, DataAccess()->History(),
+                  StepBefore);
+  AnswerWrite(Result, StoreMessage, "Added Success;", ListUrl);
 }
 
 void TKcOrdwellScheme::SetFailureAnswer(std::int32_t Result, const std::string& StoreMessage,
@@ -268,7 +277,7 @@ bool TKcOrdwellScheme::DoAddItem(const ICefRequest& Request, const TKTParamList&
 }
 
 bool TKcOrdwellScheme::DoGetSoftwareVersion(const ICefRequest&, const TKTParamList& Query) {
-  SetHtmlAnswer(WithUndoBar(BuildVersionsPage(Query.IntValue("SoftwareID", 0)), Query,
+  SetHtmlAnswer(WithUndoBar(BuildVersionsPage(Query.IntValue("SoftwareID", 0)), Query, FNotedStep,
                             DataAccess()->History()));
   return true;
 }
@@ -278,7 +287,7 @@ bool TKcOrdwellScheme::DoGetSoftwareVersionItem(const ICefRequest&, const TKTPar
       Query.Has("ItemType") ? LowByteItemType(Query.IntValue("ItemType", 0)) : itAll;
   SetHtmlAnswer(WithUndoBar(
       BuildItemsPage(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0), ItemType),
-      Query, DataAccess()->History()));
+      Query, FNotedStep, DataAccess()->History()));
   return true;
 }
 
@@ -286,11 +295,9 @@ bool TKcOrdwellScheme::DoDeleteVersion(const ICefRequest&, const TKTParamList& Q
   if (!Query.Has("SoftwareID") || !Query.Has("VersionID")) return true;
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   const auto Versions = DataAccess()->GetVersions();
-  const TKCUndoHistory* History = DataAccess()->History();
-  const std::uint64_t StepBefore = LastUndoStep(History);
+  const std::uint64_t StepBefore = LastUndoStep(DataAccess()->History());
   const std::int32_t Result = Versions->DeleteVersion(Query.IntValue("VersionID", 0));
-  AnswerWrite(Result, Versions->LastErrorMessage(), "Added Success;",
-              AfterDeleteUrl(VersionsPageUrl(SoftwareID), History, StepBefore));
+  AnswerDelete(Result, Versions->LastErrorMessage(), VersionsPageUrl(SoftwareID), StepBefore);
   return true;
 }
 
@@ -299,11 +306,9 @@ bool TKcOrdwellScheme::DoDeleteItem(const ICefRequest&, const TKTParamList& Quer
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   const std::int32_t VersionID = Query.IntValue("VersionID", 0);
   const auto Items = DataAccess()->GetItems();
-  const TKCUndoHistory* History = DataAccess()->History();
-  const std::uint64_t StepBefore = LastUndoStep(History);
+  const std::uint64_t StepBefore = LastUndoStep(DataAccess()->History());
   const std::int32_t Result = Items->DeleteItem(Query.IntValue("ItemID", 0));
-  AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;",
-              AfterDeleteUrl(ItemsPageUrl(SoftwareID, VersionID), History, StepBefore));
+  AnswerDelete(Result, Items->LastErrorMessage(), ItemsPageUrl(SoftwareID, VersionID), StepBefore);
   return true;
 }
 
@@ -391,14 +396,12 @@ bool TKcOrdwellScheme::DoDeleteItems(const ICefRequest&, const TKTParamList& Que
   if (!Query.Has("SoftwareID") || !Query.Has("VersionID") || !Query.Has("ItemIDs")) return true;
   std::string Error;
   const TKTItemIDs ItemIDs = ParamToIDs(Query.Value("ItemIDs"));
-  const TKCUndoHistory* History = DataAccess()->History();
-  const std::uint64_t StepBefore = LastUndoStep(History);
+  const std::uint64_t StepBefore = LastUndoStep(DataAccess()->History());
   const std::int32_t Result =
       RecordItemsChange("Delete", ItemIDs, [&] { return DeleteItems(ItemIDs, Error); });
-  AnswerWrite(
-      Result, Error, "Added Success;",
-      AfterDeleteUrl(ItemsPageUrl(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0)),
-                     History, StepBefore));
+  AnswerDelete(Result, Error,
+               ItemsPageUrl(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0)),
+               StepBefore);
   return true;
 }
 

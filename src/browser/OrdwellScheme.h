@@ -81,6 +81,11 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
   // Say: the message also goes to the error box (a refused form only says it on the page).
   void SetFailureAnswer(std::int32_t Result, const std::string& StoreMessage,
                         const std::string& BackUrl, bool Say = true);
+  // AnswerWrite's answer to a delete, leading to the list at ListUrl; that list's next load
+  // shows the bar of the step the delete kept (the last step, when it differs from
+  // StepBefore).
+  void AnswerDelete(std::int32_t Result, const std::string& StoreMessage,
+                    const std::string& ListUrl, std::uint64_t StepBefore);
   // The recover page's Restore and Delete: Act on the group (SoftwareID, VersionID) of the
   // query, answered with Confirmation and the recover page.
   using TOrphanAction = std::function<void(std::int32_t SoftwareID, std::int32_t VersionID)>;
@@ -89,6 +94,8 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
 
   IKIOrdwellSchemeHandle* const FRequestSchemeHandle;
   std::unique_ptr<TKCMemoryStream> FStream;
+  // The undo step noted for this request's address by the delete answered last (0: none).
+  std::uint64_t FNotedStep = 0;
 };
 
 // What shows the help when nothing on the desktop opens it; true when it did.

@@ -17,13 +17,10 @@ TKTItemRow TKTItemColumns::Read(const TSQLiteTable& Table, TKTItemCounts* Counts
   Row.SortDescription = Table.FieldAsView(FSortDescription);
   Row.Notes = Table.FieldAsView(FNotes);
   Row.CreatedTime = Table.FieldAsDouble(FCreatedTime);
-  const std::int64_t Status = Table.FieldAsInteger(FStatus);
-  const std::int64_t Type = Table.FieldAsInteger(FItemType);
-  Row.Status = ToStatus(Status);
-  Row.ItemType = ToItemType(Type);
+  Row.Status = ToStatus(Table.FieldAsInteger(FStatus));
+  Row.ItemType = ToItemType(Table.FieldAsInteger(FItemType));
   Row.ID = ToInt32(Table.FieldAsInteger(FID));
-  // The stored values, not the row's: ordinals the program does not know are not counted.
-  if (Counts && Type >= 0 && Type <= 2 && Status >= 0 && Status <= 2) ++(*Counts)[Type][Status];
+  if (Counts) CountItem(CountedOrdinal(Table, FItemType), CountedOrdinal(Table, FStatus), *Counts);
   return Row;
 }
 

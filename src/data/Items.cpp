@@ -1,9 +1,11 @@
 #include "data/Items.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "data/ItemRows.h"
+#include "data/Progress.h"
 #include "data/ReportHtml.h"
 #include "data/Repository.h"
 
@@ -113,10 +115,11 @@ std::int32_t TKCItems::ExportItems(std::int32_t SoftwareID, std::int32_t Version
     const int Notes = Table->ColumnIndex("Notes");
     const int Type = Table->ColumnIndex("ItemType");
     for (; !Table->Eof(); Table->Next()) {
-      // A group holds what "ItemType=N" finds: only a value stored as that integer.
-      if (Table->FieldType(Type) != SQLITE_INTEGER) continue;
+      // A group holds what "ItemType=N" finds.
+      const std::optional<std::int64_t> Group = CountedOrdinal(*Table, Type);
+      if (!Group) continue;
       std::string* Out = nullptr;
-      switch (Table->FieldAsInteger(Type)) {
+      switch (*Group) {
         case itNeed:
           Out = &Stream->Buffer();
           break;

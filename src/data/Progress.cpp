@@ -1,5 +1,8 @@
 #include "data/Progress.h"
 
+#include <sqlite3.h>
+
+#include <cmath>
 #include <memory>
 
 #include "data/Repository.h"
@@ -38,12 +41,32 @@ TKTItemCounts GetItemCounts(std::int32_t SoftwareID, std::int32_t VersionID) {
       "SELECT ItemType, Status, COUNT(*) FROM Items WHERE SoftwareID=%d and VersionID=%d "
       "GROUP BY ItemType, Status",
       {SoftwareID, VersionID}));
-  for (; !Table->Eof(); Table->Next()) {
-    const std::int64_t Type = Table->FieldAsInteger(0);
-    const std::int64_t Status = Table->FieldAsInteger(1);
-    // Rows written by other tools may hold ordinals the program does not know.
-    if (Type < 0 || Type > 2 || Status < 0 || Status > 2) continue;
-    Counts[Type][Status] = ToInt32(Table->FieldAsInteger(2));
-  }
+  // 1 and 1.0 are one group.
+  for (; !Table->Eof(); Table->Next())
+    CountItem(CountedOrdinal(*Table, 0), CountedOrdinal(*Table, 1), Counts,
+              ToInt32(Table->FieldAsInteger(2)));
   return Counts;
+}
+
+std::optional<std::int64_t> CountedOrdinal(const TSQLiteTable& Table, int Column) {
+  switch (Table.FieldType(Column)) {
+    case SQLITE_INTEGER:
+      return Table.FieldAsInteger(Column);
+    case SQLITE_FLOAT: {
+      // Whole values well inside the 64-bit range convert exactly; the ordinals are small.
+      const double Value = Table.FieldAsDouble(Column);
+      if (std::trunc(Value) == Value && std::fabs(Value) < 1e15)
+        return static_cast<std::int64_t>(Value);
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+void CountItem(std::optional<std::int64_t> Type, std::optional<std::int64_t> Status,
+               TKTItemCounts& Counts, std::int32_t Count) {
+  // Rows written by other tools may hold ordinals the program does not know.
+  if (!Type || !Status || *Type < 0 || *Type > 2 || *Status < 0 || *Status > 2) return;
+  Counts[*Type][*Status] += Count;
 }

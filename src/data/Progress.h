@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
+
+class TSQLiteTable;
 
 struct TKTVersionCounts {
   std::int32_t Needs = 0;
@@ -26,3 +29,16 @@ std::map<std::int32_t, std::int32_t> GetOpenItemCounts();
 // waiting, processing, finished).
 using TKTItemCounts = std::array<std::array<std::int32_t, 3>, 3>;
 TKTItemCounts GetItemCounts(std::int32_t SoftwareID, std::int32_t VersionID);
+
+// The one rule for which stored types and statuses a count or a group of items holds: the
+// ordinal a column of the current row counts as is what the item-list statement's
+// "ItemType=%d" matches, an INTEGER or a REAL with that whole value (1.0, as another tool may
+// store it); NULL, a text, a blob or any other REAL counts as none. The counts made in SQL
+// ("SUM(ItemType=0)", "Status IN (0,1)") compare the same way.
+std::optional<std::int64_t> CountedOrdinal(const TSQLiteTable& Table, int Column);
+
+// Adds Count items of the stored Type and Status (CountedOrdinal's) to Counts:
+// values the program does not know, or none, are not counted (the stored values, not the
+// row's: 257 is no bug, though a row keeps its low byte).
+void CountItem(std::optional<std::int64_t> Type, std::optional<std::int64_t> Status,
+               TKTItemCounts& Counts, std::int32_t Count = 1);

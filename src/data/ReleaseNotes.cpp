@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/ReplaceFile.h"
+#include "base/VisibleText.h"
 #include "data/BackUpExport.h"
 #include "data/IDataAccess.h"
 
@@ -34,6 +35,10 @@ bool IsInlineMarkup(char C) {
   }
 }
 
+// The text of one line with its markup characters escaped and its control characters shown
+// escaped: the notes are read on a terminal too ("--changelog -"). A tab is only a blank in
+// a line. The escapes ("\x1b") come after the markup's, so they stay as they are: a backslash
+// before a letter is a backslash in Markdown.
 std::string EscapeInline(const std::string& Text) {
   std::string Out;
   Out.reserve(Text.size());
@@ -41,7 +46,7 @@ std::string EscapeInline(const std::string& Text) {
     if (IsInlineMarkup(C)) Out += '\\';
     Out += C;
   }
-  return Out;
+  return VisibleText(Out, "\t");
 }
 
 // A line, or the text after an item's "- ", starts a block of its own after "-", "+", "=" or "1."

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "browser/IOrdwellSchemeHandle.h"
+#include "browser/UndoBar.h"
 #include "engine/webkit/Chromium.h"
 #include "ui/HelpWindow.h"
 
@@ -45,6 +46,7 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   // help.htm in the help window (one, raised again when asked again); false when the file
   // cannot be read.
   bool ShowHelpHere() override;
+  TKCUndoBarNote* UndoBarNote() override { return &FUndoBarNote; }
 
  private:
   TChromium& FBrowser;
@@ -53,4 +55,5 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   std::function<void()> FDataChanged;
   std::unique_ptr<TKwHelpWindow> FHelpWindow;
   std::function<void(const std::string& Text, const std::string& File)> FWritten;
+  TKCUndoBarNote FUndoBarNote;
 };

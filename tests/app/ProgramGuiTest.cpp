@@ -263,6 +263,10 @@ TEST_F(SessionBusTest, SecondStartBringsTheRunningWindowToTheFrontAndEnds) {
   ASSERT_TRUE(Window) << First.Wait(1s).Err;
   ClearFocus();
   ASSERT_FALSE(WaitForFocus(*Window, 0s));
+  // Other tests' windows share the display and may take the focus again at any moment: the
+  // window's FocusIn tells that the program gave it the focus, whoever has it by the time we
+  // look. From here on only the program can give its window the focus.
+  TFocusWatch Focus(*Window);
 
   const auto Started = std::chrono::steady_clock::now();
   const TRunResult Second = RunOrdwell({}, BusEnv(), 30s);
@@ -270,7 +274,7 @@ TEST_F(SessionBusTest, SecondStartBringsTheRunningWindowToTheFrontAndEnds) {
   EXPECT_EQ(Second.Err, "");
   EXPECT_LT(std::chrono::steady_clock::now() - Started, 20s);
 
-  EXPECT_TRUE(WaitForFocus(*Window, 10s));
+  EXPECT_TRUE(Focus.WaitForFocusIn(30s));
   EXPECT_TRUE(First.Running());
   CloseWindow(*Window);
   EXPECT_EQ(First.Wait(60s).ExitCode, 0);

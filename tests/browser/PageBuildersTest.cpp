@@ -195,6 +195,30 @@ TEST_F(PageBuildersTest, ItemsPageFiltersByType) {
             "<li onclick=\"DisplayAddItems()\">Have No data. Click here to Add</li>\r\n");
 }
 
+// An item another tool stored with the type 1.0 and the status 2.0 is a finished bug on the
+// items page, in its bug list and in its counts alike; one stored with 1.5 is in no type's
+// list or count.
+TEST_F(PageBuildersTest, ItemsPageTakesAWholeRealTypeForThatType) {
+  const std::int32_t Software = AddSoftware("Alpha");
+  const std::int32_t Version = AddVersion(Software, "1.0", "First");
+  const std::int32_t Real = AddItem(Software, Version, itBug, "real bug");
+  const std::int32_t Half = AddItem(Software, Version, itBug, "half");
+  ExecUntyped(FFolder + "ordwell.db", "Items", {"ItemType", "Status"},
+              "UPDATE Items SET ItemType=1.0, Status=2.0 WHERE ID=" + std::to_string(Real) +
+                  "; UPDATE Items SET ItemType=1.5 WHERE ID=" + std::to_string(Half));
+  Template("Items.html", "{ItemCounts}|{ItemsList}");
+  const auto Has = [](const std::string& Page, std::int32_t ID) {
+    return Page.find("id=\"Items" + std::to_string(ID) + "\"") != std::string::npos;
+  };
+  const std::string All = BuildItemsPage(Software, Version, itAll, FTemplates);
+  EXPECT_EQ(0u, All.find("0 0 0 0 0 1 0 0 0|")) << All.substr(0, 40);
+  EXPECT_TRUE(Has(All, Real) && Has(All, Half));
+  const std::string Bugs = BuildItemsPage(Software, Version, itBug, FTemplates);
+  EXPECT_EQ(0u, Bugs.find("0 0 0 0 0 1 0 0 0|")) << Bugs.substr(0, 40);
+  EXPECT_TRUE(Has(Bugs, Real));
+  EXPECT_FALSE(Has(Bugs, Half));
+}
+
 // Times that another program stored outside the years 1 to 9999 are shown as empty text on
 // both pages; the first and the last day of that range keep their dates.
 TEST_F(PageBuildersTest, TimesOutsideTheCalendarAreEmpty) {

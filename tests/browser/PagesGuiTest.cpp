@@ -40,9 +40,22 @@ class PagesGuiTest : public UiTest {
         15.0);
   }
 
-  // The list page a delete sends the browser to: the list with the bar that can undo it.
+  // The page's address, ready state, whether it is a new document, and the step of the undo
+  // bar it shows, in one answer.
+  static constexpr const char* LoadedWithBar =
+      "location.href + ' ' + document.readyState + ' ' + typeof OldDocument + ' ' + "
+      "(document.querySelector('.UndoBar') || {dataset: {}}).dataset.step";
+  // What LoadedWithBar gives for the list at ListUrl loaded after a delete: the list's own
+  // address, the answer the delete keeps, with the bar of the step the delete keeps.
   static std::string AfterDelete(const std::string& ListUrl) {
-    return WithDeletedStep(ListUrl, LastUndoStep(GlobalDataAccess->History()) + 1);
+    return ListUrl + " complete undefined " +
+           std::to_string(LastUndoStep(GlobalDataAccess->History()) + 1);
+  }
+  // Runs a delete in the page, then waits for its list as AfterDelete(ListUrl) tells.
+  bool DeleteAndWaitFor(const std::string& Action, const std::string& ListUrl) {
+    const std::string Expected = AfterDelete(ListUrl);
+    Eval("(window.OldDocument = 1, " + Action + ", 1)");
+    return PumpUntil([&] { return Eval(LoadedWithBar) == Expected; }, 15.0);
   }
 
   void Open(const std::string& Url) {
@@ -171,8 +184,8 @@ TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
   GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
   EXPECT_EQ(2u, Versions.size());
 
-  EXPECT_TRUE(RunAndWaitFor("window.confirm = function () { return true; }, DeleteVersion()",
-                            AfterDelete(VersionsPageUrl(ID))));
+  EXPECT_TRUE(DeleteAndWaitFor("window.confirm = function () { return true; }, DeleteVersion()",
+                               VersionsPageUrl(ID)));
   Versions.clear();
   GlobalDataAccess->GetVersions()->GetVersionList(ID, Versions);
   ASSERT_EQ(1u, Versions.size());
@@ -265,7 +278,7 @@ TEST_F(PagesGuiTest, DeleteConfirmationsNameTheVersionOrItem) {
     EXPECT_EQ(1u, Count(Case.Items)) << Case.Delete;
 
     FBoxAnswers = {Gtk::RESPONSE_OK};
-    EXPECT_TRUE(RunAndWaitFor(Case.Delete, AfterDelete(Case.Page))) << Case.Delete;
+    EXPECT_TRUE(DeleteAndWaitFor(Case.Delete, Case.Page)) << Case.Delete;
     EXPECT_EQ(0u, Count(Case.Items)) << Case.Delete;
   }
 }
@@ -637,7 +650,7 @@ TEST_F(ListPagesGuiTest, VersionsSortInVersionOrderOrByStartTime) {
   Eval("SelectedVersion(" + std::to_string(V2) + ")");
   FBoxAnswers = {Gtk::RESPONSE_OK};
   Eval("SelectedVersion(" + std::to_string(V9) + ")");
-  ASSERT_TRUE(RunAndWaitFor("DeleteVersion()", AfterDelete(VersionsPageUrl(ID))));
+  ASSERT_TRUE(DeleteAndWaitFor("DeleteVersion()", VersionsPageUrl(ID)));
   EXPECT_EQ(Order({V10, V2, V20}), Shown());
   EXPECT_EQ("true", Eval("document.querySelector('[data-sort=\"start\"]').getAttribute('aria-"
                          "pressed') === 'true'"));
@@ -896,12 +909,8 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
       EXPECT_EQ(3, ItemsWhere("VersionID=" + std::to_string(Version)));
       continue;
     }
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
-                 Answered + " complete undefined";
-        },
-        15.0));
+    ASSERT_TRUE(PumpUntil([&] { return Eval(LoadedWithBar) == Answered; }, 15.0))
+        << Eval(LoadedWithBar);
     EXPECT_EQ(0, ItemsWhere("VersionID=" + std::to_string(Version)));
     EXPECT_EQ(3, ItemsWhere("VersionID=" + std::to_string(Target)));
   }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "data/ItemRows.h"
+#include "data/Progress.h"
 #include "data/ReportHtml.h"
 #include "support/ForeignWrite.h"
 
@@ -154,6 +156,48 @@ TEST_F(TReportTest, ItemsOfOneVersionInTheirGroups) {
             "</ol>\n\r<div class=\"BugItem\">Fixed bug</div>\n\r  <ol class=\"ItemList\">\n\r"
             "<li><div class=\"ItemShortDesc\">a bug</div><div class=\"ItemNotes\">Notes: a bug"
             "</div></li></ol>\n\r");
+}
+
+// Items another tool stored with a REAL type or status (1.0): a group, a count and the open
+// items of a product hold what the typed list's "ItemType=1" finds, whatever FieldAsInteger
+// makes of the other values (1.5, '1x' and NULL are no bugs).
+TEST_F(TReportTest, GroupsAndCountsHoldWhatTheTypedListFinds) {
+  AddProducts(1);
+  AddVersionTo(1, "1.0");
+  for (const char* Name : {"stored bug", "real bug", "half", "text", "null"})
+    Items().InsertItem(1, 1, MakeItem(Name, itBug));
+  ExecUntyped(GetDataBaseFileName(), "Items", {"ItemType", "Status"},
+              "UPDATE Items SET ItemType=1.0, Status=2.0 WHERE SortDescription='real bug';"
+              "UPDATE Items SET ItemType=1.5 WHERE SortDescription='half';"
+              "UPDATE Items SET ItemType='1x' WHERE SortDescription='text';"
+              "UPDATE Items SET ItemType=NULL WHERE SortDescription='null';");
+  ASSERT_EQ(1, QueryInt("SELECT count(*) FROM Items WHERE typeof(ItemType)='real' AND "
+                        "typeof(Status)='real' AND SortDescription='real bug'"));
+
+  TKTItems Bugs;
+  Items().GetItemList(1, 1, itBug, Bugs);
+  ASSERT_EQ(2u, Bugs.size());
+  EXPECT_EQ("stored bug", Bugs[0].SortDescription);
+  EXPECT_EQ("real bug", Bugs[1].SortDescription);
+  TKCReportStream Stream;
+  EXPECT_EQ(Items().ExportItems(1, 1, &Stream), erDone);
+  const std::string Report = Stream.Bytes();
+  EXPECT_EQ(Report.substr(Report.find("BugItem")),
+            "BugItem\">Fixed bug</div>\n\r  <ol class=\"ItemList\">\n\r"
+            "<li><div class=\"ItemShortDesc\">stored bug</div><div class=\"ItemNotes\">Notes: "
+            "stored bug</div></li><li><div class=\"ItemShortDesc\">real bug</div><div "
+            "class=\"ItemNotes\">Notes: real bug</div></li></ol>\n\r");
+  for (const char* Other : {"half", "text", "null"})
+    EXPECT_EQ(std::string::npos, Report.find(Other)) << Other;
+
+  // One waiting and one finished bug; open items count by status alone.
+  const TKTItemCounts Expected = {{{0, 0, 0}, {1, 0, 1}, {0, 0, 0}}};
+  EXPECT_EQ(Expected, GetItemCounts(1, 1));
+  EXPECT_EQ(Expected, VisitAllItems(1, 1, [](const TKTItemRow&) {}));
+  const TKTVersionCounts Version = GetVersionCounts(1)[1];
+  EXPECT_EQ(2, Version.Bugs);
+  EXPECT_EQ(1, Version.Finished);
+  EXPECT_EQ(4, GetOpenItemCounts()[1]);
 }
 
 // An end time that another program stored outside the years 1 to 9999 is shown as empty

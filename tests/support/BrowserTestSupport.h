@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "browser/IOrdwellSchemeHandle.h"
+#include "browser/UndoBar.h"
 #include "support/FakeEngine.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -29,9 +30,11 @@ class TRecordingSchemeHandle : public IKIOrdwellSchemeHandle {
   void Export(std::int32_t SoftwareID) override;
   void ReleaseNotes(std::int32_t SoftwareID) override;
   void SoftwareListChanged() override { Calls.push_back("SoftwareListChanged"); }
+  TKCUndoBarNote* UndoBarNote() override { return &UndoBar; }
 
   std::vector<std::string> Calls;
   std::vector<TKTVersion> AddedVersions;
+  TKCUndoBarNote UndoBar;
 };
 
 // A fresh database in a temporary folder, opened as GlobalDataBase with GlobalDataAccess

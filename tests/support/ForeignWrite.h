@@ -65,6 +65,24 @@ class TForeignWriterProcess {
   pid_t FPid = 0;
 };
 
+// Another tool's write that stores numbers as it was given them: for SQL the columns Columns
+// of Table (declared "Name INTEGER") lose their type, so that a REAL 1.0 stays a REAL where
+// the program's schema would store the integer 1; then the schema text is put back, and the
+// file holds the program's schema with REAL values in those columns.
+inline void ExecUntyped(const std::string& File, const std::string& Table,
+                        const std::vector<std::string>& Columns, const std::string& SQL) {
+  const auto Retype = [&](const std::string& From, const std::string& To) {
+    std::string Sql = "sql";
+    for (const std::string& Column : Columns)
+      Sql = "replace(" + Sql + ",'" + Column + " " + From + "','" + Column + " " + To + "')";
+    ExecOnFile(File, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql=" + Sql +
+                         " WHERE type='table' AND name='" + Table + "'");
+  };
+  Retype("INTEGER", "BLOB");
+  ExecOnFile(File, SQL);
+  Retype("BLOB", "INTEGER");
+}
+
 // REAL literals that no date of the years 1 to 9999 stands for: infinities (SQLite reads
 // 9e999 as one; NaN cannot be stored), huge values, and the days just outside both ends
 // (the last one rounds up to midnight of 1 January 10000).

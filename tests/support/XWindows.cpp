@@ -187,3 +187,39 @@ bool WaitForFocus(unsigned long Target, std::chrono::seconds Timeout) {
   }
   return true;
 }
+
+struct TFocusWatch::TState {
+  TDisplayPtr D;
+  Window Target = None;
+  bool Received = false;
+};
+
+TFocusWatch::TFocusWatch(unsigned long Target) : FState(std::make_unique<TState>()) {
+  const TQuietXErrors Quiet;
+  FState->D.reset(XOpenDisplay(nullptr));
+  FState->Target = Target;
+  if (!FState->D) return;
+  XSelectInput(FState->D.get(), Target, FocusChangeMask);
+  XSync(FState->D.get(), False);
+}
+
+TFocusWatch::~TFocusWatch() = default;
+
+bool TFocusWatch::WaitForFocusIn(std::chrono::seconds Timeout) {
+  Display* D = FState->D.get();
+  if (!D) return false;
+  const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+  while (!FState->Received) {
+    while (!FState->Received && XPending(D) > 0) {
+      XEvent Event{};
+      XNextEvent(D, &Event);
+      // Not the focus itself: the pointer's window under a PointerRoot focus, or a grab.
+      FState->Received = Event.type == FocusIn && Event.xfocus.window == FState->Target &&
+                         Event.xfocus.detail != NotifyPointer && Event.xfocus.mode != NotifyGrab &&
+                         Event.xfocus.mode != NotifyUngrab;
+    }
+    if (FState->Received || std::chrono::steady_clock::now() >= Deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return FState->Received;
+}

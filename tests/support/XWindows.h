@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,3 +27,21 @@ std::string WindowClass(unsigned long Window);
 void ClearFocus();
 // Whether Window, or a window inside it, has the keyboard focus now or gets it within Timeout.
 bool WaitForFocus(unsigned long Window, std::chrono::seconds Timeout);
+
+// Watches Window for the keyboard focus from the watch's start, on a connection of its own.
+// The GUI tests share one display, and another test's window may take the focus back at any
+// moment: a look at who has the focus now can miss that Window got it, a FocusIn event cannot.
+class TFocusWatch {
+ public:
+  explicit TFocusWatch(unsigned long Window);
+  ~TFocusWatch();
+  TFocusWatch(const TFocusWatch&) = delete;
+  TFocusWatch& operator=(const TFocusWatch&) = delete;
+  // Whether Window, or a window inside it, got the focus since the watch began, waited for up
+  // to Timeout.
+  bool WaitForFocusIn(std::chrono::seconds Timeout);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+};

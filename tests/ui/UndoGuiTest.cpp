@@ -92,9 +92,15 @@ TEST_F(UndoTest, ThePageBarAndTheKeysUndoAndRedoADelete) {
   ASSERT_TRUE(PumpUntil([&] { return Eval("document.activeElement.textContent") == "Undo"; }, 5.0));
   SendKey(View, GDK_KEY_Return);
   ASSERT_TRUE(PumpUntil([&] { return Dump() == Before; }, 10.0));
-  // The page stays the items page, now without the bar, and lists the item in its place.
+  // The page stays the items page, now without the bar, and lists the item in its place. The
+  // page before the undo had the same address: one answer tells the new page from the old.
   ASSERT_TRUE(PumpUntil(
-      [&] { return Eval("location.href") == ItemsPageUrl(Software, Version) && BarText().empty(); },
+      [&] {
+        return Eval(
+                   "location.href + ' ' + document.readyState + ' ' + "
+                   "!document.querySelector('.UndoBar')") ==
+               ItemsPageUrl(Software, Version) + " complete true";
+      },
       10.0));
   EXPECT_EQ("Items" + std::to_string(Item[1]), Eval("Ordwell.Entries()[1].id"));
   EXPECT_EQ("_Redo Delete Item 'Depth contours'", EditItem("actRedo").get_label());
