@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "data/DataType.h"
 
@@ -23,6 +24,11 @@ class IKIOrdwellSchemeHandle {
   // Products came back (the recover page): the window lists its products again. Nothing by
   // default.
   virtual void SoftwareListChanged() {}
+  // Asked before every command: whether the database open is still the file at its path.
+  // When another program replaced it or it is gone, the window has acted on it and the
+  // answer is the message that a write, whose page was built from the file before, is
+  // refused with; "" otherwise (the default).
+  virtual std::string CheckDataBaseFile() { return ""; }
 
  protected:
   // Not owned through this interface: the main window outlives every request.

@@ -89,8 +89,8 @@ TKwMainForm::TKwMainForm()
       FTreeStore(TKCSoftwareTreeStore::create()),
       FAccelGroup(Gtk::AccelGroup::create()),
       FPageServices(
-          chrmInterface, *this, [this] { RefreshSoftwareTree(); },
-          [this] { RefreshOpenCounts(); }) {
+          chrmInterface, *this, [this] { RefreshSoftwareTree(); }, [this] { RefreshOpenCounts(); },
+          [this] { return CheckDataBaseFile(); }) {
   InstallErrorDisplay();
   InstallFormStyle();
   auto Provider = Gtk::CssProvider::create();
@@ -238,7 +238,6 @@ void TKwMainForm::FormShow() {
   FFillingFirstTree = false;
   SelectStartSoftware();
   RunDailyBackUpWhenIdle();
-  signal_focus_in_event().connect(sigc::mem_fun(*this, &TKwMainForm::FormFocusIn), false);
 }
 
 void TKwMainForm::LoadStartPage() {

@@ -34,7 +34,7 @@ void TKwMainForm::actEditSoftwareExecute() {
   Softwares->GetSoftware(ID, Software);
   TfrmSoftwareAction Form(Software, acModify);
   Form.CenterOn(*this);
-  if (Form.ShowModal() != mrOk) return;
+  if (!FPageServices.ShowUntilSavable(Form, "The software was not saved")) return;
   Softwares->UpdateSoftware(ID, Form.ToGetSoftware());
   RefreshSoftwareTree();
 }
@@ -53,6 +53,10 @@ void TKwMainForm::actDeleteSoftwareExecute() {
                    (Note.empty() ? "" : "\n" + Note),
                "Delete Software"))
     return;
+  if (const std::string Change = CheckDataBaseFile(); !Change.empty()) {
+    ShowErrorMessage("The software was not deleted: " + Change);
+    return;
+  }
   const std::int32_t Code = GlobalDataAccess->GetSoftwares()->DeleteSoftware(ID);
   if (Code != 0) ErrorHook(Code);
   RefreshSoftwareTree();

@@ -27,6 +27,10 @@ void TKwMainForm::actExportJsonExecute() {
 void TKwMainForm::actImportJsonExecute() {
   const auto FileName = ShowOpenDialog({"Import", "JSON file", "*.json"});
   if (!FileName) return;
+  if (const std::string Change = CheckDataBaseFile(); !Change.empty()) {
+    ShowErrorMessage("The file was not imported: " + Change);
+    return;
+  }
   try {
     // A dated backup first, so an unwanted import can be taken back with a restore.
     BackUpBeforeImport();

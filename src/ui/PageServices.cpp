@@ -41,11 +41,22 @@ std::optional<bool> MayWrite(const std::string& FileName) {
 
 TKCPageServices::TKCPageServices(TChromium& Browser, Gtk::Window& Parent,
                                  std::function<void()> SoftwareAdded,
-                                 std::function<void()> DataChanged)
+                                 std::function<void()> DataChanged,
+                                 std::function<std::string()> CheckDataBase)
     : FBrowser(Browser),
       FParent(Parent),
       FSoftwareAdded(std::move(SoftwareAdded)),
-      FDataChanged(std::move(DataChanged)) {}
+      FDataChanged(std::move(DataChanged)),
+      FCheckDataBase(std::move(CheckDataBase)) {}
+
+bool TKCPageServices::ShowUntilSavable(TKwFormDialog& Form, const std::string& Refused) {
+  while (Form.ShowModal() == mrOk) {
+    const std::string Change = FCheckDataBase();
+    if (Change.empty()) return true;
+    ShowErrorMessage(Refused + ": " + Change);
+  }
+  return false;
+}
 
 std::int32_t TKCPageServices::AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
   return GlobalDataAccess->GetVersions()->InsertVersion(SoftwareID, Version);
@@ -57,7 +68,7 @@ std::int32_t TKCPageServices::EditVersion(std::int32_t SoftwareID, std::int32_t 
   Versions->GetVersion(VersionID, Version);
   TFrmEditVersion Form(Version);
   Form.CenterOn(FParent);
-  if (Form.ShowModal() != mrOk) return 0;
+  if (!ShowUntilSavable(Form, "The version was not saved")) return 0;
   const std::int32_t Code = Versions->UpdateVersion(VersionID, Form.GetVersion());
   if (Code == 0) {
     FDataChanged();
@@ -74,7 +85,7 @@ std::int32_t TKCPageServices::EditItem(std::int32_t SoftwareID, std::int32_t Ver
   Items->GetItem(ItemID, Item);
   TFrmEditItem Form(Item);
   Form.CenterOn(FParent);
-  if (Form.ShowModal() != mrOk) return 0;
+  if (!ShowUntilSavable(Form, "The item was not saved")) return 0;
   const std::int32_t Code = Items->UpdateItem(ItemID, Form.GetItem());
   if (Code == 0) {
     FDataChanged();
@@ -88,7 +99,7 @@ std::int32_t TKCPageServices::AddSoftware() {
   TKTSoftware Software;
   TfrmSoftwareAction Form(Software, acAdd);
   Form.CenterOn(FParent);
-  if (Form.ShowModal() != mrOk) return 0;
+  if (!ShowUntilSavable(Form, "The software was not saved")) return 0;
   GlobalDataAccess->GetSoftwares()->InsertSoftware(Form.ToGetSoftware());
   FSoftwareAdded();
   return 0;

@@ -6,17 +6,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "browser/IOrdwellSchemeHandle.h"
 #include "engine/webkit/Chromium.h"
+#include "ui/FormDialog.h"
 
 class TKCPageServices final : public IKIOrdwellSchemeHandle {
  public:
   // Browser is sent on to the changed list after an edit; dialogs are centred on Parent;
   // SoftwareAdded runs once a new software is stored. Browser and Parent must outlive this.
   // DataChanged runs after every other change stored through a page or its dialogs.
+  // CheckDataBase is the window's check of the database file (see CheckDataBaseFile).
   TKCPageServices(TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded,
-                  std::function<void()> DataChanged);
+                  std::function<void()> DataChanged, std::function<std::string()> CheckDataBase);
 
   std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) override;
   std::int32_t EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) override;
@@ -36,10 +39,16 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   void DataChanged() override { FDataChanged(); }
   // Runs SoftwareAdded: the tree lists the products again.
   void SoftwareListChanged() override { FSoftwareAdded(); }
+  std::string CheckDataBaseFile() override { return FCheckDataBase(); }
+  // Shows Form until it is cancelled (false) or closed with OK while the database is still
+  // the file it was filled from (true). Otherwise the save is refused ("<Refused>: <why>")
+  // and the form shows again as it was typed.
+  bool ShowUntilSavable(TKwFormDialog& Form, const std::string& Refused);
 
  private:
   TChromium& FBrowser;
   Gtk::Window& FParent;
   std::function<void()> FSoftwareAdded;
   std::function<void()> FDataChanged;
+  std::function<std::string()> FCheckDataBase;
 };
