@@ -29,8 +29,19 @@ bool TKCInit::CheckHaveDataBase(bool CanCreate) {
 void TKCInit::CreateDataBaseControl() {
   OpenDataBase();
   // SQLite opens any file lazily; reading the schema now turns a file that is not a
-  // database into a start-up error instead of a failure in the first page.
-  GlobalDataBase->GetTableString("SELECT count(*) FROM sqlite_master");
+  // database, or a database without the program's tables, into a start-up error instead of
+  // a failure in every page.
+  const std::string Missing = GlobalDataBase->GetTableString(
+      "SELECT group_concat(Name, ', ') FROM (SELECT 'software' AS Name UNION ALL "
+      "SELECT 'versions' UNION ALL SELECT 'Items' UNION ALL SELECT 'OWSystem') "
+      "WHERE lower(Name) NOT IN (SELECT lower(name) FROM sqlite_master WHERE type = 'table')");
+  if (!Missing.empty()) {
+    const std::string FileName = GlobalDataBase->FileName();
+    CloseDataBase();
+    throw std::runtime_error("\"" + FileName + "\" is not an Ordwell database: it has no " +
+                             (Missing.find(',') == std::string::npos ? "table " : "tables ") +
+                             Missing);
+  }
 }
 
 namespace {

@@ -15,10 +15,11 @@ class TKCInit {
   TKCInit() = delete;
   // True when "OrdwellFR" did not exist; writes it as a side effect.
   static bool IsFirstRun();
-  // Whether the database file existed when the call began; creates it (with its tables)
-  // when it did not and CanCreate is true.
+  // Whether the database file existed when the call began (an empty file counts as missing);
+  // creates it (with its tables) when it did not and CanCreate is true. Its folder must exist.
   static bool CheckHaveDataBase(bool CanCreate);
-  // Opens the one process-wide connection and proves the file is a database.
+  // Opens the one process-wide connection and proves the file is a database with the
+  // program's tables.
   static void CreateDataBaseControl();
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "data/DataType.h"
 
@@ -31,6 +32,11 @@ class IKIOrdwellSchemeHandle {
   // Where the undo step of a delete waits for the list page that answers it, kept between
   // requests. None by default: a delete then shows no bar.
   virtual TKCUndoBarNote* UndoBarNote() { return nullptr; }
+  // Asked before every command: whether the database open is still the file at its path.
+  // When another program replaced it or it is gone, the window has acted on it and the
+  // answer is the message that a write, whose page was built from the file before, is
+  // refused with; "" otherwise (the default).
+  virtual std::string CheckDataBaseFile() { return ""; }
 
  protected:
   // Not owned through this interface: the main window outlives every request.

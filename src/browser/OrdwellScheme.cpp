@@ -118,6 +118,15 @@ std::int32_t ApplyItemsAction(const TKTItemIDs& ItemIDs, std::int32_t Action, st
   return 0;
 }
 
+// The list a command came from: its version's items, its product's versions, or the
+// recover page.
+std::string ListPageOf(const TKTParamList& Query) {
+  if (!Query.Has("SoftwareID")) return RecoverPageUrl();
+  const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
+  if (!Query.Has("VersionID")) return VersionsPageUrl(SoftwareID);
+  return ItemsPageUrl(SoftwareID, Query.IntValue("VersionID", 0));
+}
+
 }  // namespace
 
 std::size_t TKCMemoryStream::Read(void* Buffer, std::size_t Count) {
@@ -128,29 +137,29 @@ std::size_t TKCMemoryStream::Read(void* Buffer, std::size_t Count) {
 }
 
 const TKcOrdwellScheme::TCommandRow TKcOrdwellScheme::CommandTable[] = {
-    {"AddVersion", &TKcOrdwellScheme::DoAddVersion},
-    {"AddItem", &TKcOrdwellScheme::DoAddItem},
-    {"GetSoftwareVersion", &TKcOrdwellScheme::DoGetSoftwareVersion},
-    {"GetSoftwareVersionItem", &TKcOrdwellScheme::DoGetSoftwareVersionItem},
-    {"DeleteVersion", &TKcOrdwellScheme::DoDeleteVersion},
-    {"DeleteItem", &TKcOrdwellScheme::DoDeleteItem},
-    {"EditVersion", &TKcOrdwellScheme::DoEditVersion},
-    {"EditItem", &TKcOrdwellScheme::DoEditItem},
-    {"AddSoftware", &TKcOrdwellScheme::DoAddSoftware},
-    {"BackUp", &TKcOrdwellScheme::DoBackUp},
-    {"GetHelp", &TKcOrdwellScheme::DoGetHelp},
-    {"SynchronizeData", &TKcOrdwellScheme::DoSynchronizeData},
-    {"UpdateItemStatus", &TKcOrdwellScheme::DoUpdateItemStatus},
-    {"Export", &TKcOrdwellScheme::DoExport},
-    {"ReleaseNotes", &TKcOrdwellScheme::DoReleaseNotes},
-    {"MoveItems", &TKcOrdwellScheme::DoMoveItems},
-    {"UpdateItemsStatus", &TKcOrdwellScheme::DoUpdateItemsStatus},
-    {"DeleteItems", &TKcOrdwellScheme::DoDeleteItems},
-    {"Recover", &TKcOrdwellScheme::DoRecover},
-    {"RestoreOrphans", &TKcOrdwellScheme::DoRestoreOrphans},
-    {"DeleteOrphans", &TKcOrdwellScheme::DoDeleteOrphans},
-    {"Undo", &TKcOrdwellScheme::DoUndo},
-    {"Search", &TKcOrdwellScheme::DoSearch},
+    {"AddVersion", &TKcOrdwellScheme::DoAddVersion, true},
+    {"AddItem", &TKcOrdwellScheme::DoAddItem, true},
+    {"GetSoftwareVersion", &TKcOrdwellScheme::DoGetSoftwareVersion, false},
+    {"GetSoftwareVersionItem", &TKcOrdwellScheme::DoGetSoftwareVersionItem, false},
+    {"DeleteVersion", &TKcOrdwellScheme::DoDeleteVersion, true},
+    {"DeleteItem", &TKcOrdwellScheme::DoDeleteItem, true},
+    {"EditVersion", &TKcOrdwellScheme::DoEditVersion, true},
+    {"EditItem", &TKcOrdwellScheme::DoEditItem, true},
+    {"AddSoftware", &TKcOrdwellScheme::DoAddSoftware, false},
+    {"BackUp", &TKcOrdwellScheme::DoBackUp, false},
+    {"GetHelp", &TKcOrdwellScheme::DoGetHelp, false},
+    {"SynchronizeData", &TKcOrdwellScheme::DoSynchronizeData, false},
+    {"UpdateItemStatus", &TKcOrdwellScheme::DoUpdateItemStatus, true},
+    {"Export", &TKcOrdwellScheme::DoExport, false},
+    {"ReleaseNotes", &TKcOrdwellScheme::DoReleaseNotes, false},
+    {"MoveItems", &TKcOrdwellScheme::DoMoveItems, true},
+    {"UpdateItemsStatus", &TKcOrdwellScheme::DoUpdateItemsStatus, true},
+    {"DeleteItems", &TKcOrdwellScheme::DoDeleteItems, true},
+    {"Recover", &TKcOrdwellScheme::DoRecover, false},
+    {"RestoreOrphans", &TKcOrdwellScheme::DoRestoreOrphans, true},
+    {"DeleteOrphans", &TKcOrdwellScheme::DoDeleteOrphans, true},
+    {"Undo", &TKcOrdwellScheme::DoUndo, true},
+    {"Search", &TKcOrdwellScheme::DoSearch, false},
 };
 
 TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread)
@@ -166,7 +175,14 @@ bool TKcOrdwellScheme::ProcessRequest(const ICefRequest& Request, std::string& M
     if (!SameTextAscii(Command, Row.Name)) continue;
     TKCUndoBarNote* Note = FRequestSchemeHandle->UndoBarNote();
     FNotedStep = Note != nullptr ? Note->Take(Url.substr(0, Url.find('#'))) : 0;
-    const bool Handled = (this->*Row.Run)(Request, Params);
+    // The page's rows were read from the database as it was: when another program has
+    // replaced it since, or it is gone, a write to them is refused, and a read goes on.
+    const std::string Change = FRequestSchemeHandle->CheckDataBaseFile();
+    bool Handled = true;
+    if (!Change.empty() && Row.Writes)
+      SetFailureAnswer(1, Change, ListPageOf(Params));
+    else
+      Handled = (this->*Row.Run)(Request, Params);
     if (FStream) {
       if (FStream->Size() > static_cast<std::size_t>(INT32_MAX)) {
         throw std::runtime_error("The answer is too large.");

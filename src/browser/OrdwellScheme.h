@@ -45,6 +45,8 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
   struct TCommandRow {
     const char* Name;
     TCommand Run;
+    // It writes, or opens a dialog that writes, to rows the page named.
+    bool Writes;
   };
   static const TCommandRow CommandTable[];
 

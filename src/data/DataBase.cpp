@@ -1,13 +1,16 @@
 #include "data/DataBase.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
 #include "base/KeyValueUtility.h"
-#include "base/PathUtility.h"
 
 const char* const DataBaseSchema =
     "CREATE TABLE software (ID INTEGER PRIMARY KEY AUTOINCREMENT, SoftwareName VARCHAR( 2048 ), "
@@ -32,6 +35,25 @@ namespace {
 
 const char* const StoreDirKey = "OrdwellDSK";
 
+// The file GlobalDataBase opened, as DataBaseFileState compares it: part of that connection,
+// set and cleared with it.
+struct TKTFileMark {
+  bool Known = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  // -1 while it could not be read (a lock, a file that is no database).
+  std::int64_t SchemaCookie = -1;
+};
+TKTFileMark OpenedFile;
+
+std::int64_t SchemaCookie(TSQLiteDatabase& DataBase) {
+  try {
+    return std::stoll(DataBase.GetTableString("PRAGMA schema_version"));
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<TSQLiteDatabase> GlobalDataBase;
@@ -48,14 +70,14 @@ void SetDataBaseStoreDir(const std::string& Dir) {
 std::string GetDataBaseFileName() {
   std::string Dir = GetDataBaseStoreDir();
   if (Dir.empty() || Dir.back() != '/') Dir += '/';
-  // A folder that cannot be created shows up as the database failing to open.
-  CreatePrivateFolder(Dir);
   return Dir + "ordwell.db";
 }
 
 bool DataBaseExists() {
+  const std::string File = GetDataBaseFileName();
   std::error_code Ignored;
-  return std::filesystem::is_regular_file(GetDataBaseFileName(), Ignored);
+  return std::filesystem::is_regular_file(File, Ignored) &&
+         std::filesystem::file_size(File, Ignored) > 0;
 }
 
 void CreateDataBase(const std::string& Path) {
@@ -103,12 +125,36 @@ void CreateSchema(TSQLiteDatabase& DataBase) {
 }
 
 void OpenDataBase() {
-  GlobalDataBase = std::make_unique<TSQLiteDatabase>(GetDataBaseFileName());
+  OpenedFile = TKTFileMark();
+  GlobalDataBase =
+      std::make_unique<TSQLiteDatabase>(GetDataBaseFileName(), TSQLiteOpenMode::ReadWrite);
   AddMissingIndexes(*GlobalDataBase);
+  struct stat Info;
+  if (::stat(GlobalDataBase->FileName().c_str(), &Info) == 0)
+    OpenedFile = {true, Info.st_dev, Info.st_ino, SchemaCookie(*GlobalDataBase)};
 }
 
 void CloseDataBase() {
   GlobalDataBase.reset();
+  OpenedFile = TKTFileMark();
+}
+
+TKTDataBaseFileState DataBaseFileState() {
+  if (!GlobalDataBase || !OpenedFile.Known) return TKTDataBaseFileState::dfSame;
+  struct stat Info;
+  if (::stat(GlobalDataBase->FileName().c_str(), &Info) != 0) {
+    // Another failure (a folder without search permission) tells nothing about the file.
+    return errno == ENOENT || errno == ENOTDIR ? TKTDataBaseFileState::dfGone
+                                               : TKTDataBaseFileState::dfSame;
+  }
+  if (Info.st_dev != OpenedFile.Device || Info.st_ino != OpenedFile.Inode)
+    return TKTDataBaseFileState::dfReplaced;
+  // Nothing this program does while the database is open changes its schema.
+  const std::int64_t Cookie = SchemaCookie(*GlobalDataBase);
+  if (Cookie < 0) return TKTDataBaseFileState::dfSame;  // the read or write that follows says why
+  if (OpenedFile.SchemaCookie < 0) OpenedFile.SchemaCookie = Cookie;
+  return Cookie == OpenedFile.SchemaCookie ? TKTDataBaseFileState::dfSame
+                                           : TKTDataBaseFileState::dfReplaced;
 }
 
 void InitialiseSQLiteLibrary() {

@@ -382,15 +382,6 @@ void ReopenDataBase() {
   OpenGlobalDataBase(Recording);
 }
 
-bool DataBaseFileMoved() {
-  if (!GlobalDataBase) return false;
-  int Moved = 0;
-  if (sqlite3_file_control(GlobalDataBase->Handle(), "main", SQLITE_FCNTL_HAS_MOVED, &Moved) !=
-      SQLITE_OK)
-    return false;
-  return Moved != 0;
-}
-
 void SwitchDataBaseFolder(const std::string& Folder) {
   if (Folder.empty() || Folder.front() != '/')
     throw EKFileTransfer("The folder " + Quoted(Folder) + " is not absolute");

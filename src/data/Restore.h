@@ -30,11 +30,9 @@ std::string RestoreDataBase(const std::string& FileName,
 std::string LeftOutText(const std::vector<std::string>& LeftOut);
 
 // Closes the connection and the repositories and opens the stored database folder's file
-// again, proving it is a database.
+// again, proving it is a database; the window's undo history starts anew. After another
+// program replaced the file (DataBaseFileState), this reaches the new one.
 void ReopenDataBase();
-// The open database's file has been renamed or removed since it was opened (another program
-// restored a backup): ReopenDataBase then reaches the new one.
-bool DataBaseFileMoved();
 
 // Makes Folder (absolute, created when missing) the database folder: its database is created
 // with the tables when there is none, checked as CheckOrdwellDataBase does when there is

@@ -94,7 +94,8 @@ TKwMainForm::TKwMainForm()
       FAccelGroup(Gtk::AccelGroup::create()),
       FPageServices(
           chrmInterface, *this, [this] { RefreshSoftwareTree(); }, [this] { RefreshOpenCounts(); },
-          [this](const std::string& Text, const std::string& File) { ShowWritten(Text, File); }) {
+          [this](const std::string& Text, const std::string& File) { ShowWritten(Text, File); },
+          [this] { return CheckDataBaseFile(); }) {
   InstallErrorDisplay();
   InstallFormStyle();
   auto Provider = Gtk::CssProvider::create();
@@ -242,7 +243,6 @@ void TKwMainForm::FormShow() {
   FFillingFirstTree = false;
   SelectStartSoftware();
   RunDailyBackUpWhenIdle();
-  signal_focus_in_event().connect(sigc::mem_fun(*this, &TKwMainForm::FormFocusIn), false);
 }
 
 bool TKwMainForm::IsSearchPage(const std::string& Url) {

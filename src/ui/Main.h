@@ -102,9 +102,15 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void actRestoreBackUpExecute();
   void actOpenDataBaseFolderExecute();
   void actRecoverExecute();
-  // After the database was opened again (a restore, another folder, another program's
-  // restore): the tree and the page show the new one.
+  // After the database was opened again (a restore, another folder): the tree and the page
+  // show the new one.
   void DataBaseReopened();
+  // Before each read or write of the window and its pages: whether the database open is
+  // still the file at its path. When another program replaced it, it is opened again with a
+  // new undo history and the tree shows it; when it is gone, nothing is opened or created.
+  // Either way the status bar says so and the answer is the message a write is refused
+  // with; "" when nothing changed.
+  std::string CheckDataBaseFile();
   // The daily backup, once the first page is on its way; a failure is said once in the status
   // bar.
   void RunDailyBackUpWhenIdle();
@@ -205,8 +211,6 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   bool tvStructButtonPress(GdkEventButton* Event);
   bool tvStructButtonRelease(GdkEventButton* Event);
   bool tvStructKeyPress(GdkEventKey* Event);
-  // Another program may have put a backup in place meanwhile.
-  bool FormFocusIn(GdkEventFocus* Event);
   // The selected row, empty without one.
   Gtk::TreeModel::const_iterator SelectedRow() const;
 

@@ -21,7 +21,8 @@ void TKwMainForm::actEditSoftwareExecute() {
   TKCEditGuard Guard({"Software", ID}, [&] { Softwares->GetSoftware(ID, Software); });
   TfrmSoftwareAction Form(Software, acModify);
   Form.OnSave = [&] {
-    return Guard.Save([&] { return Softwares->UpdateSoftware(ID, Form.ToGetSoftware()); },
+    return FPageServices.SavableNow("The software was not saved") &&
+           Guard.Save([&] { return Softwares->UpdateSoftware(ID, Form.ToGetSoftware()); },
                       [] { return std::string(); }, "The software was not saved",
                       [&] { Form.Reload(Software); });
   };
@@ -44,6 +45,10 @@ void TKwMainForm::actDeleteSoftwareExecute() {
                    (Note.empty() ? "" : "\n" + Note),
                "Delete Software"))
     return;
+  if (const std::string Change = CheckDataBaseFile(); !Change.empty()) {
+    ShowErrorMessage("The software was not deleted: " + Change);
+    return;
+  }
   const std::int32_t Code = GlobalDataAccess->GetSoftwares()->DeleteSoftware(ID);
   if (Code != 0) ErrorHook(Code);
   RefreshSoftwareTree();

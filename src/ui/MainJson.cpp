@@ -30,6 +30,10 @@ void TKwMainForm::actImportJsonExecute() {
   const auto FileName = ShowOpenDialog({"Import", "JSON file", "*.json"});
   if (!FileName) return;
   TKTImportResult Result;
+  if (const std::string Change = CheckDataBaseFile(); !Change.empty()) {
+    ShowErrorMessage("The file was not imported: " + Change);
+    return;
+  }
   try {
     const TKCJsonImport Import = ReadJsonImport(*FileName);
     // A dated backup before the file is added, so an unwanted import can be taken back with a

@@ -10,6 +10,8 @@
 #include "browser/CommandUrls.h"
 #include "data/AutoBackUp.h"
 #include "data/BackUpContents.h"
+#include "data/DataBase.h"
+#include "data/IDataAccess.h"
 #include "data/Restore.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
@@ -87,15 +89,31 @@ void TKwMainForm::RunDailyBackUpWhenIdle() {
       Glib::PRIORITY_LOW);
 }
 
-bool TKwMainForm::FormFocusIn(GdkEventFocus*) {
-  if (DataBaseFileMoved()) {
+std::string TKwMainForm::CheckDataBaseFile() {
+  const TKTDataBaseFileState State = DataBaseFileState();
+  if (State == TKTDataBaseFileState::dfSame) return "";
+  const std::string File = "\"" + GlobalDataBase->FileName() + "\"";
+  std::string Message;
+  if (State == TKTDataBaseFileState::dfGone) {
+    // Never made again here: an empty database in its place would hide what happened.
+    Message = "The database " + File +
+              " is gone: another program removed it or its folder. Nothing is saved until it "
+              "is back; File > Open database folder... opens another.";
+  } else {
+    Message = "The database was replaced by another program (" + File +
+              "): Ordwell opened it again; the undo history starts anew.";
     try {
       ReopenDataBase();
     } catch (const std::exception& Error) {
-      ShowErrorMessage(std::string("The database could not be opened again: ") + Error.what());
-      return false;
+      Message = "The database was replaced by another program (" + File +
+                ") and could not be opened again: " + Error.what();
     }
-    DataBaseReopened();
+    // The old file's rows, and the steps that name them, are shown no more.
+    if (GlobalDataAccess) RefreshSoftwareTree();
+    UpdateEditMenu();
   }
-  return false;
+  const guint Context = stat1.get_context_id("database");
+  stat1.remove_all_messages(Context);
+  stat1.push(Message, Context);
+  return Message;
 }

@@ -69,6 +69,8 @@ void TKwMainForm::BuildTree() {
 }
 
 void TKwMainForm::RefreshSoftwareTree() {
+  // A read: it goes on, from the new file when another program replaced it.
+  CheckDataBaseFile();
   TKTSoftwares Softwares;
   const std::int32_t Code = GlobalDataAccess->GetSoftwares()->GetSoftwareList(Softwares);
   if (Code == 0)

@@ -59,6 +59,13 @@ void TKwMainForm::actRedoExecute() {
 }
 
 void TKwMainForm::TakeUndoStep(bool Redo) {
+  // The steps name rows of the file they were made in.
+  const std::string Change = CheckDataBaseFile();
+  if (!Change.empty()) {
+    ShowErrorMessage(std::string(Redo ? "Nothing was done again: " : "Nothing was undone: ") +
+                     Change);
+    return;
+  }
   TKCUndoHistory* History = WindowHistory();
   if (!History || !(Redo ? History->CanRedo() : History->CanUndo())) return;
   try {

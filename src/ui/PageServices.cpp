@@ -38,12 +38,21 @@ std::optional<bool> MayWrite(const std::string& FileName) {
 TKCPageServices::TKCPageServices(
     TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded,
     std::function<void()> DataChanged,
-    std::function<void(const std::string&, const std::string&)> Written)
+    std::function<void(const std::string&, const std::string&)> Written,
+    std::function<std::string()> CheckDataBase)
     : FBrowser(Browser),
       FParent(Parent),
       FSoftwareAdded(std::move(SoftwareAdded)),
       FDataChanged(std::move(DataChanged)),
-      FWritten(std::move(Written)) {}
+      FWritten(std::move(Written)),
+      FCheckDataBase(std::move(CheckDataBase)) {}
+
+bool TKCPageServices::SavableNow(const std::string& Refused) {
+  const std::string Change = FCheckDataBase();
+  if (Change.empty()) return true;
+  ShowErrorMessage(Refused + ": " + Change);
+  return false;
+}
 
 std::int32_t TKCPageServices::AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
   return GlobalDataAccess->GetVersions()->InsertVersion(SoftwareID, Version);
@@ -55,7 +64,8 @@ std::int32_t TKCPageServices::EditVersion(std::int32_t SoftwareID, std::int32_t 
   TKCEditGuard Guard({"Versions", VersionID}, [&] { Versions->GetVersion(VersionID, Version); });
   TFrmEditVersion Form(Version);
   Form.OnSave = [&] {
-    return Guard.Save([&] { return Versions->UpdateVersion(VersionID, Form.GetVersion()); },
+    return SavableNow("The version was not saved") &&
+           Guard.Save([&] { return Versions->UpdateVersion(VersionID, Form.GetVersion()); },
                       [&] { return Versions->LastErrorMessage(); }, "The version was not saved",
                       [&] { Form.Reload(Version); });
   };
@@ -73,7 +83,8 @@ std::int32_t TKCPageServices::EditItem(std::int32_t SoftwareID, std::int32_t Ver
   TKCEditGuard Guard({"Items", ItemID}, [&] { Items->GetItem(ItemID, Item); });
   TFrmEditItem Form(Item);
   Form.OnSave = [&] {
-    return Guard.Save([&] { return Items->UpdateItem(ItemID, Form.GetItem()); },
+    return SavableNow("The item was not saved") &&
+           Guard.Save([&] { return Items->UpdateItem(ItemID, Form.GetItem()); },
                       [&] { return Items->LastErrorMessage(); }, "The item was not saved",
                       [&] { Form.Reload(Item); });
   };
@@ -87,6 +98,7 @@ std::int32_t TKCPageServices::EditItem(std::int32_t SoftwareID, std::int32_t Ver
 std::int32_t TKCPageServices::AddSoftware() {
   TKTSoftware Software;
   TfrmSoftwareAction Form(Software, acAdd);
+  Form.OnSave = [&] { return SavableNow("The software was not saved"); };
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
   GlobalDataAccess->GetSoftwares()->InsertSoftware(Form.ToGetSoftware());

@@ -12,6 +12,7 @@
 #include "browser/IOrdwellSchemeHandle.h"
 #include "browser/UndoBar.h"
 #include "engine/webkit/Chromium.h"
+#include "ui/FormDialog.h"
 #include "ui/HelpWindow.h"
 
 class TKCPageServices final : public IKIOrdwellSchemeHandle {
@@ -19,10 +20,12 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   // Browser is sent on to the changed list after an edit; dialogs are centred on Parent;
   // SoftwareAdded runs once a new software is stored. Browser and Parent must outlive this.
   // DataChanged runs after every other change stored through a page or its dialogs.
-  // Written tells the window what a job wrote (Text for the status bar, File its path).
+  // Written tells the window what a job wrote (Text for the status bar, File its path);
+  // CheckDataBase is the window's check of the database file (see CheckDataBaseFile).
   TKCPageServices(TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded,
                   std::function<void()> DataChanged,
-                  std::function<void(const std::string& Text, const std::string& File)> Written);
+                  std::function<void(const std::string& Text, const std::string& File)> Written,
+                  std::function<std::string()> CheckDataBase);
 
   std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) override;
   std::int32_t EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) override;
@@ -47,6 +50,10 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   // cannot be read.
   bool ShowHelpHere() override;
   TKCUndoBarNote* UndoBarNote() override { return &FUndoBarNote; }
+  std::string CheckDataBaseFile() override { return FCheckDataBase(); }
+  // Whether a dialog's OK may save: the database is still the file it was filled from.
+  // Otherwise the error box says "<Refused>: <why>" and the dialog stays open as typed.
+  bool SavableNow(const std::string& Refused);
 
  private:
   TChromium& FBrowser;
@@ -56,4 +63,5 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   std::unique_ptr<TKwHelpWindow> FHelpWindow;
   std::function<void(const std::string& Text, const std::string& File)> FWritten;
   TKCUndoBarNote FUndoBarNote;
+  std::function<std::string()> FCheckDataBase;
 };

@@ -105,6 +105,7 @@ TEST_F(InitEnvironmentTest, ExistingDatabaseIsAdoptedUnchanged) {
   {
     fs::create_directories(Chosen);
     TSQLiteDatabase Own(File.string());
+    CreateSchema(Own);
     Own.ExecSQL("CREATE TABLE Mine (X INTEGER)");
   }
   const std::string Before = ReadFile(File);
@@ -112,7 +113,40 @@ TEST_F(InitEnvironmentTest, ExistingDatabaseIsAdoptedUnchanged) {
   Start(Chosen);
 
   EXPECT_EQ(ReadFile(File), Before);
-  EXPECT_EQ(TableNames(File), std::vector<std::string>{"Mine"});
+  EXPECT_EQ(TableNames(File).size(), OrdwellTables.size() + 1);
+}
+
+// A database without the program's tables is no database of the program: the start ends
+// with the reason and the file stays as it was. An empty file is a database still to be
+// made: it gets the tables.
+TEST_F(InitEnvironmentTest, DatabaseWithoutTheTablesIsRefusedAndAnEmptyFileGetsThem) {
+  const std::string Chosen = Folder("other");
+  const fs::path File = Chosen + "ordwell.db";
+  {
+    fs::create_directories(Chosen);
+    TSQLiteDatabase Own(File.string());
+    Own.ExecSQL("CREATE TABLE Mine (X INTEGER)");
+    Own.ExecSQL("CREATE TABLE versions (X INTEGER)");
+  }
+  const std::string Before = ReadFile(File);
+  try {
+    Start(Chosen);
+    FAIL() << "a database without the tables was taken";
+  } catch (const std::exception& Error) {
+    EXPECT_NE(std::string(Error.what())
+                  .find("\"" + File.string() +
+                        "\" is not an Ordwell database: it has no tables software, Items, "
+                        "OWSystem"),
+              std::string::npos)
+        << Error.what();
+  }
+  EXPECT_EQ(ReadFile(File), Before);
+
+  fs::resize_file(File, 0);
+  fs::permissions(File, static_cast<fs::perms>(0600));
+  Start(Chosen);
+  EXPECT_EQ(TableNames(File), OrdwellTables);
+  EXPECT_EQ(fs::status(File).permissions() & fs::perms::all, static_cast<fs::perms>(0600));
 }
 
 TEST_F(InitEnvironmentTest, DeletedDatabaseAndFolderAreRecreatedWithoutAsking) {
@@ -127,6 +161,9 @@ TEST_F(InitEnvironmentTest, DeletedDatabaseAndFolderAreRecreatedWithoutAsking) {
   EXPECT_EQ(Asked, 1);
   EXPECT_EQ(TableNames(Chosen + "ordwell.db"), OrdwellTables);
   EXPECT_EQ(GlobalDataBase->GetTableString("SELECT count(*) FROM software"), "0");
+  // The folders made are the user's alone.
+  EXPECT_EQ(fs::status(Temp.Path() / "gone/again").permissions() & fs::perms::all,
+            fs::perms::owner_all);
 }
 
 TEST_F(InitEnvironmentTest, FolderTakenAsTypedWithoutTrailingDelimiter) {
@@ -254,6 +291,7 @@ TEST(TKCInitTest, CheckHaveDataBaseReportsWhatWasThereAndCreatesOnlyWhenAllowed)
   TKCRegistryKeyValue::KeyPath = OrdwellKeyPath;
   SetDataBaseStoreDir((Temp.Path() / "db").string());
   const fs::path File = Temp.Path() / "db/ordwell.db";
+  fs::create_directories(File.parent_path());
 
   EXPECT_FALSE(TKCInit::CheckHaveDataBase(false));
   EXPECT_FALSE(fs::exists(File));

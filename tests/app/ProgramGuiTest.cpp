@@ -152,37 +152,68 @@ TEST_P(StartFailureTest, ShowsTheMessageAndExitsWithCodeOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     UsersFiles, StartFailureTest,
-    ::testing::Values(TStartFailure{"FolderCannotBeCreated",
-                                    [](const fs::path& Temp, const fs::path& ConfigHome) {
-                                      WriteFile(Temp / "plain", "a file where a folder should be");
-                                      WriteSettings(ConfigHome, "True",
-                                                    (Temp / "plain/sub/").c_str());
-                                      return Temp / "plain";
-                                    },
-                                    "cannot be created"},
-                      TStartFailure{"DataBasePathIsAFolder",
-                                    [](const fs::path& Temp, const fs::path& ConfigHome) {
-                                      WriteFile(Temp / "db/ordwell.db/inside.txt", "my file");
-                                      WriteSettings(ConfigHome, "True", (Temp / "db/").c_str());
-                                      return Temp / "db";
-                                    },
-                                    "ordwell.db"},
-                      TStartFailure{"DataBaseIsNotSQLite",
-                                    [](const fs::path& Temp, const fs::path& ConfigHome) {
-                                      WriteFile(Temp / "db/ordwell.db",
-                                                "Shopping list: milk, bread.\n");
-                                      WriteSettings(ConfigHome, "True", (Temp / "db/").c_str());
-                                      return Temp / "db/ordwell.db";
-                                    },
-                                    "File opened that is not a database file"},
-                      TStartFailure{"SettingsAreNotAKeyFile",
-                                    [](const fs::path&, const fs::path& ConfigHome) {
-                                      WriteFile(SettingsFile(ConfigHome),
-                                                "[unclosed group\nnot = a key file\n");
-                                      return SettingsFile(ConfigHome);
-                                    },
-                                    "is not a valid settings file"}),
+    ::testing::Values(
+        TStartFailure{"FolderCannotBeCreated",
+                      [](const fs::path& Temp, const fs::path& ConfigHome) {
+                        WriteFile(Temp / "plain", "a file where a folder should be");
+                        WriteSettings(ConfigHome, "True", (Temp / "plain/sub/").c_str());
+                        return Temp / "plain";
+                      },
+                      "cannot be created"},
+        TStartFailure{"DataBasePathIsAFolder",
+                      [](const fs::path& Temp, const fs::path& ConfigHome) {
+                        WriteFile(Temp / "db/ordwell.db/inside.txt", "my file");
+                        WriteSettings(ConfigHome, "True", (Temp / "db/").c_str());
+                        return Temp / "db";
+                      },
+                      "ordwell.db"},
+        TStartFailure{"DataBaseIsNotSQLite",
+                      [](const fs::path& Temp, const fs::path& ConfigHome) {
+                        WriteFile(Temp / "db/ordwell.db", "Shopping list: milk, bread.\n");
+                        WriteSettings(ConfigHome, "True", (Temp / "db/").c_str());
+                        return Temp / "db/ordwell.db";
+                      },
+                      "File opened that is not a database file"},
+        TStartFailure{
+            "DataBaseWithoutTheTables",
+            [](const fs::path& Temp, const fs::path& ConfigHome) {
+              fs::create_directories(Temp / "db");
+              TSQLiteDatabase(Temp / "db/ordwell.db").ExecSQL("CREATE TABLE Mine (X INTEGER)");
+              WriteSettings(ConfigHome, "True", (Temp / "db/").c_str());
+              return Temp / "db/ordwell.db";
+            },
+            "is not an Ordwell database: it has no tables software, "
+            "versions, Items, OWSystem"},
+        TStartFailure{"SettingsAreNotAKeyFile",
+                      [](const fs::path&, const fs::path& ConfigHome) {
+                        WriteFile(SettingsFile(ConfigHome), "[unclosed group\nnot = a key file\n");
+                        return SettingsFile(ConfigHome);
+                      },
+                      "is not a valid settings file"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// What a folder removed while the window ran may leave: nothing, or an empty file. A start
+// makes the database there with its tables and opens the window.
+TEST_F(ProgramTest, AStartMakesAMissingFolderOrAnEmptyFileADatabase) {
+  RequireDisplay();
+  const fs::path Folder = Temp.Path() / "db";
+  WriteSettings(ConfigHome, "True", (Folder.string() + "/").c_str());
+  for (const bool EmptyFile : {false, true}) {
+    SCOPED_TRACE(EmptyFile ? "empty file" : "no folder");
+    fs::remove_all(Folder);
+    if (EmptyFile) WriteFile(Folder / "ordwell.db", "");
+    TOrdwellProcess Program({}, Env());
+    const auto Window = WaitForWindow(Program.Pid(), MainTitle, 90s);
+    ASSERT_TRUE(Window) << Program.Wait(1s).Err;
+    EXPECT_EQ(
+        TableNames(Folder / "ordwell.db"),
+        (std::vector<std::string>{"Items", "OWSystem", "software", "sqlite_sequence", "versions"}));
+    CloseWindow(*Window);
+    const TRunResult Result = Program.Wait(60s);
+    EXPECT_EQ(Result.ExitCode, 0);
+    EXPECT_EQ(Result.Err, "");
+  }
+}
 
 TEST_F(ProgramTest, FailedStartLeavesTheFolderStoredAndFailsAgainUnasked) {
   RequireDisplay();

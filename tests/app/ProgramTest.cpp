@@ -372,11 +372,12 @@ TEST_F(CommandLineProgramTest, AReplacedFileKeepsItsModeAndItsLinks) {
 
 // A script must not take a job whose report line was lost for a success.
 TEST_F(CommandLineProgramTest, ALostLineOfSuccessIsAFailure) {
+  TChildSetup ToFullDisk;
+  ToFullDisk.StdOut = "/dev/full";
   for (const std::vector<std::string>& Job :
        {std::vector<std::string>{"--backup", (Out / "b.obk").string()},
         {"--export", "1", (Out / "r.html").string()}}) {
-    const TRunResult Result =
-        RunOrdwell(Job, Env({{"DISPLAY", ""}}), 60s, {}, {.StdOut = "/dev/full"});
+    const TRunResult Result = RunOrdwell(Job, Env({{"DISPLAY", ""}}), 60s, {}, ToFullDisk);
     EXPECT_EQ(Result.ExitCode, 1) << Job.front();
     EXPECT_NE(Result.Err.find("standard output: No space left on device"), std::string::npos)
         << Job.front() << ": " << Result.Err;
@@ -417,53 +418,53 @@ TEST_F(CommandLineProgramTest, JobsInTheSameSecondEachKeepTheirOwnBackup) {
   }
   EXPECT_EQ(FilesIn(StoreDir / "backups").size(), static_cast<std::size_t>(Jobs));
   EXPECT_EQ(CountRows(DataBaseFile, "software"), 1 + Jobs);
+}
 
-  // The control characters of Text other than those in Allowed.
-  std::string ControlsIn(const std::string& Text, const std::string& Allowed) {
-    std::string Found;
-    for (const char Char : Text) {
-      const unsigned char Byte = static_cast<unsigned char>(Char);
-      if ((Byte < 0x20 || Byte == 0x7F) && Allowed.find(Char) == std::string::npos) Found += Char;
-    }
-    // C1 controls as UTF-8: 0xC2 followed by 0x80 to 0x9F.
-    for (std::size_t At = Text.find('\xc2'); At != std::string::npos;
-         At = Text.find('\xc2', At + 1))
-      if (At + 1 < Text.size() && static_cast<unsigned char>(Text[At + 1]) <= 0x9F)
-        Found += Text.substr(At, 2);
-    return Found;
+// The control characters of Text other than those in Allowed.
+std::string ControlsIn(const std::string& Text, const std::string& Allowed) {
+  std::string Found;
+  for (const char Char : Text) {
+    const unsigned char Byte = static_cast<unsigned char>(Char);
+    if ((Byte < 0x20 || Byte == 0x7F) && Allowed.find(Char) == std::string::npos) Found += Char;
   }
+  // C1 controls as UTF-8: 0xC2 followed by 0x80 to 0x9F.
+  for (std::size_t At = Text.find('\xc2'); At != std::string::npos; At = Text.find('\xc2', At + 1))
+    if (At + 1 < Text.size() && static_cast<unsigned char>(Text[At + 1]) <= 0x9F)
+      Found += Text.substr(At, 2);
+  return Found;
+}
 
-  // Texts imported from elsewhere may hold what a terminal obeys: a product named with an OSC
-  // sequence would retitle it, a CSI (ESC [ or the C1 control) clear it. Both outputs show
-  // them escaped; the search's lines and columns stay whole.
-  TEST_F(CommandLineProgramTest, ControlCharactersInTextsAreShownEscapedOnTheTerminal) {
-    TSQLiteDatabase DB(DataBaseFile.string());
-    DB.ExecSQL(
-        "UPDATE software SET SoftwareName='Alpha' || char(27) || ']0;owned' || char(7) || "
-        "char(155) || '2J' || char(127)");
-    DB.ExecSQL(
-        "UPDATE Items SET Status=2, SortDescription='Open' || char(9) || 'files' || char(10) || "
-        "'faster' || char(13), Notes='Why' || char(27) || '[2J'");
-    const std::string Name = "Alpha\\x1b]0;owned\\x07\\u009b2J\\x7f";
+// Texts imported from elsewhere may hold what a terminal obeys: a product named with an OSC
+// sequence would retitle it, a CSI (ESC [ or the C1 control) clear it. Both outputs show
+// them escaped; the search's lines and columns stay whole.
+TEST_F(CommandLineProgramTest, ControlCharactersInTextsAreShownEscapedOnTheTerminal) {
+  TSQLiteDatabase DB(DataBaseFile.string());
+  DB.ExecSQL(
+      "UPDATE software SET SoftwareName='Alpha' || char(27) || ']0;owned' || char(7) || "
+      "char(155) || '2J' || char(127)");
+  DB.ExecSQL(
+      "UPDATE Items SET Status=2, SortDescription='Open' || char(9) || 'files' || char(10) || "
+      "'faster' || char(13), Notes='Why' || char(27) || '[2J'");
+  const std::string Name = "Alpha\\x1b]0;owned\\x07\\u009b2J\\x7f";
 
-    const TRunResult Found = Run({"--search", "open"});
-    EXPECT_EQ(Found.ExitCode, 0) << Found.Err;
-    EXPECT_EQ(Found.Out, Name + "\t1.0\t#1\tNeed\tFinished\tOpen\\x09files\\x0afaster\\x0d\n");
+  const TRunResult Found = Run({"--search", "open"});
+  EXPECT_EQ(Found.ExitCode, 0) << Found.Err;
+  EXPECT_EQ(Found.Out, Name + "\t1.0\t#1\tNeed\tFinished\tOpen\\x09files\\x0afaster\\x0d\n");
 
-    // In the Markdown the escapes follow the markup's ("\]"); a tab is a blank there, and a
-    // line break in a one-line text was a blank before.
-    const std::string MarkdownName = "Alpha\\x1b\\]0;owned\\x07\\u009b2J\\x7f";
-    const TRunResult Printed = Run({"--changelog", "1", "-", "--notes"});
-    EXPECT_EQ(Printed.ExitCode, 0) << Printed.Err;
-    EXPECT_NE(Printed.Out.find("All notable changes to " + MarkdownName + " are listed"),
-              std::string::npos)
-        << Printed.Out;
-    EXPECT_NE(Printed.Out.find("- Open\tfiles faster\n\n  Why\\x1b\\[2J\n"), std::string::npos)
-        << Printed.Out;
-    EXPECT_EQ(ControlsIn(Printed.Out, "\t\n"), "");
-    const fs::path Target = Out / "CHANGELOG.md";
-    ASSERT_EQ(Run({"--changelog", "1", Target.string(), "--notes"}).ExitCode, 0);
-    EXPECT_EQ(ReadFile(Target), Printed.Out);
-  }
+  // In the Markdown the escapes follow the markup's ("\]"); a tab is a blank there, and a
+  // line break in a one-line text was a blank before.
+  const std::string MarkdownName = "Alpha\\x1b\\]0;owned\\x07\\u009b2J\\x7f";
+  const TRunResult Printed = Run({"--changelog", "1", "-", "--notes"});
+  EXPECT_EQ(Printed.ExitCode, 0) << Printed.Err;
+  EXPECT_NE(Printed.Out.find("All notable changes to " + MarkdownName + " are listed"),
+            std::string::npos)
+      << Printed.Out;
+  EXPECT_NE(Printed.Out.find("- Open\tfiles faster\n\n  Why\\x1b\\[2J\n"), std::string::npos)
+      << Printed.Out;
+  EXPECT_EQ(ControlsIn(Printed.Out, "\t\n"), "");
+  const fs::path Target = Out / "CHANGELOG.md";
+  ASSERT_EQ(Run({"--changelog", "1", Target.string(), "--notes"}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(Target), Printed.Out);
+}
 
 }  // namespace

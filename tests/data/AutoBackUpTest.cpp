@@ -101,10 +101,6 @@ TEST_F(AutoBackUpTest, ABackupOfAPrivateDataBaseIsPrivateInAPrivateFolder) {
   const std::string Made = WriteDatedBackUp();
   EXPECT_EQ(ModeOf(Made), 0600u);
   EXPECT_EQ(ModeOf(Folder()), 0700u);
-  // A database folder made by the program is the user's alone too.
-  SetDataBaseStoreDir((FTemp.Path() / "new" / "store").string());
-  GetDataBaseFileName();
-  EXPECT_EQ(ModeOf(FTemp.Path() / "new" / "store"), 0700u);
 }
 
 }  // namespace

@@ -54,13 +54,21 @@ TEST_F(TSettingsTest, StoreDirIsEmptyUntilSetAndKeptAsGiven) {
   EXPECT_EQ(TKCRegistryKeyValue::GetKeyValue("OrdwellDSK"), " /typed/as is ");
 }
 
-TEST_F(TDataBaseTest, FileNameAddsTheDelimiterAndCreatesTheFolders) {
+// A name only: a folder removed while the program runs is never made again by asking it.
+TEST_F(TDataBaseTest, FileNameAddsTheDelimiterAndCreatesNothing) {
   const auto Deep = FTemp.Path() / "a" / "b" / "c";
   SetDataBaseStoreDir(Deep.string());
   EXPECT_EQ(GetDataBaseFileName(), Deep.string() + "/ordwell.db");
-  EXPECT_TRUE(std::filesystem::is_directory(Deep));
+  EXPECT_FALSE(std::filesystem::exists(FTemp.Path() / "a"));
   SetDataBaseStoreDir(Deep.string() + "/");
   EXPECT_EQ(GetDataBaseFileName(), Deep.string() + "/ordwell.db");
+  EXPECT_FALSE(DataBaseExists());
+  // Nor does opening: only a start creates the database.
+  EXPECT_THROW(OpenDataBase(), ESQLiteException);
+  EXPECT_FALSE(std::filesystem::exists(FTemp.Path() / "a"));
+  // An empty file is no database yet.
+  std::filesystem::create_directories(Deep);
+  WriteFile(GetDataBaseFileName(), "");
   EXPECT_FALSE(DataBaseExists());
 }
 

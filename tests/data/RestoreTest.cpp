@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "TestSupport.h"
 #include "base/KeyValueUtility.h"
 #include "data/AutoBackUp.h"
 #include "data/IDataAccess.h"
 #include "data/Restore.h"
+#include "data/SQLiteBackup.h"
 #include "support/ForeignWrite.h"
 
 namespace fs = std::filesystem;
@@ -292,18 +295,71 @@ TEST_F(RestoreTest, SwitchingFoldersCreatesTheSchemaOrKeepsTheOldDataBase) {
   EXPECT_EQ(List.size(), 3u);
 }
 
-TEST_F(RestoreTest, AnotherProgramsRestoreIsNoticedByTheOpenConnection) {
-  const std::string Backup = MakeBackUp();
-  EXPECT_FALSE(DataBaseFileMoved());
-  {
-    // What a second program does: its own connection (here: a rename over the file).
-    const std::string Copy = GetDataBaseStoreDir() + "copy.db";
-    fs::copy_file(Backup, Copy);
-    fs::rename(Copy, GetDataBaseFileName());
+// What another program may do to the file while the connection is open, each tried on a
+// fresh database: a rename over it and a restore written into it in place are a replaced
+// database, a removal of the file or its folder a gone one, an ordinary write neither.
+TEST_F(RestoreTest, WhatAnotherProgramDidToTheFileIsToldByItsState) {
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string& Backup)> Act;
+    TKTDataBaseFileState Expected;
+  };
+  const std::vector<TCase> Cases{
+      {"write",
+       [](const std::string&) {
+         ExecOnFile(GetDataBaseFileName(), "INSERT INTO software (SoftwareName) VALUES ('X')");
+       },
+       TKTDataBaseFileState::dfSame},
+      {"rename over",
+       [](const std::string& Backup) {
+         const std::string Copy = GetDataBaseStoreDir() + "copy.db";
+         fs::copy_file(Backup, Copy);
+         fs::rename(Copy, GetDataBaseFileName());
+       },
+       TKTDataBaseFileState::dfReplaced},
+      {"restore in place",
+       [](const std::string& Backup) {
+         TSQLiteDatabase Source(Backup, TSQLiteOpenMode::ReadOnly);
+         TSQLiteDatabase Live(GetDataBaseFileName(), TSQLiteOpenMode::ReadWrite);
+         CopyDataBase(Source, Live);
+       },
+       TKTDataBaseFileState::dfReplaced},
+      {"file removed", [](const std::string&) { fs::remove(GetDataBaseFileName()); },
+       TKTDataBaseFileState::dfGone},
+      {"folder removed", [](const std::string&) { fs::remove_all(GetDataBaseStoreDir()); },
+       TKTDataBaseFileState::dfGone},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    GlobalDataAccess.reset();
+    CloseDataBase();
+    fs::remove_all(GetDataBaseStoreDir());
+    OpenNewDataBase();
+    GlobalDataAccess = std::make_shared<TKCDataAccess>();
+    fs::remove(FTemp.Path() / "backup.db");
+    const std::string Backup = MakeBackUp();
+    EXPECT_EQ(DataBaseFileState(), TKTDataBaseFileState::dfSame);
+    Case.Act(Backup);
+    EXPECT_EQ(DataBaseFileState(), Case.Expected);
+    EXPECT_EQ(DataBaseFileState(), Case.Expected);  // told again until acted on
+    if (Case.Expected == TKTDataBaseFileState::dfReplaced) {
+      ReopenDataBase();
+      EXPECT_EQ(DataBaseFileState(), TKTDataBaseFileState::dfSame);
+    } else if (Case.Expected == TKTDataBaseFileState::dfGone) {
+      // Opening again makes nothing in its place.
+      EXPECT_THROW(ReopenDataBase(), std::exception);
+      EXPECT_FALSE(fs::exists(GetDataBaseFileName()));
+    }
   }
-  EXPECT_TRUE(DataBaseFileMoved());
-  ReopenDataBase();
-  EXPECT_FALSE(DataBaseFileMoved());
+  // The program's own restore opens the file again itself.
+  GlobalDataAccess.reset();
+  CloseDataBase();
+  fs::remove_all(GetDataBaseStoreDir());
+  OpenNewDataBase();
+  GlobalDataAccess = std::make_shared<TKCDataAccess>();
+  fs::remove(FTemp.Path() / "backup.db");
+  RestoreDataBase(MakeBackUp());
+  EXPECT_EQ(DataBaseFileState(), TKTDataBaseFileState::dfSame);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "data/DataBase.h"
@@ -19,11 +20,14 @@ class TDataBaseTest : public TSettingsTest {
   void SetUp() override {
     TSettingsTest::SetUp();
     SetDataBaseStoreDir((FTemp.Path() / "store").string() + "/");
+    std::filesystem::create_directories(FTemp.Path() / "store");
   }
   void TearDown() override { CloseDataBase(); }
 
-  // A new database with the schema, opened as GlobalDataBase.
+  // A new database with the schema (in the stored folder, made when missing), opened as
+  // GlobalDataBase.
   void OpenNewDataBase() {
+    std::filesystem::create_directories(GetDataBaseStoreDir());
     CreateDataBase(GetDataBaseFileName());
     OpenDataBase();
   }

@@ -1,17 +1,24 @@
 // Faults while the real main window runs with the real WebKit view: the database file made
-// read-only, deleted or overwritten with garbage, and a template missing. Every write says in
-// an error box that it failed and why, no page claims success, and the window stays usable.
+// read-only, deleted (or its folder), replaced by another program or overwritten with garbage,
+// and a template missing. Every write says in an error box that it failed and why, no page
+// claims success, and the window stays usable.
 #include <gtkmm/application.h>
+#include <gtkmm/label.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "app/AppTestSupport.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
+#include "data/BackUpExport.h"
+#include "data/DataAccess.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
+#include "data/UndoDataAccess.h"
+#include "data/UndoHistory.h"
 #include "support/Faults.h"
 #include "support/Files.h"
 #include "support/SQLiteQuery.h"
@@ -64,6 +71,53 @@ class WindowFaultTest : public UiTest {
 
   std::string BodyText() { return Eval("document.body.innerText"); }
 
+  // The items page loaded whole, its script ready.
+  void WaitForItemsPage() {
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          return Eval("location.href + document.readyState + typeof DisplayAddItems") ==
+                 ItemsUrl() + "completefunction";
+        },
+        15.0));
+  }
+
+  // The items page's add form, filled and sent with its button as a person would: in the
+  // background, so that a refusal keeps what was typed.
+  void SendAddItem(const std::string& Text) {
+    ASSERT_NO_FATAL_FAILURE(WaitForItemsPage());
+    Eval("(DisplayAddItems(), document.getElementById('edtSortDescription').value='" + Text +
+         "', document.querySelector('#AddItemPanel [type=submit]').click(), 1)");
+  }
+  // The note a refused add form shows above itself, and what its field still holds.
+  std::string FormFailure() {
+    return Eval(
+        "(document.querySelector('.FormFailure') || {}).textContent + ' | ' + "
+        "document.getElementById('edtSortDescription').value");
+  }
+
+  // The window as it is when it gets the focus back from another program.
+  void FocusIn() {
+    GdkEvent* Focus = gdk_event_new(GDK_FOCUS_CHANGE);
+    Focus->focus_change.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
+    Focus->focus_change.in = TRUE;
+    gtk_widget_send_focus_change(GTK_WIDGET(Form->gobj()), Focus);
+    gdk_event_free(Focus);
+  }
+
+  std::string StatusText() {
+    std::string Text;
+    if (auto* Area = dynamic_cast<Gtk::Container*>(Form->stat1.get_message_area())) {
+      for (Gtk::Widget* Child : Area->get_children())
+        if (auto* Label = dynamic_cast<Gtk::Label*>(Child)) Text += Label->get_text();
+    }
+    return Text;
+  }
+
+  std::int64_t ItemsNamed(const std::string& Text) {
+    return QueryInt(GetDataBaseFileName(),
+                    "SELECT COUNT(*) FROM Items WHERE SortDescription = '" + Text + "'");
+  }
+
   TKwMainForm* Form = nullptr;
   std::int32_t FSoftware = 0, FVersion = 0, FItem = 0;
 };
@@ -101,21 +155,102 @@ TEST_F(WindowFaultTest, ReadOnlyDataBaseFileEveryWriteSaysWhy) {
   EXPECT_EQ(CountRows(GetDataBaseFileName(), "versions"), 1);
 }
 
-TEST_F(WindowFaultTest, DeletedDataBaseFileEveryWriteSaysWhy) {
-  ASSERT_EQ(unlink(GetDataBaseFileName().c_str()), 0);
-  Eval("(MakeFixed(" + std::to_string(FItem) + "), 1)");
-  ASSERT_TRUE(WaitForErrorBox("cannot be written"));
-  PumpFor(0.5);
-  EXPECT_EQ(BodyText().find("Success"), std::string::npos);
-  FBoxes.clear();
+// The file, or its whole folder, removed by another program: each write is refused with the
+// database's path, what was typed stays, and nothing is made again in its place, also when
+// the window gets the focus back.
+TEST_F(WindowFaultTest, DeletedDataBaseEveryWriteSaysItIsGoneAndNothingIsMadeAgain) {
+  for (const bool WholeFolder : {false, true}) {
+    SCOPED_TRACE(WholeFolder ? "folder" : "file");
+    const std::string Gone = "The database \"" + GetDataBaseFileName() + "\" is gone";
+    FBoxes.clear();
+    // Left and loaded again: an add sent while the page is still being replaced is lost.
+    Navigate(VersionsUrl());
+    Navigate(ItemsUrl());
+    if (WholeFolder)
+      fs::remove_all(FFolder);
+    else
+      ASSERT_EQ(unlink(GetDataBaseFileName().c_str()), 0);
+    FocusIn();
+    SendAddItem("Typed while it was gone");
+    ASSERT_TRUE(WaitForErrorBox(Gone));
+    EXPECT_TRUE(PumpUntil([&] {
+      return FormFailure() == "Not saved: " + FBoxes.front().Text + " | Typed while it was gone";
+    })) << FormFailure();
+    EXPECT_NE(StatusText().find(Gone), std::string::npos) << StatusText();
+    FBoxes.clear();
+    Eval("(MakeFixed(" + std::to_string(FItem) + "), 1)");
+    ASSERT_TRUE(WaitForErrorBox(Gone));
+    PumpFor(0.5);
+    EXPECT_EQ(BodyText().find("Success"), std::string::npos);
+    FBoxes.clear();
+    Form->actUndoExecute();
+    ASSERT_TRUE(WaitForErrorBox(Gone));
+    // The window goes on showing what it can read.
+    Form->RefreshSoftwareTree();
+    FocusIn();
+    Navigate(VersionsUrl());
+    Navigate(ItemsUrl());
+    ASSERT_NO_FATAL_FAILURE(WaitForItemsPage());
+    EXPECT_NE(Eval("document.body.textContent").find("Crash on start"), std::string::npos);
+    EXPECT_FALSE(fs::exists(GetDataBaseFileName()));
+    EXPECT_EQ(fs::exists(FFolder), !WholeFolder);
+    if (!WholeFolder) {
+      // Put back as another program would, for the folder's turn.
+      CloseDataBase();
+      CreateDataBase(GetDataBaseFileName());
+      OpenDataBase();
+      GlobalDataAccess = std::make_shared<TKCUndoDataAccess>(std::make_shared<TKCDataAccess>());
+      FSoftware = AddSoftware("Product");
+      FVersion = AddVersion(FSoftware, "1.0", "First");
+      FItem = AddItem(FSoftware, FVersion, "Crash on start", itBug);
+    }
+  }
+}
+
+// `ordwell --restore` run beside the window, which keeps the focus: the window's next write
+// is refused with the reason and what was typed stays; the window has opened the restored
+// database with a new undo history, so the write sent again lands there and an undo takes
+// back only that.
+TEST_F(WindowFaultTest, AnotherProgramsRestoreIsNoticedAtTheNextWrite) {
+  const std::string Backup = FFolder + "../before.obk";
+  BackUpDataBase(Backup, false);
+  AddItem(FSoftware, FVersion, "Only in the old file");
+  ASSERT_TRUE(GlobalDataAccess->History()->CanUndo());
+  // Loaded anew before the restore: a page read after it would show the restored rows.
   Navigate(VersionsUrl());
-  SubmitAddVersion("2.0");
-  ASSERT_TRUE(WaitForErrorBox("cannot be written"));
-  EXPECT_FALSE(fs::exists(GetDataBaseFileName()));
-  // The window goes on showing what it can read.
-  FBoxes.clear();
   Navigate(ItemsUrl());
-  EXPECT_NE(BodyText().find("Crash on start"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(WaitForItemsPage());
+
+  const TRunResult Restore =
+      RunOrdwell({"--restore", Backup}, {{"ORDWELL_NO_DIALOGS", "1"},
+                                         {"DISPLAY", ""},
+                                         {"WAYLAND_DISPLAY", ""},
+                                         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}});
+  ASSERT_EQ(Restore.ExitCode, 0) << Restore.Err;
+  ASSERT_EQ(ItemsNamed("Only in the old file"), 0);
+
+  const std::string Replaced = "The database was replaced by another program (\"" +
+                               GetDataBaseFileName() +
+                               "\"): Ordwell opened it again; the undo history starts anew.";
+  SendAddItem("Typed after the restore");
+  ASSERT_TRUE(WaitForErrorBox(Replaced));
+  EXPECT_TRUE(PumpUntil([&] {
+    return FormFailure() == "Not saved: " + Replaced + " | Typed after the restore";
+  })) << FormFailure();
+  EXPECT_EQ(ItemsNamed("Typed after the restore"), 0);
+  EXPECT_FALSE(GlobalDataAccess->History()->CanUndo());
+  EXPECT_EQ(StatusText(), Replaced);
+
+  FBoxes.clear();
+  Eval("document.querySelector('.FormFailure').remove(), 1");
+  SendAddItem("Typed after the restore");
+  ASSERT_TRUE(PumpUntil([&] { return ItemsNamed("Typed after the restore") == 1; }));
+  EXPECT_TRUE(FBoxes.empty());
+  Form->actUndoExecute();
+  EXPECT_EQ(ItemsNamed("Typed after the restore"), 0);
+  EXPECT_EQ(ItemsNamed("Crash on start"), 1);
+  EXPECT_EQ(ItemsNamed("Only in the old file"), 0);
+  EXPECT_FALSE(GlobalDataAccess->History()->CanUndo());
 }
 
 TEST_F(WindowFaultTest, GarbageInPlaceOfTheDataBaseKeepsThePageAndSaysWhy) {

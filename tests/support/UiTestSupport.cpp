@@ -122,6 +122,7 @@ void UiTest::SetUp() {
   FFolder = (Root / "store").string() + "/";
   CloseDataBase();
   SetDataBaseStoreDir(FFolder);
+  fs::create_directories(FFolder);
   CreateDataBase(GetDataBaseFileName());
   OpenDataBase();
   GlobalDataAccess = std::make_shared<TKCUndoDataAccess>(std::make_shared<TKCDataAccess>());

@@ -1,6 +1,6 @@
 // The window's safety net in the real window with the real WebKit view, on real database
 // files: the recover page with its real confirm box, restore from a backup, another database
-// folder, the daily backup and another program's restore noticed when the window gets focus.
+// folder, the daily backup and another program's rename over the database noticed.
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 
@@ -11,6 +11,7 @@
 #include "data/BackUpExport.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
+#include "data/UndoHistory.h"
 #include "support/SQLiteQuery.h"
 #include "support/UiTestSupport.h"
 #include "ui/Main.h"
@@ -191,22 +192,25 @@ TEST_F(SafetyNetTest, TheDailyBackupRunsOnceAndAFailureOnlySaysSo) {
   Pushed.disconnect();
 }
 
-// What another program's `ordwell --restore` does to the file: the window notices when it
-// gets the focus again and shows the new database.
-TEST_F(SafetyNetTest, AnotherProgramsRestoreIsShownWhenTheWindowGetsTheFocus) {
+// Another program renames a backup over the file: the window's next read (here the tree's
+// refresh) opens the new file, shows it and says so; the old history is gone with the old file.
+TEST_F(SafetyNetTest, AFileRenamedOverTheDataBaseIsShownAtTheNextRead) {
   AddSoftware("Before");
   const std::string Copy = FFolder + "copy.db";
   BackUpDataBase(Copy, false);
   AddSoftware("Only in the old file");
   Form->RefreshSoftwareTree();
   fs::rename(Copy, GetDataBaseFileName());
+  std::string Status;
+  sigc::connection Pushed = Form->stat1.signal_text_pushed().connect(
+      [&](guint, const Glib::ustring& Text) { Status = Text; });
 
-  GdkEvent* Focus = gdk_event_new(GDK_FOCUS_CHANGE);
-  Focus->focus_change.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
-  Focus->focus_change.in = TRUE;
-  gtk_widget_send_focus_change(GTK_WIDGET(Form->gobj()), Focus);
-  gdk_event_free(Focus);
+  Form->RefreshSoftwareTree();
   EXPECT_EQ(TreeTexts(), std::vector<std::string>{"Before"});
+  EXPECT_NE(Status.find("The database was replaced by another program"), std::string::npos)
+      << Status;
+  EXPECT_FALSE(GlobalDataAccess->History()->CanUndo());
+  Pushed.disconnect();
 }
 
 }  // namespace
