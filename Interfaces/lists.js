@@ -182,9 +182,10 @@ Ordwell.OfChosen = function () {
   return Object.assign(Ordwell.OfVersion(), { ItemIDs: Ordwell.Chosen.join(",") });
 };
 
-// Type and status of the chosen items; one item goes as its own buttons do.
+// Type and status of the chosen items; one item goes as its own buttons do. The window's
+// keys for them come here on every page, and only the items page has items to change.
 Ordwell.SetChosen = function (action) {
-  if (!Ordwell.Chosen.length) return;
+  if (!Ordwell.Chosen.length || !document.querySelector("ul.ItemList")) return;
   if (Ordwell.Chosen.length === 1) UpdateItemStatus(Ordwell.Chosen[0], action);
   else Ordwell.Change("UpdateItemsStatus", Object.assign(Ordwell.OfChosen(), { action: action }));
 };
@@ -317,8 +318,11 @@ Ordwell.Place = {
       Ordwell.Chosen = chosen;
       var selected = chosen.indexOf(place.selected) >= 0 ? place.selected : chosen[chosen.length - 1];
       Ordwell.Select(prefix, selected, "keep");
-      // The keyboard comes back to the list at the current entry.
-      Ordwell.MoveTabStop(document.getElementById(prefix + selected));
+      // The keyboard comes back to the list at the current entry, to go on from there; the
+      // scroll is the place's own.
+      var entry = document.getElementById(prefix + selected);
+      Ordwell.MoveTabStop(entry);
+      entry.focus({ preventScroll: true });
     }
     Ordwell.Place.Scroll(place, 20, null);
     Ordwell.Place.Save();

@@ -124,6 +124,7 @@ var Ordwell = {
     document.querySelectorAll("[data-needs-selection]").forEach(function (button) {
       button.disabled = !Ordwell.Chosen.length;
     });
+    Ordwell.KeepToolbarStops();
     if (Ordwell.Place) Ordwell.Place.Save();
   },
 
@@ -260,12 +261,59 @@ var Ordwell = {
     note.scrollIntoView({ block: "nearest" });
   },
 
-  // One entry at a time is its list's tab stop (the first one to begin with): a move changes
-  // only the old entry and the new one, however long the list.
-  MoveTabStop: function (entry) {
-    var current = entry.parentNode.querySelector(":scope > li[tabindex='0']");
+  // One entry at a time is its list's tab stop (the first one to begin with), and one button
+  // its toolbar's (Holder): a move changes only the old stop and the new one, however long
+  // the list.
+  MoveTabStop: function (entry, holder) {
+    var current = (holder || entry.parentNode).querySelector("[tabindex='0']");
     if (current && current !== entry) current.tabIndex = -1;
     entry.tabIndex = 0;
+  },
+
+  // Each toolbar is one Tab stop, at the button last used, and the arrows go along its
+  // buttons, as in a desktop toolbar: the list after the toolbars is then the third stop of
+  // the page, not the twentieth.
+  WireToolbars: function () {
+    document.querySelectorAll(".Toolbar").forEach(function (toolbar) {
+      toolbar.setAttribute("role", "toolbar");
+      toolbar.querySelectorAll("button").forEach(function (button) { button.tabIndex = -1; });
+      toolbar.addEventListener("focusin", function (event) {
+        if (event.target.tagName === "BUTTON") Ordwell.MoveTabStop(event.target, toolbar);
+      });
+      toolbar.addEventListener("keydown", function (event) {
+        var buttons = Ordwell.ToolbarButtons(toolbar);
+        var at = buttons.indexOf(event.target);
+        if (at < 0) return;
+        var next = event.key === "ArrowRight" ? buttons[at + 1]
+                 : event.key === "ArrowLeft" ? buttons[at - 1]
+                 : event.key === "Home" ? buttons[0]
+                 : event.key === "End" ? buttons[buttons.length - 1] : undefined;
+        if (next === undefined) return;
+        event.preventDefault();
+        if (!next) return;
+        Ordwell.MoveTabStop(next, toolbar);
+        next.focus();
+      });
+    });
+    Ordwell.KeepToolbarStops();
+  },
+
+  // The buttons of toolbar that can be used now.
+  ToolbarButtons: function (toolbar) {
+    return Array.prototype.filter.call(toolbar.querySelectorAll("button"), function (button) {
+      return !button.disabled && button.offsetParent !== null;
+    });
+  },
+
+  // A toolbar whose stop is on a button just disabled (or that has none yet) gets it back on
+  // its first usable button, so that Tab still reaches it.
+  KeepToolbarStops: function () {
+    document.querySelectorAll(".Toolbar").forEach(function (toolbar) {
+      var stop = toolbar.querySelector("[tabindex='0']");
+      if (stop && !stop.disabled) return;
+      var first = Ordwell.ToolbarButtons(toolbar)[0];
+      if (first) Ordwell.MoveTabStop(first, toolbar);
+    });
   },
 
   // Entries are reachable by keyboard: Tab to the list, arrows to move, Enter to open. The
@@ -335,6 +383,8 @@ var Ordwell = {
   }
 };
 
+document.addEventListener("DOMContentLoaded", Ordwell.WireToolbars);
+
 /* Both pages. */
 
 function AddSoftware() { Ordwell.Call("AddSoftware"); }
@@ -376,6 +426,11 @@ function DeleteVersion() {
 function SelectedItem(itemId) { Ordwell.Select("Items", itemId, Ordwell.ModeOf(window.event)); }
 
 function DisplayAddItems() { Ordwell.ShowPanel("AddItemPanel", "edtSortDescription"); }
+
+// The window's key for a new item: the add form, on the page that has one.
+Ordwell.NewItem = function () {
+  if (document.getElementById("AddItemPanel")) DisplayAddItems();
+};
 
 // The type filter the page was asked for (none: all types), shown as the pressed button.
 function MarkItemTypeFilter() {

@@ -70,6 +70,18 @@ const std::vector<TKTFormAction>& TKwMainForm::Actions() {
       {"actGoBack", "Go", "&Back", "<Alt>Left", &TKwMainForm::actGoBackExecute},
       {"actGoForward", "Go", "&Forward", "<Alt>Right", &TKwMainForm::actGoForwardExecute},
       {"actReload", "Go", "&Reload", "F5", &TKwMainForm::actReloadExecute},
+      {"actNewItem", "Items", "&New item", "<Control><Shift>n", &TKwMainForm::actNewItemExecute},
+      // In the order of the page's buttons for the chosen items.
+      {"actMakeNeed", "Items", "Chosen items to &Need", "<Alt>1", &TKwMainForm::actMakeNeedExecute},
+      {"actMakeBug", "Items", "Chosen items to &Bug", "<Alt>2", &TKwMainForm::actMakeBugExecute},
+      {"actMakeFixed", "Items", "Chosen items to &Fixed", "<Alt>3",
+       &TKwMainForm::actMakeFixedExecute},
+      {"actMakeWaiting", "Items", "Chosen items to &Waiting", "<Alt>4",
+       &TKwMainForm::actMakeWaitingExecute},
+      {"actMakeProcessing", "Items", "Chosen items to &Processing", "<Alt>5",
+       &TKwMainForm::actMakeProcessingExecute},
+      {"actMakeFinished", "Items", "Chosen items to F&inished", "<Alt>6",
+       &TKwMainForm::actMakeFinishedExecute},
   };
   return List;
 }

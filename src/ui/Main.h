@@ -131,6 +131,17 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void actGoForwardExecute();
   void actReloadExecute();
   void actShortcutsExecute();
+  // The items page's daily commands: its add form, and the type or status of the chosen
+  // items, run by the page as its buttons run them (nothing on another page).
+  void actNewItemExecute();
+  void actMakeNeedExecute() { SetChosenItems(1); }
+  void actMakeBugExecute() { SetChosenItems(2); }
+  void actMakeFixedExecute() { SetChosenItems(3); }
+  void actMakeProcessingExecute() { SetChosenItems(4); }
+  void actMakeWaitingExecute() { SetChosenItems(5); }
+  void actMakeFinishedExecute() { SetChosenItems(6); }
+  // Action is the page's change command number (1 to 6, as the item's own buttons send it).
+  void SetChosenItems(int Action);
   TCefRetval chrmInterfaceBeforeMenu();
   TCefRetval chrmInterfaceJsAlert(const std::string& Message);
   TCefRetval chrmInterfaceJsConfirm(const std::string& Message, bool& Confirmed);

@@ -1,9 +1,10 @@
 // The window's keys beyond its menus: the accelerators of the actions without a menu item, the
 // pointer's back and forward buttons, the way through the visited pages, and the keyboard
-// shortcuts window that lists every key.
+// shortcuts window that lists every key; and the items page's daily commands, which the page runs.
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <string>
 
 #include "ui/KeyList.h"
 #include "ui/Main.h"
@@ -114,4 +115,16 @@ void TKwMainForm::actShortcutsExecute() {
     FShortcutsWindow->set_transient_for(*this);
   }
   FShortcutsWindow->present();
+}
+
+void TKwMainForm::actNewItemExecute() {
+  // The typing goes to the form's field.
+  gtk_widget_grab_focus(chrmInterface.Widget());
+  chrmInterface.ExecuteJavaScript("window.Ordwell && Ordwell.NewItem && Ordwell.NewItem()", "", 0);
+}
+
+void TKwMainForm::SetChosenItems(int Action) {
+  chrmInterface.ExecuteJavaScript(
+      "window.Ordwell && Ordwell.SetChosen && Ordwell.SetChosen(" + std::to_string(Action) + ")",
+      "", 0);
 }

@@ -916,4 +916,91 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
   }
 }
 
+// The keyboard's way through the items page: each toolbar is one Tab stop (the arrows go
+// along it), so the list is the third; a change made by a click or by the window's keys
+// leaves the keyboard on the chosen entry; Alt+1 to Alt+6 set the chosen items' type and
+// status as the page's buttons do, on the items page only; Ctrl+Shift+N opens the add form.
+TEST_F(ListPagesGuiTest, TheKeyboardReachesTheListEarlyAndStaysOnTheChosenRow) {
+  const std::int32_t ID = AddSoftware("Keyboard");
+  const std::int32_t Version = AddVersion(ID, "1.0", "One");
+  std::vector<std::int32_t> Items;
+  for (int Number = 0; Number < 5; ++Number)
+    Items.push_back(PutItem(ID, Version, "item " + std::to_string(Number), itNeed, stWaiting));
+  const std::string Page = ItemsPageUrl(ID, Version);
+  Open(Page);
+  GtkWidget* View = FForm->chrmInterface.Widget();
+  gtk_widget_grab_focus(View);
+  Eval("(document.activeElement && document.activeElement.blur(), 1)");
+  const auto Focused = [&] {
+    return Eval("document.activeElement.id || document.activeElement.textContent.trim()");
+  };
+  const auto PressTab = [&](guint State = 0) {
+    const std::string Before = Focused();
+    SendKey(View, GDK_KEY_Tab, State);
+    PumpUntil([&] { return Focused() != Before; }, 2.0);
+  };
+  // The page's links (the software, the version), each toolbar, then the list.
+  const std::string First = "Items" + std::to_string(Items[0]);
+  int Presses = 0;
+  for (; Presses < 40 && Focused() != First; ++Presses) PressTab();
+  EXPECT_LE(Presses, 5) << "the list is Tab stop " << Presses;
+  PressTab(GDK_SHIFT_MASK);
+  // The chosen items' toolbar, at its first button that was usable when the page came.
+  EXPECT_EQ("#", Focused());
+  PressTab(GDK_SHIFT_MASK);
+  EXPECT_EQ("Add item", Focused());
+  // The arrows go along it; leaving and coming back finds the button last used.
+  SendKey(View, GDK_KEY_Right);
+  EXPECT_TRUE(PumpUntil([&] { return Focused() == "Edit"; }, 2.0)) << Focused();
+  SendKey(View, GDK_KEY_End);
+  EXPECT_TRUE(PumpUntil([&] { return Focused() == "Help"; }, 2.0)) << Focused();
+  PressTab();
+  PressTab(GDK_SHIFT_MASK);
+  EXPECT_EQ("Help", Focused());
+
+  // A status change by the entry's own button, clicked.
+  const std::string Entry = "Items" + std::to_string(Items[2]);
+  ClickEntry(Items[2]);
+  EXPECT_TRUE(
+      ClickAndWaitFor("#" + Entry + " button[title=\"turn this item to processing\"]", Page));
+  EXPECT_EQ(stProcessing, StoredItem(Items[2]).Status);
+  EXPECT_EQ(Entry, Focused());
+  // Down goes on from there.
+  SendKey(View, GDK_KEY_Down);
+  EXPECT_TRUE(PumpUntil([&] { return Focused() == "Items" + std::to_string(Items[3]); }, 2.0))
+      << Focused();
+  ClickEntry(Items[2], GDK_CONTROL_MASK);
+  ASSERT_EQ(std::to_string(Items[2]) + " " + std::to_string(Items[3]), Chosen());
+
+  const std::string Both =
+      "ID IN (" + std::to_string(Items[2]) + "," + std::to_string(Items[3]) + ") AND ";
+  const struct {
+    guint Key;
+    const char* Stored;
+  } Keys[] = {{GDK_KEY_2, "ItemType=1"}, {GDK_KEY_3, "ItemType=2"}, {GDK_KEY_1, "ItemType=0"},
+              {GDK_KEY_6, "Status=2"},   {GDK_KEY_5, "Status=1"},   {GDK_KEY_4, "Status=0"}};
+  for (const auto& Key : Keys) {
+    EXPECT_TRUE(KeyAndWaitFor(Key.Key, GDK_MOD1_MASK, Page)) << Key.Stored;
+    EXPECT_EQ(2, ItemsWhere(Both + Key.Stored)) << Key.Stored;
+    EXPECT_EQ(std::to_string(Items[2]) + " " + std::to_string(Items[3]), Chosen());
+    EXPECT_EQ("Items" + std::to_string(Items[2]), Focused()) << Key.Stored;
+  }
+
+  // Ctrl+Shift+N: the add form, its short description taking the typing.
+  SendKey(GTK_WIDGET(FForm->gobj()), GDK_KEY_n, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  EXPECT_TRUE(PumpUntil([&] { return Focused() == "edtSortDescription"; }, 3.0)) << Focused();
+  EXPECT_EQ("false", Eval("document.getElementById('AddItemPanel').hidden"));
+
+  // On the versions page the same keys have no items to change: the chosen version's ID is
+  // also an item's, which stays as it was.
+  ASSERT_EQ(1, ItemsWhere("ID=" + std::to_string(Version)));
+  Open(VersionsPageUrl(ID));
+  Eval("SelectedVersion(" + std::to_string(Version) + ")");
+  Eval("window.Stayed = 1");
+  SendKey(GTK_WIDGET(FForm->gobj()), GDK_KEY_2, GDK_MOD1_MASK);
+  PumpFor(1.0);
+  EXPECT_EQ("1", Eval("String(window.Stayed)"));
+  EXPECT_EQ(itNeed, StoredItem(Version).ItemType);
+}
+
 }  // namespace

@@ -95,8 +95,9 @@ TEST_F(UndoBarTest, OnlyTheNextLoadOfTheAnsweredListShowsTheBar) {
   for (const TCase& Case : Cases) {
     EXPECT_EQ("Added Success;<script>location.href=\"" + Case.List + "\"</script>",
               FEngine->Issue(Case.Delete).Body);
-    if (!Case.Before.empty())
+    if (!Case.Before.empty()) {
       EXPECT_EQ(std::string::npos, FEngine->Issue(Case.Before).Body.find("UndoBar"));
+    }
     EXPECT_EQ(Case.Before.empty(),
               FEngine->Issue(Case.List).Body.find("class=\"UndoBar\"") != std::string::npos)
         << Case.Delete;

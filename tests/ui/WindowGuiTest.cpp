@@ -247,6 +247,10 @@ TEST_F(WindowTest, CtrlQuestionMarkAndCtrlF1ListEveryKeyOfTheWindow) {
     }
     EXPECT_TRUE(Listed.count({"Back", "<Alt>Left"}));
     EXPECT_TRUE(Listed.count({"Delete the selected software", "Delete"}));
+    // The items page's daily commands.
+    EXPECT_TRUE(Listed.count({"New item", "<Control><Shift>n"}));
+    EXPECT_TRUE(Listed.count({"Chosen items to Bug", "<Alt>2"}));
+    EXPECT_TRUE(Listed.count({"Chosen items to Finished", "<Alt>6"}));
     // Escape closes it; the next key shows it again.
     SendKey(GTK_WIDGET(Shown->gobj()), GDK_KEY_Escape);
     EXPECT_TRUE(PumpUntil([] { return ShownShortcutsWindow() == nullptr; }, 5.0));
