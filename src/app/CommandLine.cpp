@@ -24,11 +24,12 @@ std::string TakeArgument(int argc, const char* const* argv, int& Index, std::str
 }
 
 // A FILE argument: an option word there is a forgotten FILE, not a file name ("./--notes"
-// names such a file); "-" is standard output only where StandardOutput allows it.
+// names such a file). "-" is taken only where Standard names the stream it stands for
+// ("standard output", or "standard input" for --import).
 std::string TakeFile(int argc, const char* const* argv, int& Index, std::string_view Option,
-                     const char* What, bool StandardOutput) {
+                     const char* What, const char* Standard = nullptr) {
   const std::string File = TakeArgument(argc, argv, Index, Option, What);
-  if (File == "-" && !StandardOutput)
+  if (File == "-" && Standard == nullptr)
     throw EKUsageError(std::string(Option) + " cannot use standard output (-): give a FILE");
   if (File.size() > 1 && File.front() == '-')
     throw EKUsageError(std::string(Option) + " needs " + What + ", not the option " + File +
@@ -50,25 +51,27 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
       SetCommand(Options, TKTCommand::ckVersion);
     } else if (Arg == "--backup") {
       SetCommand(Options, TKTCommand::ckBackUp);
-      Options.FileName = TakeFile(argc, argv, Index, Arg, "a FILE", false);
+      Options.FileName = TakeFile(argc, argv, Index, Arg, "a FILE");
     } else if (Arg == "--export") {
       SetCommand(Options, TKTCommand::ckExport);
       Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
-      Options.FileName = TakeFile(argc, argv, Index, Arg, "a SOFTWAREID and a FILE", false);
+      Options.FileName = TakeFile(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
     } else if (Arg == "--json") {
       SetCommand(Options, TKTCommand::ckJson);
       Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
-      Options.FileName = TakeFile(argc, argv, Index, Arg, "a SOFTWAREID and a FILE", true);
+      Options.FileName =
+          TakeFile(argc, argv, Index, Arg, "a SOFTWAREID and a FILE", "standard output");
     } else if (Arg == "--import") {
       SetCommand(Options, TKTCommand::ckImport);
-      Options.FileName = TakeFile(argc, argv, Index, Arg, "a FILE", false);
+      Options.FileName = TakeFile(argc, argv, Index, Arg, "a FILE", "standard input");
     } else if (Arg == "--restore") {
       SetCommand(Options, TKTCommand::ckRestore);
-      Options.FileName = TakeFile(argc, argv, Index, Arg, "a FILE", false);
+      Options.FileName = TakeFile(argc, argv, Index, Arg, "a FILE");
     } else if (Arg == "--changelog") {
       SetCommand(Options, TKTCommand::ckChangelog);
       Options.SoftwareID = TakeArgument(argc, argv, Index, Arg, "a SOFTWAREID and a FILE");
-      Options.FileName = TakeFile(argc, argv, Index, Arg, "a SOFTWAREID and a FILE", true);
+      Options.FileName =
+          TakeFile(argc, argv, Index, Arg, "a SOFTWAREID and a FILE", "standard output");
     } else if (Arg == "--check-install") {
       SetCommand(Options, TKTCommand::ckCheckInstall);
     } else if (Arg == "--search") {

@@ -40,6 +40,7 @@ TEST(CommandLineTest, ReadsEachCommandWithItsArguments) {
   // A file whose name begins like an option, written so that it is no option.
   EXPECT_EQ(Parse({"--json", "1", "./--notes"}).FileName, "./--notes");
   EXPECT_EQ(Parse({"--json", "1", "-"}).FileName, "-");
+  EXPECT_EQ(Parse({"--import", "-"}).FileName, "-");
 }
 
 TEST(CommandLineTest, RefusesWhatItCannotUnderstand) {

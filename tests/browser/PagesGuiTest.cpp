@@ -770,7 +770,20 @@ TEST_F(ListPagesGuiTest, EveryChangeAndReloadKeepsThePlace) {
   const std::string BarInView =
       "(function (r) { return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight; })("
       "document.querySelector('.UndoBar').getBoundingClientRect())";
-  ASSERT_TRUE(ClickAndWaitFor("button.Danger[data-needs-selection]", AfterDelete(Page)));
+  {
+    // The answer is the list's address; the page goes on to its place, which names the step.
+    const std::string Step = std::to_string(LastUndoStep(GlobalDataAccess->History()) + 1);
+    const std::string Placed = "'" + Page + "&DeletedStep=" + Step + "'";
+    Eval("window.OldDocument = 1");
+    ClickOn("button.Danger[data-needs-selection]");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          return Eval("(location.href === " + Placed + ") + ' ' + " + LoadedWithBar) ==
+                 "true " + Page + "&DeletedStep=" + Step + " complete undefined " + Step;
+        },
+        15.0))
+        << Eval(LoadedWithBar);
+  }
   EXPECT_EQ(0, ItemsWhere("ID=" + std::to_string(Chosen)));
   const std::string Remaining = Shown();
   EXPECT_EQ("true", Eval(BarInView));

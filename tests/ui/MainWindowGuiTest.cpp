@@ -37,6 +37,9 @@ class MainWindowTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    // The shared window's daily backup is due at its first idle, which may come in this test:
+    // it would add a file to the backups the tests count.
+    TKCRegistryKeyValue::SetKeyValue(AutoBackUpDayKey, TodayText(), true);
     ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
     // The tree shows the software of the page shown: none on the start page.
     ShowStartPage(*Form);
@@ -642,7 +645,8 @@ TEST_F(MainWindowTest, JsonExportAndImportAddTheProductToTheTree) {
   EXPECT_EQ(RowText(0), RowText(1));
   EXPECT_NE(ID, RowID(1));
   // The database before the import is kept in the backup folder.
-  EXPECT_EQ(1u, DatedBackUps(BackUpFolder()).size());
+  EXPECT_EQ(1u, DatedBackUps(BackUpFolder()).size())
+      << testing::PrintToString(DatedBackUps(BackUpFolder()));
 
   // A damaged file: the reason in the error box, and the tree as it was.
   WriteFile(FFolder + "bad.json", Json.substr(0, Json.size() / 2));
