@@ -20,6 +20,7 @@
 #include "browser/CommandUrls.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
+#include "support/Files.h"
 #include "support/SQLiteQuery.h"
 #include "support/UiTestSupport.h"
 #include "ui/HelpWindow.h"
@@ -187,7 +188,7 @@ TEST_F(FormsTest, ClosingWithoutTypedTextAsksNothing) {
 }
 
 // The notes are a check box of the real save dialog: Escape there writes nothing and asks
-// nothing; accepting writes the file with no question after.
+// nothing; accepting with the box ticked writes the file with the notes, no question after.
 TEST_F(FormsTest, ReleaseNotesChooseTheNotesInTheSaveDialog) {
   GlobalDataAccess->GetVersions()->UpdateVersion(Version, [&] {
     TKTVersion Finished;
@@ -227,6 +228,7 @@ TEST_F(FormsTest, ReleaseNotesChooseTheNotesInTheSaveDialog) {
           EXPECT_NE(nullptr, Notes);
           if (Notes != nullptr) {
             EXPECT_FALSE(Notes->get_active());
+            Notes->set_active(true);
           }
         } else if (Step == 5) {
           SendKey(GTK_WIDGET(Chooser->gobj()), GDK_KEY_Return);
@@ -238,7 +240,9 @@ TEST_F(FormsTest, ReleaseNotesChooseTheNotesInTheSaveDialog) {
   Form->actReleaseNotesExecute();
   Accept.disconnect();
   EXPECT_TRUE(FBoxes.empty()) << FBoxes.front().Text;
-  EXPECT_TRUE(std::filesystem::exists(Target));
+  ASSERT_TRUE(std::filesystem::exists(Target));
+  // The box ticked in the dialog adds each item's notes under its line.
+  EXPECT_NE(ReadFile(Target).find("Harbour charts too"), std::string::npos) << ReadFile(Target);
 }
 
 // Restore asks first in a real box naming the backup's date and rows; Escape keeps the
