@@ -1,6 +1,5 @@
 #include "data/Restore.h"
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>

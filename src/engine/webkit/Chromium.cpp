@@ -193,6 +193,19 @@ void TChromium::TImpl::OnFormScriptMessage(WebKitUserContentManager*,
 
 namespace {
 
+// A script injected at each document's start that talks back through the message handler
+// Handler, whose messages go to Received.
+void AddMessageScript(WebKitUserContentManager* Manager, const char* Handler, GCallback Received,
+                      gpointer Data, const char* Script, WebKitUserContentInjectedFrames Frames) {
+  g_signal_connect(Manager, (std::string("script-message-received::") + Handler).c_str(), Received,
+                   Data);
+  webkit_user_content_manager_register_script_message_handler(Manager, Handler);
+  WebKitUserScript* Injected = webkit_user_script_new(
+      Script, Frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(Manager, Injected);
+  webkit_user_script_unref(Injected);
+}
+
 void OnJavaScriptFinished(GObject* View, GAsyncResult* Result, gpointer) {
   GError* Error = nullptr;
   JSCValue* Value =
@@ -210,23 +223,10 @@ TChromium::TImpl::TImpl(TChromium& AOwner) : Owner(AOwner) {
   TWebKitEngine& Engine = WebKitEngine();
   InstallPumpHook();
   Manager = webkit_user_content_manager_new();
-  g_signal_connect(Manager,
-                   (std::string("script-message-received::") + ConsoleMessageHandler).c_str(),
-                   G_CALLBACK(OnConsoleScriptMessage), this);
-  webkit_user_content_manager_register_script_message_handler(Manager, ConsoleMessageHandler);
-  WebKitUserScript* Console =
-      webkit_user_script_new(ConsoleForwardScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(Manager, Console);
-  webkit_user_script_unref(Console);
-  g_signal_connect(Manager, (std::string("script-message-received::") + FormMessageHandler).c_str(),
-                   G_CALLBACK(OnFormScriptMessage), this);
-  webkit_user_content_manager_register_script_message_handler(Manager, FormMessageHandler);
-  WebKitUserScript* FormWatch =
-      webkit_user_script_new(FormWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(Manager, FormWatch);
-  webkit_user_script_unref(FormWatch);
+  AddMessageScript(Manager, ConsoleMessageHandler, G_CALLBACK(OnConsoleScriptMessage), this,
+                   ConsoleForwardScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+  AddMessageScript(Manager, FormMessageHandler, G_CALLBACK(OnFormScriptMessage), this,
+                   FormWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
 
   View = WEBKIT_WEB_VIEW(
       g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", Engine.Context(),
