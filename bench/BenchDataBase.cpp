@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "BenchShapes.h"
 #include "BenchSupport.h"
 #include "data/DataAccess.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

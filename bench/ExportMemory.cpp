@@ -9,7 +9,7 @@
 
 #include "BenchShapes.h"
 #include "data/DataAccess.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

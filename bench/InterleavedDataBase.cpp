@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "BenchDataBase.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

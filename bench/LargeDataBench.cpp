@@ -13,7 +13,7 @@
 #include "LargeDataBase.h"
 #include "browser/PageBuilders.h"
 #include "data/DataAccess.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

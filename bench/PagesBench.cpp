@@ -12,7 +12,7 @@
 #include "BenchSupport.h"
 #include "browser/PageBuilders.h"
 #include "data/DataAccess.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "InterleavedDataBase.h"
 #include "app/Init.h"
 #include "base/KeyValueUtility.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 
 #include "BenchSupport.h"
 #include "LargeDataBase.h"
-#include "data/DataBase.h"
-#include "data/Search.h"
+#include "data/search/Search.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

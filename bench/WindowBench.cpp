@@ -25,7 +25,7 @@
 #include "MainLoopWait.h"
 #include "browser/CommandUrls.h"
 #include "data/DataAccess.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 #include "engine/PumpHook.h"
 #include "engine/webkit/WebKitEngine.h"
 #include "ui/Main.h"

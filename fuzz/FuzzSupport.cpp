@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "data/DataAccess.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
+#include "data/records/IDataAccess.h"
+#include "data/sqlite/DataBase.h"
 
 void FuzzFail(const std::string& Message) {
   std::fprintf(stderr, "fuzz check failed: %s\n", Message.c_str());

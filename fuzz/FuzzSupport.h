@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/DataType.h"
+#include "data/records/DataType.h"
 #include "support/FakeEngine.h"
 
 // Stops the run with a message (libFuzzer then keeps the input as a crash).

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "data/DataBase.h"
-#include "data/JsonExport.h"
-#include "data/JsonImport.h"
-#include "data/JsonReader.h"
+#include "data/formats/JsonExport.h"
+#include "data/formats/JsonImport.h"
+#include "data/formats/JsonReader.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

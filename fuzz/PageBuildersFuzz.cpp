@@ -7,8 +7,8 @@
 
 #include "FuzzSupport.h"
 #include "browser/PageBuilders.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
+#include "data/records/IDataAccess.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "base/KeyValueUtility.h"
 #include "base/PathUtility.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 const char* const OrdwellKeyPath = "Software\\Kalvoro\\Ordwell\\KeyValue\\";
 const char* const FirstRunKey = "OrdwellFR";

@@ -1,8 +1,8 @@
 // The window's start-up asks for the folder with the folder dialog; the command line never
 // asks, so this lives apart from the GTK-free start-up.
 #include "app/Init.h"
-#include "data/AutoBackUp.h"
-#include "data/DataBase.h"
+#include "data/safety/AutoBackUp.h"
+#include "data/sqlite/DataBase.h"
 #include "ui/SelectDataBaseStorePath.h"
 
 namespace {

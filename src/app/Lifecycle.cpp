@@ -1,8 +1,8 @@
 #include "app/Lifecycle.h"
 
 #include "base/KeyValueUtility.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
+#include "data/records/IDataAccess.h"
+#include "data/sqlite/DataBase.h"
 #include "engine/Engine.h"
 #include "engine/PumpHook.h"
 

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "base/VisibleText.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
-#include "data/Search.h"
+#include "data/records/IDataAccess.h"
+#include "data/search/Search.h"
+#include "data/sqlite/DataBase.h"
 
 int PrintSearchResults(const std::string& Query, std::ostream& Out) {
   const TKTSearchResult Result = GlobalDataAccess->GetSearch()->Find(*GlobalDataBase, Query);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/DataType.h"
+#include "data/records/DataType.h"
 
 // The scheme and host of the command addresses: what the window registers and what taking
 // an address apart looks for.

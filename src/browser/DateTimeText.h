@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/DataType.h"
+#include "data/records/DataType.h"
 
 // The locale's short date and long time formats, read and taken apart once: a page writes
 // thousands of values. The usual conversions (day, month, year, hour, minute, second,

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/DataType.h"
+#include "data/records/DataType.h"
 
 class TKCUndoBarNote;
 

@@ -20,12 +20,12 @@
 #include "browser/UndoBar.h"
 #include "browser/UrlParams.h"
 #include "browser/Utf8Text.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
-#include "data/ItemsBulk.h"
-#include "data/Recover.h"
-#include "data/ReportHtml.h"
-#include "data/UndoHistory.h"
+#include "data/records/IDataAccess.h"
+#include "data/records/ItemsBulk.h"
+#include "data/records/ReportHtml.h"
+#include "data/safety/Recover.h"
+#include "data/sqlite/DataBase.h"
+#include "data/undo/UndoHistory.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "browser/PageWriter.h"
 #include "browser/TextStore.h"
 #include "browser/Utf8Text.h"
-#include "data/DeleteImpact.h"
-#include "data/IDataAccess.h"
-#include "data/ItemRows.h"
-#include "data/Progress.h"
-#include "data/ReportHtml.h"
+#include "data/records/DeleteImpact.h"
+#include "data/records/IDataAccess.h"
+#include "data/records/ItemRows.h"
+#include "data/records/Progress.h"
+#include "data/records/ReportHtml.h"
 
 namespace {
 

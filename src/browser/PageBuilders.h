@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/DataType.h"
+#include "data/records/DataType.h"
 
 // Templates come from Folder (with a trailing "/"), by default the program's Interfaces
 // folder. A template that cannot be read raises std::runtime_error.

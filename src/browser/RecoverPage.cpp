@@ -1,9 +1,9 @@
 #include "browser/RecoverPage.h"
 
 #include "browser/PageWriter.h"
-#include "data/Recover.h"
-#include "data/Repository.h"
-#include "data/SQLiteTable.h"
+#include "data/records/Repository.h"
+#include "data/safety/Recover.h"
+#include "data/sqlite/SQLiteTable.h"
 
 namespace {
 

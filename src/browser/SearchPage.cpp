@@ -8,9 +8,9 @@
 #include "browser/CommandUrls.h"
 #include "browser/PageTemplate.h"
 #include "browser/PageWriter.h"
-#include "data/IDataAccess.h"
-#include "data/Repository.h"
-#include "data/Search.h"
+#include "data/records/IDataAccess.h"
+#include "data/records/Repository.h"
+#include "data/search/Search.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "browser/CommandUrls.h"
 #include "browser/PageWriter.h"
 #include "browser/UrlParams.h"
-#include "data/UndoHistory.h"
+#include "data/undo/UndoHistory.h"
 
 std::uint64_t LastUndoStep(const TKCUndoHistory* History) {
   const TKTUndoStep* Step = History != nullptr ? History->NextUndo() : nullptr;

@@ -1,11 +1,9 @@
 #include "data/DataAccess.h"
 
-#include "data/Items.h"
-#include "data/Search.h"
-#include "data/Software.h"
-#include "data/Version.h"
-
-std::shared_ptr<IKIDataAccess> GlobalDataAccess;
+#include "data/records/Items.h"
+#include "data/records/Software.h"
+#include "data/records/Version.h"
+#include "data/search/Search.h"
 
 // Touches no database: the repositories only need to exist.
 TKCDataAccess::TKCDataAccess() {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "data/IDataAccess.h"
+#include "data/records/IDataAccess.h"
 
 class TKCDataAccess : public IKIDataAccess {
  public:

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "data/RowCheck.h"
+#include "data/undo/RowCheck.h"
 
 class TKCEditGuard {
  public:

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "data/DataType.h"
+#include "data/records/DataType.h"
 #include "ui/FormDialog.h"
 #include "ui/Memo.h"
 #include "ui/RadioGroup.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "data/DataType.h"
+#include "data/records/DataType.h"
 #include "engine/Engine.h"
 #include "engine/webkit/Chromium.h"
 #include "script/JsExtended.h"

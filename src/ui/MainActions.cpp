@@ -3,8 +3,8 @@
 
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
-#include "data/DeleteImpact.h"
-#include "data/IDataAccess.h"
+#include "data/records/DeleteImpact.h"
+#include "data/records/IDataAccess.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"
 #include "ui/EditGuard.h"

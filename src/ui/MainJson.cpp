@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "data/AutoBackUp.h"
-#include "data/JsonExport.h"
-#include "data/JsonImport.h"
+#include "data/formats/JsonExport.h"
+#include "data/formats/JsonImport.h"
+#include "data/safety/AutoBackUp.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Prompts.h"

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "browser/CommandUrls.h"
-#include "data/AutoBackUp.h"
-#include "data/BackUpContents.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
-#include "data/Restore.h"
+#include "data/Store.h"
+#include "data/records/IDataAccess.h"
+#include "data/safety/AutoBackUp.h"
+#include "data/safety/BackUpContents.h"
+#include "data/safety/Restore.h"
+#include "data/sqlite/DataBase.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Prompts.h"

@@ -7,8 +7,8 @@
 
 #include "browser/CommandUrls.h"
 #include "browser/UrlParams.h"
-#include "data/IDataAccess.h"
-#include "data/Progress.h"
+#include "data/records/IDataAccess.h"
+#include "data/records/Progress.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Pictures.h"

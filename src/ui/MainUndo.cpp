@@ -2,8 +2,8 @@
 // the change they take back.
 #include <exception>
 
-#include "data/IDataAccess.h"
-#include "data/UndoHistory.h"
+#include "data/records/IDataAccess.h"
+#include "data/undo/UndoHistory.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Mnemonic.h"

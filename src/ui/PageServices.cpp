@@ -6,9 +6,10 @@
 
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
-#include "data/BackUpExport.h"
-#include "data/IDataAccess.h"
-#include "data/ReleaseNotes.h"
+#include "data/formats/ReleaseNotes.h"
+#include "data/formats/ReportExport.h"
+#include "data/records/IDataAccess.h"
+#include "data/safety/BackUp.h"
 #include "ui/AddSoftware.h"
 #include "ui/EditGuard.h"
 #include "ui/EditItem.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <optional>
 
-#include "data/DataType.h"
+#include "data/records/DataType.h"
 
 // The data each tree node holds; only ID is read back.
 struct TKTSoftwareNode {

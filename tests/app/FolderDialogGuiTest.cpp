@@ -14,7 +14,7 @@
 
 #include "AppTestSupport.h"
 #include "app/Init.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 #include "support/GuiEvents.h"
 #include "ui/DirectoryUtility.h"
 #include "ui/ModalResult.h"

@@ -9,7 +9,7 @@
 #include "AppTestSupport.h"
 #include "app/Init.h"
 #include "base/KeyValueUtility.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 using namespace std::chrono_literals;
 

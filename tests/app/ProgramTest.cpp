@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "ProgramFixture.h"
-#include "data/DataType.h"
-#include "data/ReportHtml.h"
+#include "data/records/DataType.h"
+#include "data/records/ReportHtml.h"
 
 namespace {
 

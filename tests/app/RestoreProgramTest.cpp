@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramFixture.h"
-#include "data/AutoBackUp.h"
+#include "data/safety/AutoBackUp.h"
 
 namespace {
 

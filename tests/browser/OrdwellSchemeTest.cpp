@@ -8,9 +8,9 @@
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
-#include "data/ReportHtml.h"
+#include "data/records/IDataAccess.h"
+#include "data/records/ReportHtml.h"
+#include "data/sqlite/DataBase.h"
 #include "support/BrowserTestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "browser/DateTimeText.h"
 #include "browser/PageBuilders.h"
 #include "browser/PageTemplate.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 #include "support/BrowserTestSupport.h"
 #include "support/ForeignWrite.h"
 

@@ -7,8 +7,8 @@
 
 #include "browser/CommandUrls.h"
 #include "browser/UndoBar.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
+#include "data/records/IDataAccess.h"
+#include "data/sqlite/DataBase.h"
 #include "engine/webkit/Chromium.h"
 #include "support/SQLiteQuery.h"
 #include "support/UiTestSupport.h"

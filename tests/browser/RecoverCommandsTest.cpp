@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "browser/CommandUrls.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
+#include "data/records/IDataAccess.h"
+#include "data/sqlite/DataBase.h"
 #include "support/BrowserTestSupport.h"
 
 namespace {

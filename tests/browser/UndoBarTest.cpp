@@ -9,7 +9,7 @@
 #include "browser/CommandUrls.h"
 #include "browser/UndoBar.h"
 #include "data/DataAccess.h"
-#include "data/UndoDataAccess.h"
+#include "data/undo/UndoDataAccess.h"
 #include "support/BrowserTestSupport.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "TestSupport.h"
 #include "base/KeyValueUtility.h"
-#include "data/AutoBackUp.h"
-#include "data/BackUpExport.h"
+#include "data/files/TransferTarget.h"
+#include "data/safety/AutoBackUp.h"
 
 namespace fs = std::filesystem;
 

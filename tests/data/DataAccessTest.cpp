@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 #include "data/DataAccess.h"
-#include "data/Software.h"
+#include "data/records/Software.h"
 
 namespace {
 

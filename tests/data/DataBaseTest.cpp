@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <limits>
 
-#include "data/DataType.h"
+#include "data/records/DataType.h"
 
 namespace {
 

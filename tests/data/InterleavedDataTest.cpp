@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "data/ItemRows.h"
-#include "data/Progress.h"
+#include "data/records/ItemRows.h"
+#include "data/records/Progress.h"
 #include "support/Faults.h"
 #include "support/ForeignWrite.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "data/ItemRows.h"
-#include "data/ItemsBulk.h"
-#include "data/Progress.h"
+#include "data/records/ItemRows.h"
+#include "data/records/ItemsBulk.h"
+#include "data/records/Progress.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <regex>
 
 #include "TestSupport.h"
-#include "data/BackUpExport.h"
-#include "data/JsonExport.h"
-#include "data/JsonImport.h"
-#include "data/JsonReader.h"
+#include "data/files/TransferTarget.h"
+#include "data/formats/JsonExport.h"
+#include "data/formats/JsonImport.h"
+#include "data/formats/JsonReader.h"
 
 namespace {
 

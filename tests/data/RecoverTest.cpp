@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "data/Progress.h"
-#include "data/Recover.h"
+#include "data/records/Progress.h"
+#include "data/safety/Recover.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "data/BackUpExport.h"
-#include "data/ReleaseNotes.h"
+#include "data/files/TransferTarget.h"
+#include "data/formats/ReleaseNotes.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "data/ItemRows.h"
-#include "data/Progress.h"
-#include "data/ReportHtml.h"
+#include "data/records/ItemRows.h"
+#include "data/records/Progress.h"
+#include "data/records/ReportHtml.h"
 #include "support/ForeignWrite.h"
 
 namespace {

@@ -8,10 +8,12 @@
 
 #include "TestSupport.h"
 #include "base/KeyValueUtility.h"
-#include "data/AutoBackUp.h"
-#include "data/IDataAccess.h"
-#include "data/Restore.h"
-#include "data/SQLiteBackup.h"
+#include "data/Store.h"
+#include "data/records/IDataAccess.h"
+#include "data/safety/AutoBackUp.h"
+#include "data/safety/BackUp.h"
+#include "data/safety/Restore.h"
+#include "data/sqlite/SQLiteBackup.h"
 #include "support/ForeignWrite.h"
 
 namespace fs = std::filesystem;

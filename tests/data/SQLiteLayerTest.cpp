@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "data/SQLiteTable.h"
+#include "data/sqlite/SQLiteTable.h"
 #include "support/ForeignWrite.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "data/Search.h"
-#include "data/SearchText.h"
+#include "data/search/Search.h"
+#include "data/search/SearchText.h"
 #include "support/ForeignWrite.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "data/ItemsBulk.h"
-#include "data/Search.h"
-#include "data/UndoDataAccess.h"
-#include "data/UndoHistory.h"
+#include "data/records/ItemsBulk.h"
+#include "data/search/Search.h"
+#include "data/undo/UndoDataAccess.h"
+#include "data/undo/UndoHistory.h"
 #include "support/ForeignWrite.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "data/DeleteImpact.h"
+#include "data/records/DeleteImpact.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 #include "support/Files.h"
 #include "support/SQLiteQuery.h"
 #include "support/SettingsFixture.h"

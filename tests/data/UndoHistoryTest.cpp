@@ -6,8 +6,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "data/RowCheck.h"
-#include "data/UndoDataAccess.h"
+#include "data/undo/RowCheck.h"
+#include "data/undo/UndoDataAccess.h"
 #include "support/ForeignWrite.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "CommandFixture.h"
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
+#include "data/records/IDataAccess.h"
+#include "data/sqlite/DataBase.h"
 
 namespace fs = std::filesystem;
 

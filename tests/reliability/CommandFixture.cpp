@@ -1,6 +1,6 @@
 #include "CommandFixture.h"
 
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 void TCommandFixture::SetUp() {
   BrowserTest::SetUp();

@@ -10,7 +10,7 @@
 
 #include "CommandFixture.h"
 #include "browser/CommandUrls.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,10 @@
 #include <filesystem>
 
 #include "CommandFixture.h"
-#include "data/BackUpExport.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
+#include "data/formats/ReportExport.h"
+#include "data/records/IDataAccess.h"
+#include "data/safety/BackUp.h"
+#include "data/sqlite/DataBase.h"
 
 namespace fs = std::filesystem;
 

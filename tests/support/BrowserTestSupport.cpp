@@ -7,7 +7,7 @@
 #include "browser/OrdwellScheme.h"
 #include "browser/ResScheme.h"
 #include "data/DataAccess.h"
-#include "data/DataBase.h"
+#include "data/sqlite/DataBase.h"
 #include "engine/SchemeRegistration.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "data/DataType.h"
+#include "data/records/DataType.h"
 #include "support/Files.h"
 #include "support/GuiEvents.h"
 #include "ui/Prompts.h"

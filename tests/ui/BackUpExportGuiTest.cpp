@@ -3,9 +3,10 @@
 
 #include <filesystem>
 
-#include "data/BackUpExport.h"
-#include "data/DataBase.h"
-#include "data/SQLiteTable.h"
+#include "data/formats/ReportExport.h"
+#include "data/safety/BackUp.h"
+#include "data/sqlite/DataBase.h"
+#include "data/sqlite/SQLiteTable.h"
 #include "support/UiTestSupport.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
+#include "data/records/IDataAccess.h"
+#include "data/sqlite/DataBase.h"
 #include "engine/Engine.h"
 #include "support/ForeignWrite.h"
 #include "support/SQLiteQuery.h"

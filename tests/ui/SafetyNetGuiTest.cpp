@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "browser/CommandUrls.h"
-#include "data/AutoBackUp.h"
-#include "data/BackUpExport.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
-#include "data/UndoHistory.h"
+#include "data/records/IDataAccess.h"
+#include "data/safety/AutoBackUp.h"
+#include "data/safety/BackUp.h"
+#include "data/sqlite/DataBase.h"
+#include "data/undo/UndoHistory.h"
 #include "support/SQLiteQuery.h"
 #include "support/UiTestSupport.h"
 #include "ui/Main.h"

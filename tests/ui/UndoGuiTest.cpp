@@ -9,8 +9,8 @@
 
 #include "browser/CommandUrls.h"
 #include "browser/UndoBar.h"
-#include "data/DataBase.h"
-#include "data/IDataAccess.h"
+#include "data/records/IDataAccess.h"
+#include "data/sqlite/DataBase.h"
 #include "support/ForeignWrite.h"
 #include "support/SQLiteQuery.h"
 #include "support/UiTestSupport.h"

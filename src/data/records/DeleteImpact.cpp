@@ -1,0 +1,21 @@
+#include "data/records/DeleteImpact.h"
+
+#include "data/records/Repository.h"
+
+std::string DeleteImpactText(std::int32_t Versions, std::int32_t Items) {
+  std::string Text;
+  AppendDeleteImpact(Text, {}, Versions, Items);
+  return Text;
+}
+
+std::string SoftwareDeleteImpactText(std::int32_t SoftwareID) {
+  TSQLiteDatabase& DataBase = RepositoryDataBase();
+  const std::int64_t Versions = std::stoll(DataBase.GetTableString(
+      FormatStatement("SELECT COUNT(*) FROM Versions WHERE SoftwareID=%d", {SoftwareID})));
+  // Items whose version is gone are listed nowhere: they are not counted.
+  const std::int64_t Items = std::stoll(DataBase.GetTableString(
+      FormatStatement("SELECT COUNT(*) FROM Items WHERE SoftwareID=%d AND VersionID IN "
+                      "(SELECT ID FROM Versions WHERE SoftwareID=%d)",
+                      {SoftwareID, SoftwareID})));
+  return DeleteImpactText(ToInt32(Versions), ToInt32(Items));
+}

@@ -1,0 +1,48 @@
+#include "data/records/Repository.h"
+
+#include <climits>
+#include <stdexcept>
+
+#include "data/sqlite/DataBase.h"
+
+TSQLiteDatabase& RepositoryDataBase() {
+  if (!GlobalDataBase) throw std::logic_error("The database is not open");
+  return *GlobalDataBase;
+}
+
+std::string FormatStatement(const char* Pattern, std::initializer_list<std::int32_t> Numbers) {
+  std::string Result;
+  const std::int32_t* Next = Numbers.begin();
+  for (const char* Char = Pattern; *Char != '\0'; ++Char) {
+    if (Char[0] == '%' && Char[1] == 'd' && Next != Numbers.end()) {
+      Result += std::to_string(*Next++);
+      ++Char;
+    } else {
+      Result += *Char;
+    }
+  }
+  return Result;
+}
+
+void CheckInsertedID(TSQLiteDatabase& DataBase, const char* Table) {
+  const sqlite3_int64 ID = sqlite3_last_insert_rowid(DataBase.Handle());
+  if (ID <= INT32_MAX) return;
+  DataBase.ExecSQL(std::string("DELETE FROM ") + Table + " WHERE ID=" + std::to_string(ID));
+  throw ESQLiteException(std::string("The table ") + Table +
+                             " has no IDs left that Ordwell can use: the new row would get ID " +
+                             std::to_string(ID) + ". Nothing was added.",
+                         SQLITE_FULL);
+}
+
+void CheckOwnerExists(TSQLiteDatabase& DataBase, const std::string& CountSQL,
+                      const std::string& Message) {
+  if (DataBase.GetTableString(CountSQL) != "0") return;
+  throw ESQLiteException(Message, SQLITE_CONSTRAINT);
+}
+
+void CheckSoftwareExists(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, const char* Row) {
+  CheckOwnerExists(DataBase,
+                   FormatStatement("SELECT COUNT(*) FROM Software WHERE ID=%d", {SoftwareID}),
+                   "There is no software with ID " + std::to_string(SoftwareID) +
+                       " (it may have been deleted): the " + Row + " was not added.");
+}

@@ -1,0 +1,58 @@
+#include "data/safety/BackUp.h"
+
+#include <filesystem>
+#include <string_view>
+
+#include "base/ReplaceFile.h"
+#include "data/sqlite/DataBase.h"
+#include "data/sqlite/SQLiteBackup.h"
+#include "data/sqlite/SQLiteTable.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const fs::path& Path) {
+  return "\"" + Path.string() + "\"";
+}
+
+// One committed state of the database written into File's temporary file and checked, before
+// it may take the target's place: another program may be writing meanwhile.
+void WriteSnapshot(const std::string& DataBaseFile, TKCReplaceFile& File) {
+  {
+    TSQLiteDatabase Source(DataBaseFile, TSQLiteOpenMode::ReadWrite);
+    if (!ReadDataBaseFile(Source, [&](std::string_view Bytes) { File.Write(Bytes); })) {
+      // In WAL mode the file alone is not the database. SQLite's copy is marked for WAL like
+      // its source; a backup is one plain file again.
+      TSQLiteDatabase Copy(File.TempName(), TSQLiteOpenMode::ReadWrite);
+      CopyDataBase(Source, Copy);
+      Copy.GetTableString("PRAGMA journal_mode=DELETE");
+    }
+  }
+  TSQLiteDatabase Copy(File.TempName(), TSQLiteOpenMode::ReadOnly);
+  const std::string Check = Copy.GetTableString("PRAGMA quick_check");
+  if (Check != "ok")
+    throw EKFileTransfer("The database " + Quoted(DataBaseFile) +
+                         " is damaged, so it was not backed up: " + Check);
+}
+
+}  // namespace
+
+void BackUpDataBase(const std::string& Target, bool AllowReplace) {
+  CheckTransferTarget(Target, AllowReplace, "backup");
+  const fs::path Source(GetDataBaseFileName());
+  std::error_code Ec;
+  if (!fs::is_regular_file(Source, Ec))
+    throw EKFileTransfer("The database file " + Quoted(Source) + " does not exist");
+  try {
+    TKCReplaceFile File(Target, "The backup file");
+    // A backup is as private as the database it copies.
+    File.SetModeFrom(Source);
+    WriteSnapshot(Source, File);
+    File.Commit();
+  } catch (const EKFileTransfer&) {
+    throw;
+  } catch (const std::runtime_error& Error) {
+    throw EKFileTransfer(Error.what());
+  }
+}

@@ -1,0 +1,16 @@
+// A backup of the database file, shared by the main window and the command line. It never
+// writes over the database file and goes through TKCReplaceFile, so a new file is on disk once
+// it returns and an existing target is left as it was on failure.
+#pragma once
+
+#include <string>
+
+#include "data/files/TransferTarget.h"
+
+// Writes a copy of the database (GetDataBaseFileName) to Target through a temporary file in
+// Target's folder, renamed over Target once complete and checked (PRAGMA quick_check): one
+// committed state, whatever other programs write meanwhile. A database in rollback-journal
+// mode, the program's own, is copied byte for byte under a read transaction; one in WAL mode
+// through SQLite's backup, the copy then set back to rollback-journal mode. An existing Target
+// is refused unless AllowReplace, the database file always.
+void BackUpDataBase(const std::string& Target, bool AllowReplace);
