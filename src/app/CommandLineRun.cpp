@@ -80,7 +80,12 @@ std::string RunJson(const TKTOptions& Options) {
   const std::int32_t ID = ParseSoftwareID(Options.SoftwareID);
   OpenStoredDataBase();
   if (Options.FileName == "-") {
-    std::cout << SoftwareToJson(ID) << std::flush;
+    // Written as it is read: the memory stays the same whatever the product's size.
+    WriteSoftwareJson(ID, [](std::string_view Piece) {
+      std::cout.write(Piece.data(), static_cast<std::streamsize>(Piece.size()));
+      if (!std::cout) throw std::runtime_error("The JSON could not be written to standard output");
+    });
+    std::cout.flush();
     if (!std::cout) throw std::runtime_error("The JSON could not be written to standard output");
     return "";
   }

@@ -9,6 +9,7 @@
 #include "data/formats/JsonExport.h"
 #include "data/formats/JsonImport.h"
 #include "data/formats/JsonReader.h"
+#include "support/ForeignWrite.h"
 
 namespace {
 
@@ -89,6 +90,36 @@ TEST_F(JsonTest, ExportWritesThroughTheTargetChecks) {
   EXPECT_THROW(ExportSoftwareJson(2, Target, false), EKTargetExists);
   EXPECT_THROW(ExportSoftwareJson(2, GetDataBaseFileName(), true), EKFileTransfer);
   EXPECT_THROW(SoftwareToJson(7), EKFileTransfer);
+}
+
+// A large product is handed on in pieces as it is read, not as one document, and the pieces
+// hold one committed state: another program's write made after the first piece (the database
+// in WAL mode, so that the writer is not kept waiting) is not in them.
+TEST_F(JsonTest, ALargeProductIsWrittenInPiecesFromOneCommittedState) {
+  AddSample();
+  GlobalDataBase->ExecSQL("BEGIN");
+  for (int Count = 0; Count < 3000; ++Count)
+    Items().InsertItem(2, 2, MakeItem("item " + std::to_string(Count), itBug, stWaiting));
+  GlobalDataBase->ExecSQL("COMMIT");
+  Versions().InsertVersion(2, MakeVersion("3.0"));
+  const std::string Whole = SoftwareToJson(2);
+  GlobalDataBase->GetTableString("PRAGMA journal_mode=WAL");
+  std::vector<std::string> Pieces;
+  WriteSoftwareJson(2, [&](std::string_view Piece) {
+    if (Pieces.empty())
+      ExecOnFile(GetDataBaseFileName(),
+                 "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status,"
+                 "CreatedTime) VALUES(2,3,'written meanwhile','',1,0,0)");
+    Pieces.emplace_back(Piece);
+  });
+  ASSERT_GT(Pieces.size(), 2u);
+  std::string Joined;
+  for (const std::string& Piece : Pieces) {
+    EXPECT_LT(Piece.size(), 128u * 1024u);
+    Joined += Piece;
+  }
+  EXPECT_EQ(Joined, Whole);
+  EXPECT_NE(SoftwareToJson(2).find("written meanwhile"), std::string::npos);
 }
 
 TEST_F(JsonTest, DamagedFilesChangeNothingAndNameTheEntry) {

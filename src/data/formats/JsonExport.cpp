@@ -21,45 +21,84 @@ TSQLiteDatabase& Connection() {
   return *GlobalDataBase;
 }
 
-// Indentation of one level of the document.
-std::string Indent(int Level) {
-  return std::string(static_cast<std::size_t>(Level) * 2, ' ');
-}
+// The document is written into a buffer handed on to the sink in pieces of about this size,
+// so the memory a JSON export needs does not grow with the product.
+constexpr std::size_t PieceSize = 64 * 1024;
 
-// Writes the current row of Table as the members of one entry, each on its own line and each
-// ended by ",\n" (the caller adds its own members after them). Entry names the row in
-// messages.
-template <std::size_t N>
-void WriteColumns(std::string& Out, const TSQLiteTable& Table,
-                  const std::array<TKTJsonColumn, N>& Columns, int Level,
-                  const std::string& Entry) {
-  for (const TKTJsonColumn& Column : Columns) {
-    const int Index = Table.ColumnIndex(Column.Name);
-    const std::string Key = Indent(Level) + JsonQuote(Column.Name) + ": ";
-    switch (Column.Kind) {
-      case TKTJsonKind::jkText: {
-        const std::string Text = Table.FieldAsString(Index);
-        if (!g_utf8_validate(Text.data(), static_cast<gssize>(Text.size()), nullptr))
-          throw EKFileTransfer("The " + std::string(Column.Name) + " of " + Entry +
-                               " is not UTF-8 text and cannot be written as JSON");
-        Out += Key + JsonQuote(Text) + ",\n";
-        break;
+class TKCJsonWriter {
+ public:
+  explicit TKCJsonWriter(const TKTJsonSink& Sink) : FSink(Sink) { FOut.reserve(PieceSize + 4096); }
+  std::string& Out() { return FOut; }
+  void Indent(int Level) { FOut.append(static_cast<std::size_t>(Level) * 2, ' '); }
+  // Hands the text so far to the sink once a piece is full, or always when Last.
+  void Flush(bool Last = false) {
+    if (FOut.empty() || (!Last && FOut.size() < PieceSize)) return;
+    FSink(FOut);
+    FOut.clear();
+  }
+
+  // The current row of Table as the members of one entry, each on its own line and each ended
+  // by ",\n" (the caller adds its own members after them). Entry names the row in messages.
+  template <std::size_t N>
+  void WriteColumns(const TSQLiteTable& Table, const std::array<TKTJsonColumn, N>& Columns,
+                    const std::array<int, N>& Indexes, int Level, const char* Entry,
+                    std::int64_t EntryID) {
+    for (std::size_t Column = 0; Column < N; ++Column) {
+      const TKTJsonColumn& Each = Columns[Column];
+      const int Index = Indexes[Column];
+      Indent(Level);
+      AppendJsonQuoted(FOut, Each.Name);
+      FOut += ": ";
+      switch (Each.Kind) {
+        case TKTJsonKind::jkText: {
+          const std::string_view Text = Table.FieldAsView(Index);
+          if (!g_utf8_validate(Text.data(), static_cast<gssize>(Text.size()), nullptr))
+            throw EKFileTransfer("The " + std::string(Each.Name) + " of " + Entry + " " +
+                                 std::to_string(EntryID) +
+                                 " is not UTF-8 text and cannot be written as JSON");
+          AppendJsonQuoted(FOut, Text);
+          FOut += ",\n";
+          break;
+        }
+        case TKTJsonKind::jkTime: {
+          const double Time = Table.FieldAsDouble(Index);
+          if (!std::isfinite(Time))
+            throw EKFileTransfer("The " + std::string(Each.Name) + " of " + Entry + " " +
+                                 std::to_string(EntryID) +
+                                 " is not a finite number and cannot be written as JSON");
+          FOut += JsonReal(Time);
+          FOut += ",\n";
+          Indent(Level);
+          FOut += '"';
+          FOut += Each.Name;
+          FOut += "Text\": ";
+          const std::string Text = JsonTimeText(Time);
+          if (Text.empty())
+            FOut += "null";
+          else
+            AppendJsonQuoted(FOut, Text);
+          FOut += ",\n";
+          break;
+        }
+        default:
+          FOut += std::to_string(Table.FieldAsInteger(Index));
+          FOut += ",\n";
       }
-      case TKTJsonKind::jkTime: {
-        const double Time = Table.FieldAsDouble(Index);
-        if (!std::isfinite(Time))
-          throw EKFileTransfer("The " + std::string(Column.Name) + " of " + Entry +
-                               " is not a finite number and cannot be written as JSON");
-        const std::string Text = JsonTimeText(Time);
-        Out += Key + JsonReal(Time) + ",\n";
-        Out += Indent(Level) + JsonQuote(std::string(Column.Name) + "Text") + ": " +
-               (Text.empty() ? std::string("null") : JsonQuote(Text)) + ",\n";
-        break;
-      }
-      default:
-        Out += Key + std::to_string(Table.FieldAsInteger(Index)) + ",\n";
     }
   }
+
+ private:
+  const TKTJsonSink& FSink;
+  std::string FOut;
+};
+
+template <std::size_t N>
+std::array<int, N> ColumnIndexes(const TSQLiteTable& Table,
+                                 const std::array<TKTJsonColumn, N>& Columns) {
+  std::array<int, N> Indexes{};
+  for (std::size_t Column = 0; Column < N; ++Column)
+    Indexes[Column] = Table.ColumnIndex(Columns[Column].Name);
+  return Indexes;
 }
 
 std::unique_ptr<TSQLiteTable> Query(const std::string& SQL, std::int64_t SoftwareID,
@@ -70,20 +109,44 @@ std::unique_ptr<TSQLiteTable> Query(const std::string& SQL, std::int64_t Softwar
   return DB.GetTable(SQL);
 }
 
-void WriteItems(std::string& Out, std::int64_t SoftwareID, std::int64_t VersionID) {
+void WriteItems(TKCJsonWriter& Writer, std::int64_t SoftwareID, std::int64_t VersionID) {
   auto Items = Query("SELECT * FROM Items WHERE SoftwareID=:SI AND VersionID=:VI ORDER BY ID",
                      SoftwareID, VersionID);
-  Out += Indent(5) + "\"items\": [";
+  const auto Indexes = ColumnIndexes(*Items, JsonItemColumns);
+  const int IDColumn = Items->ColumnIndex("ID");
+  std::string& Out = Writer.Out();
+  Writer.Indent(5);
+  Out += "\"items\": [";
   for (bool First = true; !Items->Eof(); Items->Next(), First = false) {
-    Out += (First ? "\n" : ",\n") + Indent(6) + "{\n";
-    const std::string Entry =
-        "item " + std::to_string(Items->FieldAsInteger(Items->ColumnIndex("ID")));
-    WriteColumns(Out, *Items, JsonItemColumns, 7, Entry);
+    Out += First ? "\n" : ",\n";
+    Writer.Indent(6);
+    Out += "{\n";
+    Writer.WriteColumns(*Items, JsonItemColumns, Indexes, 7, "item",
+                        Items->FieldAsInteger(IDColumn));
     Out.erase(Out.size() - 2, 1);  // the last member has no comma
-    Out += Indent(6) + "}";
+    Writer.Indent(6);
+    Out += "}";
+    Writer.Flush();
   }
-  Out += "\n" + Indent(5) + "]\n";
+  Out += "\n";
+  Writer.Indent(5);
+  Out += "]\n";
 }
+
+// Ends the read transaction the export ran in, also when it raised.
+class TKCReadSnapshot {
+ public:
+  TKCReadSnapshot() { Connection().ExecSQL("SAVEPOINT JsonExport"); }
+  ~TKCReadSnapshot() {
+    try {
+      Connection().ExecSQL("RELEASE JsonExport");
+    } catch (const std::exception& Error) {
+      g_warning("The JSON export's read transaction did not end: %s", Error.what());
+    }
+  }
+  TKCReadSnapshot(const TKCReadSnapshot&) = delete;
+  TKCReadSnapshot& operator=(const TKCReadSnapshot&) = delete;
+};
 
 }  // namespace
 
@@ -96,32 +159,59 @@ std::string JsonTimeText(TDateTime Value) {
   return Buffer;
 }
 
-std::string SoftwareToJson(std::int32_t SoftwareID) {
+void WriteSoftwareJson(std::int32_t SoftwareID, const TKTJsonSink& Sink) {
+  // One committed state, whatever another program writes meanwhile.
+  const TKCReadSnapshot Snapshot;
   auto Software = Query("SELECT * FROM software WHERE ID=:SI", SoftwareID);
   if (Software->Eof()) throw EKFileTransfer("No software has the ID " + std::to_string(SoftwareID));
-  std::string Out = "{\n" + Indent(1) + "\"format\": " + std::to_string(JsonFormatVersion) + ",\n" +
-                    Indent(1) + "\"products\": [\n" + Indent(2) + "{\n";
-  WriteColumns(Out, *Software, JsonSoftwareColumns, 3, "software " + std::to_string(SoftwareID));
-  Out += Indent(3) + "\"versions\": [";
+  TKCJsonWriter Writer(Sink);
+  std::string& Out = Writer.Out();
+  Out += "{\n";
+  Writer.Indent(1);
+  Out += "\"format\": " + std::to_string(JsonFormatVersion) + ",\n";
+  Writer.Indent(1);
+  Out += "\"products\": [\n";
+  Writer.Indent(2);
+  Out += "{\n";
+  Writer.WriteColumns(*Software, JsonSoftwareColumns, ColumnIndexes(*Software, JsonSoftwareColumns),
+                      3, "software", SoftwareID);
+  Writer.Indent(3);
+  Out += "\"versions\": [";
   // The versions and items the program shows: items belong to a version of the product.
   auto Versions = Query("SELECT * FROM Versions WHERE SoftwareID=:SI ORDER BY ID", SoftwareID);
+  const auto Indexes = ColumnIndexes(*Versions, JsonVersionColumns);
+  const int IDColumn = Versions->ColumnIndex("ID");
   for (bool First = true; !Versions->Eof(); Versions->Next(), First = false) {
-    const std::int64_t VersionID = Versions->FieldAsInteger(Versions->ColumnIndex("ID"));
-    Out += (First ? "\n" : ",\n") + Indent(4) + "{\n";
-    WriteColumns(Out, *Versions, JsonVersionColumns, 5, "version " + std::to_string(VersionID));
-    WriteItems(Out, SoftwareID, VersionID);
-    Out += Indent(4) + "}";
+    const std::int64_t VersionID = Versions->FieldAsInteger(IDColumn);
+    Out += First ? "\n" : ",\n";
+    Writer.Indent(4);
+    Out += "{\n";
+    Writer.WriteColumns(*Versions, JsonVersionColumns, Indexes, 5, "version", VersionID);
+    WriteItems(Writer, SoftwareID, VersionID);
+    Writer.Indent(4);
+    Out += "}";
   }
-  Out += "\n" + Indent(3) + "]\n" + Indent(2) + "}\n" + Indent(1) + "]\n}\n";
-  return Out;
+  Out += "\n";
+  Writer.Indent(3);
+  Out += "]\n";
+  Writer.Indent(2);
+  Out += "}\n";
+  Writer.Indent(1);
+  Out += "]\n}\n";
+  Writer.Flush(true);
+}
+
+std::string SoftwareToJson(std::int32_t SoftwareID) {
+  std::string Document;
+  WriteSoftwareJson(SoftwareID, [&](std::string_view Piece) { Document += Piece; });
+  return Document;
 }
 
 void ExportSoftwareJson(std::int32_t SoftwareID, const std::string& Target, bool AllowReplace) {
   CheckTransferTarget(Target, AllowReplace, "JSON file");
-  const std::string Text = SoftwareToJson(SoftwareID);
   try {
     TKCReplaceFile File(Target, "The JSON file");
-    File.Write(Text);
+    WriteSoftwareJson(SoftwareID, [&](std::string_view Piece) { File.Write(Piece); });
     File.Commit();
   } catch (const std::runtime_error& Error) {
     throw EKFileTransfer(Error.what());

@@ -334,9 +334,14 @@ TKTJsonReader::TType TKTJsonReader::ReadNumber() {
   return TType::Real;
 }
 
-std::string JsonQuote(std::string_view Text) {
-  std::string Out = "\"";
-  for (const char C : Text) {
+void AppendJsonQuoted(std::string& Out, std::string_view Text) {
+  Out += '"';
+  std::size_t Plain = 0;  // the start of the run of characters copied as they are
+  for (std::size_t Index = 0; Index < Text.size(); ++Index) {
+    const auto C = static_cast<unsigned char>(Text[Index]);
+    if (C >= 0x20 && C != '"' && C != '\\') continue;
+    Out.append(Text, Plain, Index - Plain);
+    Plain = Index + 1;
     switch (C) {
       case '"':
         Out += "\\\"";
@@ -353,17 +358,22 @@ std::string JsonQuote(std::string_view Text) {
       case '\t':
         Out += "\\t";
         break;
-      default:
-        if (static_cast<unsigned char>(C) < 0x20) {
-          char Buffer[8];
-          g_snprintf(Buffer, sizeof Buffer, "\\u%04x", static_cast<unsigned>(C));
-          Out += Buffer;
-        } else {
-          Out += C;
-        }
+      default: {
+        char Buffer[8];
+        g_snprintf(Buffer, sizeof Buffer, "\\u%04x", static_cast<unsigned>(C));
+        Out += Buffer;
+      }
     }
   }
-  return Out + "\"";
+  Out.append(Text, Plain, Text.size() - Plain);
+  Out += '"';
+}
+
+std::string JsonQuote(std::string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size() + 2);
+  AppendJsonQuoted(Out, Text);
+  return Out;
 }
 
 std::string JsonReal(double Value) {

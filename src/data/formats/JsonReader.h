@@ -112,6 +112,8 @@ class TKTJsonReader {
 
 // Text as a JSON string literal, quotes included; Text must be UTF-8.
 std::string JsonQuote(std::string_view Text);
+// The same literal appended to Out.
+void AppendJsonQuoted(std::string& Out, std::string_view Text);
 // The shortest text that reads back as Value, always with a fraction or exponent; Value must
 // be finite.
 std::string JsonReal(double Value);
