@@ -2,6 +2,8 @@
 //   - the report of product 1 (100 versions x 1,000 items) of the interleaved database
 //     against "sqlite3 -html" writing the same rows with one statement;
 //   - the same report from a database with a ten times larger table;
+//   - --json of that product against "sqlite3 -json" of the same rows, and its growth;
+//   - --restore of that database against cp of the file and one integrity check;
 //   - the fixed cost of --version, --backup and --export of a tiny database against
 //     "sqlite3 --version", in time and peak memory.
 // Each pair runs alternately (ours, anchor, ours, ...) after one unmeasured run of each;
@@ -204,6 +206,45 @@ int main(int argc, char** argv) {
         "x10", "x1", Alternate(Export(Larger), Export(Large), 7), 1.2, false);
     PrintRow("  (anchor) sqlite3 -html, same rows, 2,000,000-item table / 200,000-item table:",
              "x10", "x1", Alternate(ShellHtml(Larger), ShellHtml(Large), 7), 1.2, false);
+
+    // The JSON of the same product, written to standard output as it is read.
+    const std::string Json = Data + "/reports/process.json";
+    const std::string ShellJson = Data + "/reports/process-shell.json";
+    const auto JsonJob = [&](const std::string& Store) {
+      TCommand Command = Job(Store, {"--json", std::to_string(InterleavedReportSoftware), "-"});
+      Command.Output = Json;
+      return Command;
+    };
+    const TCommand ShellJsonRows{
+        {Shell, "-json", Large + "ordwell.db",
+         "SELECT * FROM Items WHERE SoftwareID=" + std::to_string(InterleavedReportSoftware)},
+        {},
+        ShellJson};
+    PrintRow("  ordwell --json 1 -, 100,000 items / sqlite3 -json of the same rows, one statement:",
+             "ordwell", "sqlite3", Alternate(JsonJob(Large), ShellJsonRows, 7), 1.5, false);
+    PrintRow(
+        "  growth: ordwell --json 1 -, same product, 2,000,000-item table / 200,000-item table:",
+        "x10", "x1", Alternate(JsonJob(Larger), JsonJob(Large), 5), 1.2, true);
+
+    // A restore of the 200,000-item database over a copy of itself, against copying the same
+    // file and checking it once with the shell.
+    const std::string RestoreStore = Data + "/restore-store/";
+    const std::string Backup = Data + "/reports/restore-source.db";
+    fs::create_directories(RestoreStore);
+    fs::copy_file(Large + "ordwell.db", Backup, fs::copy_options::overwrite_existing);
+    fs::copy_file(Large + "ordwell.db", RestoreStore + "ordwell.db",
+                  fs::copy_options::overwrite_existing);
+    const TCommand ShellCopy{
+        {"sh", "-c", "cp \"$1\" \"$2\" && \"$3\" \"$2\" 'PRAGMA integrity_check'", "sh", Backup,
+         Data + "/reports/restore-copy.db", Shell},
+        {},
+        "/dev/null"};
+    PrintRow(
+        "  ordwell --restore of the 200,000-item database / cp of the file + one PRAGMA "
+        "integrity_check:",
+        "ordwell", "cp+check", Alternate(Job(RestoreStore, {"--restore", Backup}), ShellCopy, 5),
+        1.3, false);
+    std::printf("    database %.1f MB\n", static_cast<double>(fs::file_size(Backup)) / 1048576.0);
 
     const TCommand ShellVersion{{Shell, "--version"}, {}, "/dev/null"};
     PrintRow("  ordwell --version / sqlite3 --version:", "ordwell", "sqlite3",
