@@ -1,5 +1,6 @@
 #include "data/Store.h"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -49,8 +50,12 @@ std::string RestoreDataBase(const std::string& FileName, std::vector<std::string
   TSQLiteDatabase Live(GetDataBaseFileName(), TSQLiteOpenMode::ReadWrite);
   std::vector<std::string> Dropped;
   const auto Staging = StageRestore(FileName, Live, Dropped);
-  // Rotation must not take the backup being restored: it may be the oldest one.
-  const std::string Saved = WriteDatedBackUp(FileName);
+  // Rotation must not take the backup being restored: it may be the oldest one. A damaged
+  // database is saved as it is: it is what a restore mends.
+  std::string Damage;
+  const std::string Saved = WriteDatedBackUp(FileName, &Damage);
+  if (!Damage.empty())
+    g_warning("The database replaced by the restore was damaged: %s", Damage.c_str());
   const bool Recording = CloseGlobalDataBase();
   try {
     // Written into the database under its own locks, in one transaction: another program

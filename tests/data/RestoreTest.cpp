@@ -72,6 +72,31 @@ TEST_F(RestoreTest, AValidBackupReplacesTheDatabaseAfterSavingTheCurrentOne) {
   EXPECT_EQ(FilesIn(GetDataBaseStoreDir()), std::vector<std::string>{"ordwell.db"});
 }
 
+// A damaged database is what a restore is for: it is saved as it is, byte for byte, and the
+// backup takes its place.
+TEST_F(RestoreTest, ADamagedDataBaseIsSavedAsItIsAndRestored) {
+  const std::string Backup = MakeBackUp();
+  GlobalDataBase->ExecSQL("BEGIN");
+  for (int Count = 0; Count < 200; ++Count)
+    Softwares().InsertSoftware(MakeSoftware("Padding " + std::string(500, 'x')));
+  GlobalDataBase->ExecSQL("COMMIT");
+  const std::string File = GetDataBaseFileName();
+  const auto PageSize = static_cast<std::size_t>(::QueryInt(File, "PRAGMA page_size"));
+  std::string Bytes = ReadFile(File);
+  // A b-tree page header that claims more cells than the page can hold.
+  for (std::size_t At = Bytes.size() - PageSize; At < Bytes.size() - PageSize + 120; At += 6)
+    Bytes.replace(At, 6, std::string("\x0d\x00\x00\x00\xff\xff", 6));
+  WriteFile(File, Bytes);
+  ASSERT_THROW(BackUpDataBase((FTemp.Path() / "refused.db").string(), false), EKFileTransfer);
+
+  const std::string Saved = RestoreDataBase(Backup);
+  EXPECT_TRUE(ReadFile(Saved) == Bytes);
+  EXPECT_EQ(Content(File), Content(Backup));
+  TKTSoftwares List;
+  GlobalDataAccess->GetSoftwares()->GetSoftwareList(List);
+  EXPECT_EQ(List.size(), 3u);
+}
+
 TEST_F(RestoreTest, AnythingButAnOrdwellDataBaseIsRefusedAndNothingChanges) {
   const std::string Valid = ReadFile(MakeBackUp());
   const fs::path Dir = FTemp.Path();

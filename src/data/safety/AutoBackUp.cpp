@@ -186,14 +186,14 @@ void PruneBackUps(const std::string& Folder, int Keep, const std::vector<std::st
   }
 }
 
-std::string WriteDatedBackUp(const std::string& Spare) {
+std::string WriteDatedBackUp(const std::string& Spare, std::string* Damage) {
   bool Linked = false;
   const std::string Folder = BackUpFolderMade(Linked);
   const std::string Target = ReserveDatedName(Folder);
   struct stat Reserved {};
   ::stat(Target.c_str(), &Reserved);
   try {
-    BackUpDataBase(Target, true);
+    BackUpDataBase(Target, true, Damage);
   } catch (...) {
     // The empty file that held the name goes, unless another program replaced it.
     struct stat Now {};

@@ -30,8 +30,9 @@ std::vector<std::string> DatedBackUps(const std::string& Folder);
 // at the same time; then removes the oldest dated backups beyond AutoBackUpKeep, never the
 // new one nor the file Spare names (the backup being restored). Nothing is removed when
 // "backups" is a symbolic link: the files it leads to are not the program's to remove.
-// Returns the new file's path; raises EKFileTransfer with the reason.
-std::string WriteDatedBackUp(const std::string& Spare = "");
+// Returns the new file's path; raises EKFileTransfer with the reason. Damage: as for
+// BackUpDataBase, a damaged database is then saved as it is.
+std::string WriteDatedBackUp(const std::string& Spare = "", std::string* Damage = nullptr);
 // Removes the oldest dated backups in Folder until Keep are left, sparing the files named
 // in Spare (however spelled: the file's identity decides).
 void PruneBackUps(const std::string& Folder, int Keep, const std::vector<std::string>& Spare = {});

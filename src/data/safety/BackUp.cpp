@@ -18,7 +18,7 @@ std::string Quoted(const fs::path& Path) {
 
 // One committed state of the database written into File's temporary file and checked, before
 // it may take the target's place: another program may be writing meanwhile.
-void WriteSnapshot(const std::string& DataBaseFile, TKCReplaceFile& File) {
+void WriteSnapshot(const std::string& DataBaseFile, TKCReplaceFile& File, std::string* Damage) {
   {
     TSQLiteDatabase Source(DataBaseFile, TSQLiteOpenMode::ReadWrite);
     if (!ReadDataBaseFile(Source, [&](std::string_view Bytes) { File.Write(Bytes); })) {
@@ -30,7 +30,17 @@ void WriteSnapshot(const std::string& DataBaseFile, TKCReplaceFile& File) {
     }
   }
   TSQLiteDatabase Copy(File.TempName(), TSQLiteOpenMode::ReadOnly);
-  const std::string Check = Copy.GetTableString("PRAGMA quick_check");
+  std::string Check;
+  try {
+    Check = Copy.GetTableString("PRAGMA quick_check");
+  } catch (const std::runtime_error& Error) {
+    // Damage can stop the check itself ("database disk image is malformed").
+    Check = Error.what();
+  }
+  if (Check != "ok" && Damage != nullptr) {
+    *Damage = Check;
+    return;
+  }
   if (Check != "ok")
     throw EKFileTransfer("The database " + Quoted(DataBaseFile) +
                          " is damaged, so it was not backed up: " + Check);
@@ -38,7 +48,8 @@ void WriteSnapshot(const std::string& DataBaseFile, TKCReplaceFile& File) {
 
 }  // namespace
 
-void BackUpDataBase(const std::string& Target, bool AllowReplace) {
+void BackUpDataBase(const std::string& Target, bool AllowReplace, std::string* Damage) {
+  if (Damage != nullptr) Damage->clear();
   CheckTransferTarget(Target, AllowReplace, "backup");
   const fs::path Source(GetDataBaseFileName());
   std::error_code Ec;
@@ -48,7 +59,7 @@ void BackUpDataBase(const std::string& Target, bool AllowReplace) {
     TKCReplaceFile File(Target, "The backup file");
     // A backup is as private as the database it copies.
     File.SetModeFrom(Source);
-    WriteSnapshot(Source, File);
+    WriteSnapshot(Source, File, Damage);
     File.Commit();
   } catch (const EKFileTransfer&) {
     throw;

@@ -13,4 +13,8 @@
 // mode, the program's own, is copied byte for byte under a read transaction; one in WAL mode
 // through SQLite's backup, the copy then set back to rollback-journal mode. An existing Target
 // is refused unless AllowReplace, the database file always.
-void BackUpDataBase(const std::string& Target, bool AllowReplace);
+// A database that fails the check is refused ("... is damaged, so it was not backed up"),
+// unless Damage is given: then the copy is kept as it is and the check's findings are put in
+// *Damage ("" for an intact copy). A restore saves the database it replaces that way: a
+// damaged database is exactly what a restore is for, and its bytes are kept all the same.
+void BackUpDataBase(const std::string& Target, bool AllowReplace, std::string* Damage = nullptr);
