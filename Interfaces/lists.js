@@ -90,7 +90,7 @@ Ordwell.SortBy = function (key, descending) {
   var compare = Ordwell.SortKeys[key];
   if (!compare) return;
   // A list still filling is sorted whole.
-  if (!Ordwell.Fill.Done) return Ordwell.Fill.Then(function () { Ordwell.SortBy(key, descending); });
+  if (!Ordwell.Fill.Whole()) return Ordwell.Fill.Then(function () { Ordwell.SortBy(key, descending); });
   Ordwell.Sort = { key: key, descending: descending };
   var list = Ordwell.List();
   var entries = Array.prototype.filter.call(list.children, function (entry) { return entry.id; });

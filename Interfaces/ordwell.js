@@ -382,7 +382,7 @@ var Ordwell = {
       // Keys typed on a button inside the entry are the button's.
       if (entry.parentNode !== list) return;
       // Past the entries shown so far: the key is pressed again once the list is whole.
-      if (!Ordwell.Fill.Done &&
+      if (!Ordwell.Fill.Whole() &&
           (event.key === "End" || (event.key === "ArrowDown" && !Ordwell.Step(entry, true)))) {
         event.preventDefault();
         Ordwell.Fill.Then(function () {
@@ -472,13 +472,25 @@ Ordwell.Fill = {
     setTimeout(painted, 200);
   },
 
+  // Each step adds for as long as the page took to draw since the last (at least 12 ms): the
+  // drawing grows with the list, and the fill keeps pace with it.
   Step: function () {
     var fill = Ordwell.Fill;
     if (fill.Done) return;
     var started = performance.now();
-    while (fill.Slices.length && performance.now() - started < 4) fill.Add(fill.Slices.shift());
+    var budget = Math.max(12, fill.Ended ? started - fill.Ended : 0);
+    while (fill.Slices.length && performance.now() - started < budget) fill.Add(fill.Slices.shift());
     if (!fill.Slices.length) return fill.Finish();
-    requestAnimationFrame(function () { setTimeout(fill.Step, 0); });
+    fill.Ended = performance.now();
+    // After the next frame; a page that gets no frames (not shown) goes on all the same.
+    var next = function () {
+      if (fill.Ended !== ended) return;
+      fill.Ended = performance.now() - 1;
+      fill.Step();
+    };
+    var ended = fill.Ended;
+    requestAnimationFrame(function () { setTimeout(next, 0); });
+    setTimeout(next, 250);
   },
 
   // Adds what is left, then runs what waited for it.
@@ -494,10 +506,16 @@ Ordwell.Fill = {
     waiting.forEach(function (run) { run(); });
   },
 
+  // Whether every entry is in the page: none is still to come, nor named by the page
+  // before its script started the fill.
+  Whole: function () {
+    return Ordwell.Fill.Done && !document.querySelector("[data-rest]");
+  },
+
   // Runs run once every entry is in the page: at once when they are.
   Then: function (run) {
     var fill = Ordwell.Fill;
-    if (fill.Done) return run();
+    if (fill.Whole()) return run();
     fill.Waiting.push(run);
     if (fill.Slices) fill.Finish();
   }
@@ -513,7 +531,7 @@ Ordwell.FillList = function () {
     var slices = [], at = 0;
     while (at < text.length) {
       var end = at;
-      for (var count = 0; count < 25 && end >= 0; count++) {
+      for (var count = 0; count < 50 && end >= 0; count++) {
         end = text.indexOf("</li>", end);
         if (end >= 0) end += 5;
       }
@@ -665,7 +683,7 @@ function SelectItemFromHash() {
   if (!match) return;
   var entry = document.getElementById("Items" + match[1]);
   // An entry after the first screen comes with the rest of the list.
-  if (!entry && !Ordwell.Fill.Done) return Ordwell.Fill.Then(SelectItemFromHash);
+  if (!entry && !Ordwell.Fill.Whole()) return Ordwell.Fill.Then(SelectItemFromHash);
   if (!entry) return;
   Ordwell.MoveTabStop(entry);
   SelectedItem(Number(match[1]));
