@@ -89,6 +89,8 @@ Ordwell.SortBy = function (key, descending) {
   if (descending === undefined) descending = Ordwell.Sort.key === key && !Ordwell.Sort.descending;
   var compare = Ordwell.SortKeys[key];
   if (!compare) return;
+  // A list still filling is sorted whole.
+  if (!Ordwell.Fill.Whole()) return Ordwell.Fill.Then(function () { Ordwell.SortBy(key, descending); });
   Ordwell.Sort = { key: key, descending: descending };
   var list = Ordwell.List();
   var entries = Array.prototype.filter.call(list.children, function (entry) { return entry.id; });
@@ -110,13 +112,8 @@ Ordwell.SortBy = function (key, descending) {
 
 /* The status filter and the counts. */
 
-// The type filter is the page's address; the status filter is the list's attribute, which
-// the style sheet hides entries by.
-Ordwell.TypeFilter = function () {
-  var match = /[?&]ItemType=([^&#]*)/i.exec(location.href);
-  return match && /^[012]$/.test(match[1]) ? match[1] : "";
-};
-
+// The type filter is the page's address (Ordwell.TypeFilter); the status filter is the list's
+// attribute, which the style sheet hides entries by.
 Ordwell.StatusFilter = function () {
   var list = Ordwell.List();
   return list ? list.getAttribute("data-status-filter") || "" : "";
@@ -310,6 +307,11 @@ Ordwell.Place = {
     window.addEventListener("pagehide", function () { Ordwell.Place.Save(true); });
     // A page opened afresh (from the tree, a link, a search) starts afresh.
     if (!place || !(place.pending || Ordwell.Place.Reloaded())) return;
+    // The place may be anywhere in the list: it is taken up once every entry is in.
+    Ordwell.Fill.Then(function () { Ordwell.Place.Resume(place); });
+  },
+
+  Resume: function (place) {
     if (place.status && document.querySelector("ul.ItemList")) Ordwell.ShowStatus(place.status);
     if (place.sort && place.sort.key) Ordwell.SortBy(place.sort.key, place.sort.descending);
     var prefix = Ordwell.Place.Prefix();

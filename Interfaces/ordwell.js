@@ -23,6 +23,40 @@ var Ordwell = {
     return Ordwell.Base + command + (query ? "?" + query : "");
   },
 
+  // The page's own address, read once: its parameters by name (without case, as the command
+  // handler reads them) and its fragment.
+  Address: function () {
+    if (!Ordwell.Address.read) {
+      var params = {};
+      location.search.replace(/^\?/, "").split("&").forEach(function (pair) {
+        if (!pair) return;
+        var equals = pair.indexOf("=");
+        var name = (equals < 0 ? pair : pair.slice(0, equals)).toLowerCase();
+        if (!(name in params)) params[name] = equals < 0 ? "" : pair.slice(equals + 1);
+      });
+      Ordwell.Address.read = { params: params, hash: location.hash };
+    }
+    return Ordwell.Address.read;
+  },
+
+  // A parameter of the address as the command handler takes it for a number: decimal or
+  // hexadecimal ("0x", "$", "x"), else Default.
+  NumberParam: function (name, fallback) {
+    var value = Ordwell.Address().params[name.toLowerCase()];
+    var match = /^[ \t]*([+-]?)(?:(0[xX]|[$xX])([0-9A-Fa-f]+)|([0-9]+))$/.exec(value === undefined ? "" : value);
+    if (!match) return fallback;
+    var magnitude = match[3] !== undefined ? parseInt(match[3], 16) : parseInt(match[4], 10);
+    if (magnitude > (match[1] === "-" ? 2147483648 : 2147483647)) return fallback;
+    return match[1] === "-" ? -magnitude : magnitude;
+  },
+
+  // The type of items the page lists ("0", "1", "2", or another type's number), "" for all:
+  // the handler takes the low byte of the number given.
+  TypeFilter: function () {
+    if (!("itemtype" in Ordwell.Address().params)) return "";
+    return String(Ordwell.NumberParam("ItemType", 0) & 255);
+  },
+
   Go: function (command, params) {
     Ordwell.Changing = false;
     location.href = Ordwell.Url(command, params);
@@ -347,6 +381,17 @@ var Ordwell = {
       var entry = event.target;
       // Keys typed on a button inside the entry are the button's.
       if (entry.parentNode !== list) return;
+      // Past the entries shown so far: the key is pressed again once the list is whole.
+      if (!Ordwell.Fill.Whole() &&
+          (event.key === "End" || (event.key === "ArrowDown" && !Ordwell.Step(entry, true)))) {
+        event.preventDefault();
+        Ordwell.Fill.Then(function () {
+          entry.dispatchEvent(new KeyboardEvent("keydown", {
+            key: event.key, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, bubbles: true
+          }));
+        });
+        return;
+      }
       var next = null;
       if (event.key === "ArrowDown") next = Ordwell.Step(entry, true);
       else if (event.key === "ArrowUp") next = Ordwell.Step(entry, false);
@@ -381,6 +426,133 @@ var Ordwell = {
       document.querySelectorAll(".AddPanel").forEach(function (panel) { panel.hidden = true; });
     });
   }
+};
+
+/* A long page is answered with its first screen; the rest, kept by the window, is asked for at
+   once and added after the first paint, a slice at a time, each slice a few milliseconds, so
+   that the page answers while it fills. What needs every entry waits for them (Then); once
+   the rest has come, that adds all that is left at once. */
+Ordwell.Fill = {
+  Done: true,
+  Painted: false,
+  Slices: null,  // the markup still to add, once it has come
+  Waiting: [],
+
+  // Holder names its rest by data-rest; Cut makes the rest's text into slices, Add puts one
+  // in, End runs after the last.
+  Start: function (holder, cut, add, end) {
+    var number = holder && holder.getAttribute("data-rest");
+    if (!number) return;
+    var fill = Ordwell.Fill;
+    fill.Done = false;
+    fill.Add = add;
+    fill.End = function () {
+      holder.removeAttribute("data-rest");
+      end();
+    };
+    fetch(Ordwell.Url("GetPageRest", { Page: number })).then(function (response) {
+      // Nothing kept for this page any more (another was built since): it is read again.
+      if (response.status === 204) return location.reload();
+      return response.text().then(function (text) {
+        fill.Slices = cut(text);
+        if (fill.Waiting.length) fill.Finish();
+        else if (fill.Painted) fill.Step();
+      });
+    }).catch(function () {
+      // The page is being left.
+    });
+    // The first screen is drawn before the first slice goes in; a page not shown gets no
+    // frames, and goes on all the same.
+    var painted = function () {
+      if (fill.Painted) return;
+      fill.Painted = true;
+      if (fill.Slices) fill.Step();
+    };
+    requestAnimationFrame(function () { setTimeout(painted, 0); });
+    setTimeout(painted, 200);
+  },
+
+  // Each step adds for as long as the page took to draw since the last (at least 12 ms): the
+  // drawing grows with the list, and the fill keeps pace with it.
+  Step: function () {
+    var fill = Ordwell.Fill;
+    if (fill.Done) return;
+    var started = performance.now();
+    var budget = Math.max(12, fill.Ended ? started - fill.Ended : 0);
+    while (fill.Slices.length && performance.now() - started < budget) fill.Add(fill.Slices.shift());
+    if (!fill.Slices.length) return fill.Finish();
+    fill.Ended = performance.now();
+    // After the next frame; a page that gets no frames (not shown) goes on all the same.
+    var next = function () {
+      if (fill.Ended !== ended) return;
+      fill.Ended = performance.now() - 1;
+      fill.Step();
+    };
+    var ended = fill.Ended;
+    requestAnimationFrame(function () { setTimeout(next, 0); });
+    setTimeout(next, 250);
+  },
+
+  // Adds what is left, then runs what waited for it.
+  Finish: function () {
+    var fill = Ordwell.Fill;
+    if (fill.Done) return;
+    while (fill.Slices.length) fill.Add(fill.Slices.shift());
+    fill.Done = true;
+    fill.End();
+    performance.mark("ListFilled");
+    var waiting = fill.Waiting;
+    fill.Waiting = [];
+    waiting.forEach(function (run) { run(); });
+  },
+
+  // Whether every entry is in the page: none is still to come, nor named by the page
+  // before its script started the fill.
+  Whole: function () {
+    return Ordwell.Fill.Done && !document.querySelector("[data-rest]");
+  },
+
+  // Runs run once every entry is in the page: at once when they are.
+  Then: function (run) {
+    var fill = Ordwell.Fill;
+    if (fill.Whole()) return run();
+    fill.Waiting.push(run);
+    if (fill.Slices) fill.Finish();
+  }
+};
+
+// The items page's rest: its entries, each with the separator before it, added where the
+// list ends.
+Ordwell.FillList = function () {
+  var list = document.querySelector("ul.List");
+  if (!list) return;
+  var tail = list.lastChild, box = document.createElement("template");
+  Ordwell.Fill.Start(list, function (text) {
+    var slices = [], at = 0;
+    while (at < text.length) {
+      var end = at;
+      for (var count = 0; count < 50 && end >= 0; count++) {
+        end = text.indexOf("</li>", end);
+        if (end >= 0) end += 5;
+      }
+      if (end < 0) end = text.length;
+      slices.push(text.slice(at, end));
+      at = end;
+    }
+    return slices;
+  }, function (markup) {
+    box.innerHTML = markup;
+    for (var entry = box.content.firstElementChild; entry; entry = entry.nextElementSibling)
+      entry.setAttribute("role", "option");
+    list.insertBefore(box.content, tail);
+  }, function () {
+    // The last separator and the list's own end are one text, as in a page sent whole.
+    var before = tail.previousSibling;
+    if (before && before.nodeType === Node.TEXT_NODE) {
+      before.appendData(tail.data);
+      tail.remove();
+    }
+  });
 };
 
 document.addEventListener("DOMContentLoaded", Ordwell.WireToolbars);
@@ -434,8 +606,7 @@ Ordwell.NewItem = function () {
 
 // The type filter the page was asked for (none: all types), shown as the pressed button.
 function MarkItemTypeFilter() {
-  var match = /[?&]ItemType=([^&#]*)/i.exec(location.href);
-  var current = match ? match[1] : "";
+  var current = Ordwell.TypeFilter();
   document.querySelectorAll("[data-item-type]").forEach(function (button) {
     button.setAttribute("aria-pressed", button.getAttribute("data-item-type") === current ? "true" : "false");
   });
@@ -508,8 +679,11 @@ function UndoDeleted(step) {
 // The items page opened from a search result ("#Items<ID>"): that entry is selected and
 // scrolled into view, and keeps the keyboard.
 function SelectItemFromHash() {
-  var match = /^#Items(\d+)$/.exec(location.hash);
-  var entry = match && document.getElementById("Items" + match[1]);
+  var match = /^#Items(\d+)$/.exec(Ordwell.Address().hash);
+  if (!match) return;
+  var entry = document.getElementById("Items" + match[1]);
+  // An entry after the first screen comes with the rest of the list.
+  if (!entry && !Ordwell.Fill.Whole()) return Ordwell.Fill.Then(SelectItemFromHash);
   if (!entry) return;
   Ordwell.MoveTabStop(entry);
   SelectedItem(Number(match[1]));

@@ -51,6 +51,13 @@ inline std::string ItemsPageUrl(std::int32_t SoftwareID, std::int32_t VersionID)
                                                   "&VersionID=" + std::to_string(VersionID));
 }
 
+// The rest of the long list page kept under Number (TKCPageRest, PageRest.h): what that
+// page's script asks for after its first screen is shown.
+inline constexpr const char* PageRestCommand = "GetPageRest";
+inline std::string PageRestUrl(std::uint64_t Number) {
+  return CommandUrl(PageRestCommand, "Page=" + std::to_string(Number));
+}
+
 // The page of what deletes left behind.
 inline std::string RecoverPageUrl() {
   return CommandUrl("Recover");

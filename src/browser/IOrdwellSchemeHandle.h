@@ -6,6 +6,7 @@
 
 #include "data/records/DataType.h"
 
+class TKCPageRest;
 class TKCUndoBarNote;
 
 class IKIOrdwellSchemeHandle {
@@ -32,6 +33,9 @@ class IKIOrdwellSchemeHandle {
   // Where the undo step of a delete waits for the list page that answers it, kept between
   // requests. None by default: a delete then shows no bar.
   virtual TKCUndoBarNote* UndoBarNote() { return nullptr; }
+  // Where the rest of a long list page waits for that page's script, kept between requests.
+  // None by default: every page then comes whole.
+  virtual TKCPageRest* PageRest() { return nullptr; }
   // Asked before every command: whether the database open is still the file at its path.
   // When another program replaced it or it is gone, the window has acted on it and the
   // answer is the message that a write, whose page was built from the file before, is

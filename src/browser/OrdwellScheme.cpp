@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
+#include "browser/PageRest.h"
 #include "browser/RecoverPage.h"
 #include "browser/SearchPage.h"
 #include "browser/UndoBar.h"
@@ -160,6 +162,7 @@ const TKcOrdwellScheme::TCommandRow TKcOrdwellScheme::CommandTable[] = {
     {"DeleteOrphans", &TKcOrdwellScheme::DoDeleteOrphans, true},
     {"Undo", &TKcOrdwellScheme::DoUndo, true},
     {"Search", &TKcOrdwellScheme::DoSearch, false},
+    {PageRestCommand, &TKcOrdwellScheme::DoGetPageRest, false},
 };
 
 TKcOrdwellScheme::TKcOrdwellScheme(IKIOrdwellSchemeHandle* SchemeHandle, bool SyncMainThread)
@@ -173,8 +176,10 @@ bool TKcOrdwellScheme::ProcessRequest(const ICefRequest& Request, std::string& M
   const std::string Command = ParseCommandUrl(Url.substr(0, Url.find('#')), Params);
   for (const TCommandRow& Row : CommandTable) {
     if (!SameTextAscii(Command, Row.Name)) continue;
+    // The rest of a page is part of that page's load: the note is for the next page.
     TKCUndoBarNote* Note = FRequestSchemeHandle->UndoBarNote();
-    FNotedStep = Note != nullptr ? Note->Take(Url.substr(0, Url.find('#'))) : 0;
+    if (Note != nullptr && Row.Run != &TKcOrdwellScheme::DoGetPageRest)
+      FNotedStep = Note->Take(Url.substr(0, Url.find('#')));
     // The page's rows were read from the database as it was: when another program has
     // replaced it since, or it is gone, a write to them is refused, and a read goes on.
     const std::string Change = FRequestSchemeHandle->CheckDataBaseFile();
@@ -301,9 +306,10 @@ bool TKcOrdwellScheme::DoGetSoftwareVersion(const ICefRequest&, const TKTParamLi
 bool TKcOrdwellScheme::DoGetSoftwareVersionItem(const ICefRequest&, const TKTParamList& Query) {
   const TKTItemType ItemType =
       Query.Has("ItemType") ? LowByteItemType(Query.IntValue("ItemType", 0)) : itAll;
-  SetHtmlAnswer(WithUndoBar(
-      BuildItemsPage(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0), ItemType),
-      Query, FNotedStep, DataAccess()->History()));
+  SetHtmlAnswer(
+      WithUndoBar(BuildItemsPage(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0),
+                                 ItemType, FRequestSchemeHandle->PageRest()),
+                  Query, FNotedStep, DataAccess()->History()));
   return true;
 }
 
@@ -500,6 +506,20 @@ bool TKcOrdwellScheme::DoSearch(const ICefRequest&, const TKTParamList& Query) {
     Text = Raw;
   }
   SetHtmlAnswer(BuildSearchPage(Text));
+  return true;
+}
+
+// The rest is read with the page it belongs to, so both show the database as it was then;
+// a page built since has replaced it, and the page that asks too late gets nothing.
+bool TKcOrdwellScheme::DoGetPageRest(const ICefRequest&, const TKTParamList& Query) {
+  TKCPageRest* Rest = FRequestSchemeHandle->PageRest();
+  const std::string Number = Query.Value("Page");
+  std::optional<std::string> Markup;
+  if (Rest != nullptr && !Number.empty() &&
+      Number.find_first_not_of("0123456789") == std::string::npos)
+    Markup = Rest->Take(std::stoull(Number));
+  // No content: the page reads itself again, whole.
+  if (Markup) SetHtmlAnswer(std::move(*Markup));
   return true;
 }
 

@@ -74,6 +74,9 @@ class TKcOrdwellScheme : public TCefSchemeHandlerOwn {
   // The Undo of the bar shown after a delete: takes back step "Step" if it is still the last.
   bool DoUndo(const ICefRequest& Request, const TKTParamList& Query);
   bool DoSearch(const ICefRequest& Request, const TKTParamList& Query);
+  // The rest of the list page just shown ("Page": the number it was kept under), asked for
+  // by that page's script: part of that page's load, not a command of its own.
+  bool DoGetPageRest(const ICefRequest& Request, const TKTParamList& Query);
 
   // The answer to a store write with result Result: the confirmation that sends the browser
   // to NextUrl, or on failure a page with the store's message and a link to NextUrl, the

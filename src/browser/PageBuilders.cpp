@@ -11,6 +11,7 @@
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/DateTimeText.h"
+#include "browser/PageRest.h"
 #include "browser/PageTemplate.h"
 #include "browser/PageWriter.h"
 #include "browser/TextStore.h"
@@ -166,7 +167,6 @@ void AppendItemEntry(TKTPageWriter& Out, TPageTexts& Texts, const TKTItemRow& It
   Out.append("</div><div class=\"DesControl\">");
   AppendItemButtons(Out, ID);
   Out.append("</div></div><div style=\"clear:left\"></div></li>");
-  Out.AppendText(EntrySeparator);
 }
 
 // The list's value: one entry per record, or EmptyEntry. The entries go straight into the
@@ -185,6 +185,10 @@ TKTPlaceholder ListPlaceholder(std::string_view Name, const TRecords& Records,
   };
   return TKTPlaceholder(Name, Write, Records.empty() ? std::strlen(EmptyEntry) : SizeHint);
 }
+
+// The items page's one entry when the version has none.
+constexpr const char* NoItemsEntry =
+    "<li onclick=\"DisplayAddItems()\">Have No data. Click here to Add</li>";
 
 // A version's items as its page lists them, their texts copied once into a store that never
 // moves, so that 10,000 items take a few dozen allocations.
@@ -275,12 +279,26 @@ std::string BuildVersionsPage(std::int32_t SoftwareID, const std::string& Folder
        {"{SoftwareNotes}", HtmlEscape(Software.Notes)}});
 }
 
+std::string PageRestAttribute(std::uint64_t Number) {
+  return " data-rest=\"" + std::to_string(Number) + "\"";
+}
+
 std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType) {
-  return BuildItemsPage(SoftwareID, VersionID, ItemType, InterfacesDir());
+  return BuildItemsPage(SoftwareID, VersionID, ItemType, InterfacesDir(), nullptr);
 }
 
 std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
                            const std::string& Folder) {
+  return BuildItemsPage(SoftwareID, VersionID, ItemType, Folder, nullptr);
+}
+
+std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
+                           TKCPageRest* Rest) {
+  return BuildItemsPage(SoftwareID, VersionID, ItemType, InterfacesDir(), Rest);
+}
+
+std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
+                           const std::string& Folder, TKCPageRest* Rest) {
   const std::string Template = ReadTemplate(Folder + "Items.html");
   const auto Data = DataAccess();
 
@@ -304,14 +322,46 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
   }
   VersionLink.append("</a>");
 
+  // A long list shows its first screen at once: the entries after it are written apart, the
+  // last shown entry's separator leading them, so that the page's script appends them where
+  // they stood.
+  std::size_t Shown = Items.Rows.size();
+  std::string RestAttribute;
+  if (Rest != nullptr && Shown > FirstScreenEntries &&
+      Template.find("{ItemsRest}") != std::string::npos) {
+    Shown = FirstScreenEntries;
+    std::string Markup;
+    Markup.reserve(Items.PageSizeHint());
+    {
+      TKTPageWriter Out(Markup);
+      TPageTexts Texts;
+      for (std::size_t Index = Shown; Index < Items.Rows.size(); ++Index) {
+        Out.AppendText(EntrySeparator);
+        AppendItemEntry(Out, Texts, Items.Rows[Index]);
+      }
+      Out.AppendText(EntrySeparator);
+    }
+    RestAttribute = PageRestAttribute(Rest->Keep(std::move(Markup)));
+  }
+  const auto WriteShown = [&Items, Shown](TKTPageWriter& Out) {
+    if (Items.Rows.empty()) {
+      Out.append(NoItemsEntry);
+      return;
+    }
+    TPageTexts Texts;
+    for (std::size_t Index = 0; Index < Shown; ++Index) {
+      AppendItemEntry(Out, Texts, Items.Rows[Index]);
+      if (Index + 1 < Shown || Shown == Items.Rows.size()) Out.AppendText(EntrySeparator);
+    }
+  };
   return FillTemplate(Template, {{"{SoftwareID}", NumberText(SoftwareID)},
                                  {"{VersionID}", NumberText(VersionID)},
                                  {"{ItemCounts}", ItemCountsText(Items.Counts)},
+                                 {"{ItemsRest}", std::move(RestAttribute)},
                                  {"{MoveTargets}", MoveTargetOptions(Versions, VersionID)},
-                                 ListPlaceholder("{ItemsList}", Items.Rows,
-                                                 "<li onclick=\"DisplayAddItems()\">Have No "
-                                                 "data. Click here to Add</li>",
-                                                 AppendItemEntry, Items.PageSizeHint()),
+                                 TKTPlaceholder("{ItemsList}", WriteShown,
+                                                Items.Rows.empty() ? std::strlen(NoItemsEntry)
+                                                                   : Items.PageSizeHint()),
                                  {"{SoftwareName}", std::move(SoftwareLink)},
                                  {"{VersionName}", std::move(VersionLink)}});
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "browser/IOrdwellSchemeHandle.h"
+#include "browser/PageRest.h"
 #include "browser/UndoBar.h"
 #include "engine/webkit/Chromium.h"
 #include "ui/FormDialog.h"
@@ -50,6 +51,7 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   // cannot be read.
   bool ShowHelpHere() override;
   TKCUndoBarNote* UndoBarNote() override { return &FUndoBarNote; }
+  TKCPageRest* PageRest() override { return &FPageRest; }
   std::string CheckDataBaseFile() override { return FCheckDataBase(); }
   // Whether a dialog's OK may save: the database is still the file it was filled from.
   // Otherwise the error box says "<Refused>: <why>" and the dialog stays open as typed.
@@ -63,5 +65,6 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   std::unique_ptr<TKwHelpWindow> FHelpWindow;
   std::function<void(const std::string& Text, const std::string& File)> FWritten;
   TKCUndoBarNote FUndoBarNote;
+  TKCPageRest FPageRest;
   std::function<std::string()> FCheckDataBase;
 };

@@ -34,8 +34,10 @@ class PagesGuiTest : public UiTest {
     Eval("(window.OldDocument = 1, " + Action + ", 1)");
     return PumpUntil(
         [&] {
-          return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
-                 Url + " complete undefined";
+          return Eval(
+                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
+                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
+                     "OldDocument") == Url + " complete undefined";
         },
         15.0);
   }
@@ -43,7 +45,8 @@ class PagesGuiTest : public UiTest {
   // The page's address, ready state, whether it is a new document, and the step of the undo
   // bar it shows, in one answer.
   static constexpr const char* LoadedWithBar =
-      "location.href + ' ' + document.readyState + ' ' + typeof OldDocument + ' ' + "
+      "location.href + ' ' + (window.Ordwell && Ordwell.Fill && !Ordwell.Fill.Whole() ? 'filling' "
+      ": document.readyState) + ' ' + typeof OldDocument + ' ' + "
       "(document.querySelector('.UndoBar') || {dataset: {}}).dataset.step";
   // What LoadedWithBar gives for the list at ListUrl loaded after a delete: the list's own
   // address, the answer the delete keeps, with the bar of the step the delete keeps.
@@ -63,8 +66,10 @@ class PagesGuiTest : public UiTest {
     FForm->chrmInterface.Load(Url);
     ASSERT_TRUE(PumpUntil(
         [&] {
-          return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
-                 Url + " complete undefined";
+          return Eval(
+                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
+                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
+                     "OldDocument") == Url + " complete undefined";
         },
         15.0))
         << Url;
@@ -424,8 +429,10 @@ class ListPagesGuiTest : public PagesGuiTest {
     SendKey(GTK_WIDGET(FForm->gobj()), Key, State);
     return PumpUntil(
         [&] {
-          return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
-                 Url + " complete undefined";
+          return Eval(
+                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
+                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
+                     "OldDocument") == Url + " complete undefined";
         },
         15.0);
   }
@@ -436,8 +443,10 @@ class ListPagesGuiTest : public PagesGuiTest {
     ClickOn(Selector);
     return PumpUntil(
         [&] {
-          return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
-                 Url + " complete undefined";
+          return Eval(
+                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
+                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
+                     "OldDocument") == Url + " complete undefined";
         },
         15.0);
   }
@@ -882,7 +891,9 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
   SendKey(View, GDK_KEY_Return);
   ASSERT_TRUE(PumpUntil(
       [&] {
-        return Eval("location.href + ' ' + document.readyState + ' ' + typeof OldDocument") ==
+        return Eval(
+                   "location.href + ' ' + (window.Ordwell && Ordwell.Fill && !Ordwell.Fill.Whole() "
+                   "? 'filling' : document.readyState) + ' ' + typeof OldDocument") ==
                ItemsPageUrl(ID, Version) + " complete undefined";
       },
       15.0));

@@ -31,10 +31,13 @@ class TRecordingSchemeHandle : public IKIOrdwellSchemeHandle {
   void ReleaseNotes(std::int32_t SoftwareID) override;
   void SoftwareListChanged() override { Calls.push_back("SoftwareListChanged"); }
   TKCUndoBarNote* UndoBarNote() override { return &UndoBar; }
+  TKCPageRest* PageRest() override { return Rest; }
 
   std::vector<std::string> Calls;
   std::vector<TKTVersion> AddedVersions;
   TKCUndoBarNote UndoBar;
+  // Where long pages keep their rest; none (whole pages) unless a test gives one.
+  TKCPageRest* Rest = nullptr;
 };
 
 // A fresh database in a temporary folder, opened as GlobalDataBase with GlobalDataAccess
