@@ -206,14 +206,17 @@ void CheckSequences(TSQLiteDatabase& Staging, const std::string& Name) {
 }
 
 // Fills Staging, a new database with the program's tables, with the rows of the attached
-// backup's four tables, checked whole (PRAGMA integrity_check) in the same read transaction,
-// and makes the program's indexes. What the backup holds beyond that is named in LeftOut.
+// backup's four tables, checked whole (PRAGMA quick_check) in the same read transaction, and
+// makes the program's indexes. The backup's own indexes are never carried, so whether they
+// agree with its tables (what integrity_check adds, at several times the cost) does not
+// matter; every page the rows are read from is checked. What the backup holds beyond that is
+// named in LeftOut.
 void FillStaging(TSQLiteDatabase& Staging, const std::string& Name,
                  std::vector<std::string>& LeftOut) {
   TKTModel Model;
   Staging.ExecSQL("BEGIN");
   const std::string Integrity =
-      Staging.GetTableString("PRAGMA \"" + std::string(BackupSchema) + "\".integrity_check");
+      Staging.GetTableString("PRAGMA \"" + std::string(BackupSchema) + "\".quick_check");
   if (Integrity != "ok") throw EKFileTransfer(Name + " is damaged: " + Integrity);
   CheckTables(Staging, BackupSchema, Name, Model, &LeftOut);
   ListForeignObjects(Staging, Model, LeftOut);
@@ -314,6 +317,9 @@ std::unique_ptr<TSQLiteDatabase> StageRestore(const std::string& FileName, TSQLi
   auto Staging = std::make_unique<TSQLiteDatabase>("", TSQLiteOpenMode::Scratch);
   // A database in WAL mode takes a copy of its own page size only.
   Staging->ExecSQL("PRAGMA page_size = " + Live.GetTableString("PRAGMA page_size"));
+  // A scratch database needs no journal: it is thrown away on any failure.
+  Staging->GetTableString("PRAGMA journal_mode = OFF");
+  Staging->ExecSQL("PRAGMA cache_size = -16384");
   CreateTables(*Staging);
   const TKTReadableBackup Backup(FileName, Folder);
   try {
