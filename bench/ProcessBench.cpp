@@ -2,6 +2,8 @@
 //   - the report of product 1 (100 versions x 1,000 items) of the interleaved database
 //     against "sqlite3 -html" writing the same rows with one statement;
 //   - the same report from a database with a ten times larger table;
+//   - --search of a word in most items (its index kept between runs) against one LIKE scan of
+//     the same texts by the shell;
 //   - the fixed cost of --version, --backup and --export of a tiny database against
 //     "sqlite3 --version", in time and peak memory.
 // Each pair runs alternately (ours, anchor, ours, ...) after one unmeasured run of each;
@@ -204,6 +206,20 @@ int main(int argc, char** argv) {
         "x10", "x1", Alternate(Export(Larger), Export(Large), 7), 1.2, false);
     PrintRow("  (anchor) sqlite3 -html, same rows, 2,000,000-item table / 200,000-item table:",
              "x10", "x1", Alternate(ShellHtml(Larger), ShellHtml(Large), 7), 1.2, false);
+
+    // The search's index is kept in a cache of the benchmark's own, made by the first
+    // (unmeasured) run.
+    TCommand Search = Job(Large, {"--search", "crash"});
+    Search.Env["XDG_CACHE_HOME"] = Data + "/cache-process";
+    const TCommand ShellLike{{Shell, Large + "ordwell.db",
+                              "SELECT ID, SortDescription FROM Items WHERE SortDescription LIKE "
+                              "'%crash%' OR Notes LIKE '%crash%'"},
+                             {},
+                             "/dev/null"};
+    PrintRow(
+        "  ordwell --search crash, 200,000 items, index kept / sqlite3, one LIKE scan of the "
+        "same texts:",
+        "ordwell", "sqlite3", Alternate(Search, ShellLike, 7), 0.5, false);
 
     const TCommand ShellVersion{{Shell, "--version"}, {}, "/dev/null"};
     PrintRow("  ordwell --version / sqlite3 --version:", "ordwell", "sqlite3",
