@@ -20,7 +20,7 @@ namespace {
 // The format's name and number: raised whenever the layout or the meaning of a word changes
 // (the folding of texts, the signs a word keeps), so an older file is never read as this one.
 constexpr std::string_view Magic = "ORDWSIX1";
-constexpr std::uint32_t FormatVersion = 1;
+constexpr std::uint32_t FormatVersion = 2;
 constexpr std::uint32_t ByteOrder = 0x01020304;
 constexpr std::string_view EndMagic = "ORDWSEND";
 constexpr std::size_t TrailerSize = 8 + 8 + EndMagic.size();
@@ -90,9 +90,12 @@ class TCacheWriter {
     Value(static_cast<std::uint32_t>(Text.size()));
     Bytes(Text);
   }
+  // Each list starts at a multiple of its numbers' size, so that a reader takes it in place.
   template <typename T>
   void Numbers(const std::vector<T>& Numbers) {
     Value(static_cast<std::uint64_t>(Numbers.size()));
+    static constexpr char Zeros[sizeof(T)] = {};
+    Bytes(std::string_view(Zeros, (sizeof(T) - Offset() % sizeof(T)) % sizeof(T)));
     Bytes(std::string_view(reinterpret_cast<const char*>(Numbers.data()),
                            Numbers.size() * sizeof(T)));
   }
@@ -105,6 +108,7 @@ class TCacheWriter {
     FBuffer.append(Bytes);
     if (FBuffer.size() >= Piece) Flush();
   }
+  std::uint64_t Offset() const { return FLength + FBuffer.size(); }
   void Finish() {
     Flush();
     std::string Trailer;
@@ -142,7 +146,8 @@ class EBadCache : public std::runtime_error {
 // Reads what TCacheWriter wrote; anything out of bounds raises EBadCache.
 class TCacheReader {
  public:
-  explicit TCacheReader(std::string_view Bytes) : FRest(Bytes) {}
+  // Bytes begins at a multiple of 8 in memory (a mapped file).
+  explicit TCacheReader(std::string_view Bytes) : FRest(Bytes), FStart(Bytes.data()) {}
 
   template <typename T>
   T Value() {
@@ -151,12 +156,14 @@ class TCacheReader {
     return Number;
   }
   std::string Text() { return std::string(Take(Value<std::uint32_t>())); }
+  // Copied straight from the aligned bytes, without first filling the list with zeros.
   template <typename T>
   void Numbers(std::vector<T>& Numbers) {
     const auto Count = Value<std::uint64_t>();
+    Take((sizeof(T) - static_cast<std::size_t>(FRest.data() - FStart) % sizeof(T)) % sizeof(T));
     if (Count > FRest.size() / sizeof(T)) throw EBadCache();
-    Numbers.resize(Count);
-    std::memcpy(Numbers.data(), Take(Count * sizeof(T)).data(), Count * sizeof(T));
+    const auto* First = reinterpret_cast<const T*>(Take(Count * sizeof(T)).data());
+    Numbers.assign(First, First + Count);
   }
   // A count of things each at least MinBytes long.
   std::size_t Count(std::size_t MinBytes) {
@@ -174,6 +181,7 @@ class TCacheReader {
 
  private:
   std::string_view FRest;
+  const char* FStart;
 };
 
 void Require(bool Holds) {
