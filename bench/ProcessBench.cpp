@@ -4,6 +4,8 @@
 //   - the same report from a database with a ten times larger table;
 //   - --json of that product against "sqlite3 -json" of the same rows, and its growth;
 //   - --restore of that database against cp of the file and one integrity check;
+//   - --search of a word in most items (its index kept between runs) against one LIKE scan of
+//     the same texts by the shell;
 //   - the fixed cost of --version, --backup and --export of a tiny database against
 //     "sqlite3 --version", in time and peak memory.
 // Each pair runs alternately (ours, anchor, ours, ...) after one unmeasured run of each;
@@ -245,6 +247,20 @@ int main(int argc, char** argv) {
         "ordwell", "cp+check", Alternate(Job(RestoreStore, {"--restore", Backup}), ShellCopy, 5),
         1.3, false);
     std::printf("    database %.1f MB\n", static_cast<double>(fs::file_size(Backup)) / 1048576.0);
+
+    // The search's index is kept in a cache of the benchmark's own, made by the first
+    // (unmeasured) run.
+    TCommand Search = Job(Large, {"--search", "crash"});
+    Search.Env["XDG_CACHE_HOME"] = Data + "/cache-process";
+    const TCommand ShellLike{{Shell, Large + "ordwell.db",
+                              "SELECT ID, SortDescription FROM Items WHERE SortDescription LIKE "
+                              "'%crash%' OR Notes LIKE '%crash%'"},
+                             {},
+                             "/dev/null"};
+    PrintRow(
+        "  ordwell --search crash, 200,000 items, index kept / sqlite3, one LIKE scan of the "
+        "same texts:",
+        "ordwell", "sqlite3", Alternate(Search, ShellLike, 7), 0.5, false);
 
     const TCommand ShellVersion{{Shell, "--version"}, {}, "/dev/null"};
     PrintRow("  ordwell --version / sqlite3 --version:", "ordwell", "sqlite3",

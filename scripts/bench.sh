@@ -22,7 +22,8 @@ build-bench/bench/ordwell_export_memory
 # The command line as whole processes: the report of the interleaved database (20 products,
 # 2,000 versions, 200,000 items) against sqlite3 -html of the same rows, the same report
 # from a ten times larger table, and the fixed cost of --version / --backup / --export
-# against sqlite3 --version (time and peak memory). The first run generates both databases
+# against sqlite3 --version (time and peak memory), and --search of a word in most items (its
+# index kept between runs) against one LIKE scan by the shell. The first run generates both databases
 # (about 1 GB).
 echo
 build-bench/bench/ordwell_process_bench build-bench/ordwell
@@ -47,10 +48,13 @@ echo "The 5,000-item page in the window (goal: under 300 ms, scrolling smooth):"
 echo "Start-up to the first page, Ordwell / bare GTK3 + WebKitGTK window (goal: at most 1.05):"
 "${window[@]}" "$bench_bin/ordwell_process_pair" 7 Ordwell "bare window" -- \
   "$bench_bin/ordwell_window_bench" 1 --first-page --vs "$bench_bin/ordwell_bare_window"
-# Search on 200,000 items: the first search (index built), one after an item was edited
-# (the index takes in the one row) and later ones, against SQLite's
-# own LIKE scan of the same texts; then the results page of about 500 items in the real
-# window (a full build in build-bench-window, run under xvfb-run), against the 5,000-item page.
+# Search on 200,000 items, against SQLite's own LIKE scan of the same texts: the first search
+# after a start (the index taken from the user's cache, and read from every row when there is
+# none), one after an item was edited (the index takes in the one row) and later ones, the
+# index's memory against an FTS5 index of the same texts (and that FTS5 search's own times);
+# `ordwell --search` as a whole process is a row of the process comparisons above. Then the
+# results page of about 500 items in the real window (a full build in build-bench-window, run
+# under xvfb-run), against the 5,000-item page.
 echo
 cmake --build build-bench --target ordwell_search_bench -j "$(nproc)"
 build-bench/bench/ordwell_search_bench

@@ -2,6 +2,7 @@
 
 #include "base/KeyValueUtility.h"
 #include "data/records/IDataAccess.h"
+#include "data/search/Search.h"
 #include "data/sqlite/DataBase.h"
 #include "engine/Engine.h"
 #include "engine/PumpHook.h"
@@ -17,6 +18,9 @@ void FinaliseProgram() {
   static bool Done = false;
   if (Done) return;
   Done = true;
+  // While the connection is open: the search index is kept for the next start (when one was
+  // made and is current), and a preparation still running is waited for.
+  if (GlobalDataAccess && GlobalDataBase) GlobalDataAccess->GetSearch()->Keep(*GlobalDataBase);
   CloseDataBase();
   ShutdownSQLiteLibrary();
   GlobalDataAccess.reset();

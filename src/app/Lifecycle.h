@@ -5,8 +5,9 @@
 // Installs the pump hook, initialises SQLite and gives the settings store its defaults.
 void InitialiseModules();
 
-// The exit order: the connection is closed, SQLite is shut down, GlobalDataAccess is
-// cleared, then the browser engine is shut down. Runs once; later calls do nothing.
+// The exit order: the search index is kept in the cache, the connection is closed, SQLite is shut
+// down, GlobalDataAccess is cleared, then the browser engine is shut down. Runs once; later calls
+// do nothing.
 void FinaliseProgram();
 
 // Runs FinaliseProgram when the scope ends, whichever way it ends.

@@ -10,6 +10,16 @@ std::string GetSpecialFolder(int CSIDL) {
   return "";
 }
 
+std::string GetCacheFolder() {
+  // GLib keeps g_get_user_cache_dir() for the life of the process; a changed XDG_CACHE_HOME
+  // (tests) must take effect.
+  const gchar* CacheHome = g_getenv("XDG_CACHE_HOME");
+  const std::string Base = (CacheHome != nullptr && g_path_is_absolute(CacheHome))
+                               ? std::string(CacheHome)
+                               : std::string(g_get_home_dir()) + "/.cache";
+  return Base + "/ordwell";
+}
+
 std::string AbsoluteFolder(const std::string& Folder) {
   namespace fs = std::filesystem;
   if (!Folder.empty() && Folder.front() == '/') return Folder;

@@ -11,6 +11,10 @@ constexpr int CSIDL_APPDATA = 26;
 // number this platform does not know.
 std::string GetSpecialFolder(int CSIDL);
 
+// The program's folder in the user's cache ($XDG_CACHE_HOME/ordwell, ~/.cache/ordwell by
+// default), without a trailing delimiter; the environment is read on every call.
+std::string GetCacheFolder();
+
 // Folder as the program stores it: a leading "~" or "~/" becomes the home folder and a relative
 // folder is taken from the current folder, so the stored value means the same wherever the
 // program starts. An absolute folder is returned unchanged; a trailing delimiter is kept.

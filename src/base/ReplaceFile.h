@@ -33,6 +33,9 @@ class TKCReplaceFile {
   // new target gets Source's mode; a replaced one keeps its own, less what Source lacks.
   // Raises std::runtime_error when Source cannot be examined.
   void SetModeFrom(const std::string& Source);
+  // For a file of the user alone (a cache of the database's texts): a new target gets 0600, a
+  // replaced one keeps its own mode less any permission for others.
+  void SetPrivate() { FSourceMode = 0600; }
 
   void Write(std::string_view Bytes);
   // Flushes and closes the temporary file, gives it its final mode and renames it over the

@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/separatormenuitem.h>
 #include <gtkmm/stylecontext.h>
@@ -10,6 +11,9 @@
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
 #include "browser/ResScheme.h"
+#include "data/records/IDataAccess.h"
+#include "data/search/Search.h"
+#include "data/sqlite/DataBase.h"
 #include "engine/SchemeRegistration.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FormDialog.h"
@@ -255,6 +259,16 @@ void TKwMainForm::FormShow() {
   FFillingFirstTree = false;
   SelectStartSoftware();
   RunDailyBackUpWhenIdle();
+  PrepareSearchWhenIdle();
+}
+
+void TKwMainForm::PrepareSearchWhenIdle() {
+  Glib::signal_idle().connect_once(
+      [] {
+        if (GlobalDataAccess && GlobalDataBase)
+          GlobalDataAccess->GetSearch()->Prepare(*GlobalDataBase);
+      },
+      Glib::PRIORITY_LOW);
 }
 
 bool TKwMainForm::IsSearchPage(const std::string& Url) {

@@ -113,6 +113,9 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   std::string CheckDataBaseFile();
   // The daily backup, once the first page is on its way; a failure is said once in the status
   // bar.
+  // Once the page is up, the search index is taken from the cache (or built) off this
+  // thread, so that neither the start nor the first search waits for it.
+  void PrepareSearchWhenIdle();
   void RunDailyBackUpWhenIdle();
   void actExitExecute();
   void actStartPageExecute();

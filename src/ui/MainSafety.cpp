@@ -71,6 +71,7 @@ void TKwMainForm::DataBaseReopened() {
   // of changes) belongs to another file now: it is dropped here.
   RefreshSoftwareTree();
   LoadStartPage();
+  PrepareSearchWhenIdle();
 }
 
 void TKwMainForm::RunDailyBackUpWhenIdle() {

@@ -15,6 +15,7 @@
 #include "ProgramFixture.h"
 #include "data/records/DataType.h"
 #include "data/records/ReportHtml.h"
+#include "support/ForeignWrite.h"
 
 namespace {
 
@@ -313,6 +314,36 @@ TEST_F(CommandLineProgramTest, SearchPrintsMatchingItemsAsTabSeparatedLines) {
   const TRunResult Missing = Run({"--search"});
   EXPECT_EQ(Missing.ExitCode, 2);
   EXPECT_EQ(Missing.Out, "");
+}
+
+// The index a search builds is kept in the user's cache and taken by the next run, not written
+// again while the file stays as it was; another program's write between two runs is found.
+TEST_F(CommandLineProgramTest, SearchKeepsItsIndexUntilAnotherProgramWrites) {
+  const fs::path Cache = Temp.Path() / "cache" / "ordwell";
+  const auto CacheFile = [&] {
+    std::vector<fs::path> Files;
+    for (const auto& Entry : fs::directory_iterator(Cache)) Files.push_back(Entry.path());
+    EXPECT_EQ(Files.size(), 1u);
+    struct stat Info {};
+    EXPECT_EQ(::stat(Files.at(0).c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 0777, 0600u);
+    return std::make_pair(Info.st_ino, Info.st_mtim.tv_nsec + Info.st_mtim.tv_sec * 1000000000);
+  };
+  EXPECT_EQ(Run({"--search", "zebra"}).ExitCode, 1);
+  const auto Kept = CacheFile();
+  EXPECT_EQ(Run({"--search", "open"}).Out,
+            "Alpha Editor\t1.0\t#1\tNeed\tWaiting\tOpen files faster\n");
+  EXPECT_EQ(CacheFile(), Kept) << "written again though the database did not change";
+  {
+    TForeignWriterProcess Writer(DataBaseFile.string(),
+                                 "UPDATE Items SET SortDescription='Zebra files' WHERE ID=1;");
+    Writer.Wait();
+  }
+  const TRunResult Found = Run({"--search", "zebra"});
+  EXPECT_EQ(Found.ExitCode, 0) << Found.Err;
+  EXPECT_EQ(Found.Out, "Alpha Editor\t1.0\t#1\tNeed\tWaiting\tZebra files\n");
+  EXPECT_NE(CacheFile(), Kept);
+  EXPECT_EQ(Run({"--search", "open"}).ExitCode, 1);
 }
 
 // A device, a pipe, a link to a device and the files SQLite keeps beside the database are

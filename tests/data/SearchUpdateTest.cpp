@@ -14,6 +14,7 @@
 #include "data/undo/UndoDataAccess.h"
 #include "data/undo/UndoHistory.h"
 #include "support/ForeignWrite.h"
+#include "support/SearchDescription.h"
 
 namespace {
 
@@ -59,31 +60,6 @@ const char* const Queries[] = {
     "isobars",
 };
 
-// Everything a result shows, in its order, with the names the pages print beside an item.
-std::string Describe(const TKTSearchResult& Result) {
-  const TKTSearchSnapshot& Data = *Result.Snapshot;
-  std::string Out;
-  for (const std::size_t Slot : Result.Softwares) {
-    const TKTSoftware& Row = Data.Softwares[Slot];
-    Out += "S" + std::to_string(Row.ID) + " " + Row.SoftwareName + "|" + Row.Notes + "\n";
-  }
-  for (const std::size_t Slot : Result.Versions) {
-    const TKTSearchVersion& Row = Data.Versions[Slot];
-    Out += "V" + std::to_string(Row.Version.ID) + " " + Row.Version.VersionString + "|" +
-           Row.Version.VersionName + "\n";
-  }
-  for (const std::size_t Slot : Result.Items) {
-    const TKTSearchItem& Row = Data.Items[Slot];
-    const TKTSoftware* Software = Data.FindSoftware(Row.SoftwareID);
-    const TKTSearchVersion* Version = Data.FindVersion(Row.VersionID);
-    Out += "I" + std::to_string(Row.Item.ID) + " " + (Software ? Software->SoftwareName : "?") +
-           "/" + (Version ? Version->Version.VersionString : "?") + " " + Row.Item.SortDescription +
-           "|" + Row.Item.Notes + " " + std::to_string(Row.Item.ItemType) +
-           std::to_string(Row.Item.Status) + "\n";
-  }
-  return Out;
-}
-
 class TSearchUpdateTest : public TDataBaseTest {
  protected:
   void SetUp() override {
@@ -96,8 +72,8 @@ class TSearchUpdateTest : public TDataBaseTest {
   void ExpectSameAsFresh(const std::string& Step) {
     TKCSearch Fresh;
     for (const char* Query : Queries) {
-      EXPECT_EQ(Describe(FKept.Find(*GlobalDataBase, Query)),
-                Describe(Fresh.Find(*GlobalDataBase, Query)))
+      EXPECT_EQ(DescribeSearchResult(FKept.Find(*GlobalDataBase, Query)),
+                DescribeSearchResult(Fresh.Find(*GlobalDataBase, Query)))
           << "after " << Step << ", query " << Query;
     }
   }
@@ -259,13 +235,13 @@ TEST_F(TSearchUpdateTest, AnySequenceOfChangesFindsWhatAFreshIndexFinds) {
 // A result keeps showing the rows it was found in while the index moves on.
 TEST_F(TSearchUpdateTest, AResultKeepsItsRowsWhenTheIndexChanges) {
   const TKTSearchResult Before = FKept.Find(*GlobalDataBase, "crash");
-  const std::string Shown = Describe(Before);
+  const std::string Shown = DescribeSearchResult(Before);
   ASSERT_EQ(FAccess.GetItems()->DeleteItem(5), 0);
   TKTItem Item;
   Item.SortDescription = "Another crash";
   ASSERT_EQ(FAccess.GetItems()->InsertItem(1, 1, Item), 0);
-  EXPECT_NE(Describe(FKept.Find(*GlobalDataBase, "crash")), Shown);
-  EXPECT_EQ(Describe(Before), Shown);
+  EXPECT_NE(DescribeSearchResult(FKept.Find(*GlobalDataBase, "crash")), Shown);
+  EXPECT_EQ(DescribeSearchResult(Before), Shown);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ class TPrivateHome : public ::testing::Environment {
   void SetUp() override {
     setenv("XDG_CONFIG_HOME", (FHome.Path() / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (FHome.Path() / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (FHome.Path() / "cache").c_str(), 1);
   }
 
  private:

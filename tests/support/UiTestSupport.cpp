@@ -117,6 +117,7 @@ void UiTest::SetUp() {
   fs::create_directories(Root);
   setenv("XDG_CONFIG_HOME", (Root / "config").c_str(), 1);
   setenv("XDG_DATA_HOME", (Root / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (Root / "cache").c_str(), 1);
   TKCRegistryKeyValue::RootKey = (Root / "config" / "ordwell" / "registry.ini").string();
   TKCRegistryKeyValue::KeyPath = "Software\\Kalvoro\\Ordwell\\KeyValue\\";
   FFolder = (Root / "store").string() + "/";

@@ -1,9 +1,12 @@
 #include "data/search/Search.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <numeric>
 #include <unordered_set>
 
+#include "data/search/SearchCache.h"
 #include "data/search/SearchRows.h"
 
 namespace {
@@ -287,16 +290,93 @@ TKCSearch::TGeneration TKCSearch::CurrentGeneration(TSQLiteDatabase& DataBase) {
   return Generation;
 }
 
-void TKCSearch::Build(TSQLiteDatabase& DataBase) {
-  FSnapshot.reset();
-  FChanges.reset();
-  FSnapshot = BuildSearchSnapshot(DataBase);
-  ++FBuilds;
+TKCSearch::~TKCSearch() {
+  if (FPreparing.valid()) FPreparing.wait();
+}
+
+void TKCSearch::Adopt(TSQLiteDatabase& DataBase, std::shared_ptr<TKTSearchSnapshot> Snapshot) {
+  FSnapshot = std::move(Snapshot);
   // Following more changed rows than a quarter of the rows costs about what a build does.
   FChanges = std::make_shared<TKCSearchChanges>(std::max<std::size_t>(
       1024,
       (FSnapshot->Softwares.size() + FSnapshot->Versions.size() + FSnapshot->Items.size()) / 4));
   DataBase.AddRowListener(FChanges);
+}
+
+void TKCSearch::Build(TSQLiteDatabase& DataBase) {
+  FSnapshot.reset();
+  FChanges.reset();
+  auto Snapshot = BuildSearchSnapshot(DataBase);
+  ++FBuilds;
+  FKept.reset();
+  Adopt(DataBase, std::move(Snapshot));
+}
+
+bool TKCSearch::LoadKept(TSQLiteDatabase& DataBase) {
+  // Rows this connection wrote but did not commit are not in the file's mark.
+  if (FSnapshot || DataBase.InTransaction()) return false;
+  const auto Mark = ReadSearchFileMark(DataBase.FileName());
+  if (!Mark) return false;
+  auto Snapshot = ReadSearchCache(DataBase.FileName(), *Mark);
+  if (!Snapshot) return false;
+  ++FLoads;
+  FKept = Mark;
+  Adopt(DataBase, std::move(Snapshot));
+  return true;
+}
+
+TKCSearch::TPrepared TKCSearch::PrepareSnapshot(const std::string& FileName) {
+  TPrepared Prepared;
+  const auto Before = ReadSearchFileMark(FileName);
+  if (Before) Prepared.Snapshot = ReadSearchCache(FileName, *Before);
+  if (Prepared.Snapshot) {
+    Prepared.Kept = Before;
+    return Prepared;
+  }
+  {
+    TSQLiteDatabase DataBase(FileName, TSQLiteOpenMode::ReadOnly);
+    Prepared.Snapshot = BuildSearchSnapshot(DataBase);
+    Prepared.Built = true;
+  }
+  // Kept only when nobody wrote while the rows were read: the mark then names what was read.
+  const auto After = ReadSearchFileMark(FileName);
+  if (!Before || !After || !(*Before == *After)) return Prepared;
+  try {
+    WriteSearchCache(FileName, *After, *Prepared.Snapshot);
+    Prepared.Kept = After;
+  } catch (const std::exception& Error) {
+    g_message("The search index was not kept: %s", Error.what());
+  }
+  return Prepared;
+}
+
+void TKCSearch::Prepare(TSQLiteDatabase& DataBase) {
+  if (FSnapshot || FPreparing.valid() || DataBase.FileName().empty()) return;
+  // Whatever this connection changes from now on is heard and read again once the result is
+  // taken; another program's write makes that search build anew (PRAGMA data_version).
+  FPreparedGeneration = CurrentGeneration(DataBase);
+  if (DataBase.InTransaction()) FPreparedGeneration = TGeneration();
+  FChanges = std::make_shared<TKCSearchChanges>(SIZE_MAX);
+  DataBase.AddRowListener(FChanges);
+  FPreparing = std::async(std::launch::async, &TKCSearch::PrepareSnapshot, DataBase.FileName());
+}
+
+void TKCSearch::TakePrepared() {
+  if (!FPreparing.valid()) return;
+  try {
+    TPrepared Prepared = FPreparing.get();
+    FSnapshot = std::move(Prepared.Snapshot);
+    FGeneration = FPreparedGeneration;
+    FKept = Prepared.Kept;
+    if (Prepared.Built)
+      ++FBuilds;
+    else
+      ++FLoads;
+  } catch (const std::exception& Error) {
+    // The search then reads the rows itself and meets the same failure there, if it lasts.
+    g_message("The search index could not be prepared: %s", Error.what());
+    FChanges.reset();
+  }
 }
 
 bool TKCSearch::Update(TSQLiteDatabase& DataBase, const TGeneration& Now) {
@@ -321,10 +401,11 @@ bool TKCSearch::Update(TSQLiteDatabase& DataBase, const TGeneration& Now) {
 }
 
 void TKCSearch::Refresh(TSQLiteDatabase& DataBase) {
+  TakePrepared();
   // Taken before reading: a write during the build makes the next search look again.
   const TGeneration Now = CurrentGeneration(DataBase);
   if (FSnapshot && Now == FGeneration) return;
-  if (!Update(DataBase, Now)) Build(DataBase);
+  if (!Update(DataBase, Now) && !LoadKept(DataBase)) Build(DataBase);
   FGeneration = Now;
   // Rows read inside a transaction may yet be rolled back, and a rollback is neither heard
   // nor counted: the next search reads everything.
@@ -334,4 +415,28 @@ void TKCSearch::Refresh(TSQLiteDatabase& DataBase) {
 TKTSearchResult TKCSearch::Find(TSQLiteDatabase& DataBase, std::string_view Query) {
   Refresh(DataBase);
   return FindInSnapshot(FSnapshot, ParseSearchQuery(Query));
+}
+
+bool TKCSearch::Keep(TSQLiteDatabase& DataBase) {
+  TakePrepared();
+  if (!FSnapshot || DataBase.InTransaction()) return false;
+  // The file's mark before and after bringing the index up to date: equal, nobody wrote
+  // meanwhile and the index is the file's rows at that mark.
+  const auto Before = ReadSearchFileMark(DataBase.FileName());
+  if (!Before) return false;
+  const TGeneration Now = CurrentGeneration(DataBase);
+  if (!(Now == FGeneration)) {
+    if (!Update(DataBase, Now)) return false;
+    FGeneration = Now;
+  }
+  const auto After = ReadSearchFileMark(DataBase.FileName());
+  if (!After || !(*Before == *After) || FKept == After) return false;
+  try {
+    WriteSearchCache(DataBase.FileName(), *After, *FSnapshot);
+  } catch (const std::exception& Error) {
+    g_message("The search index was not kept: %s", Error.what());
+    return false;
+  }
+  FKept = After;
+  return true;
 }

@@ -295,3 +295,7 @@ void TSQLiteTransaction::Commit() {
   FDB.ExecSQL("COMMIT");
   FOpen = false;
 }
+
+bool TSQLiteDatabase::InTransaction() const {
+  return sqlite3_get_autocommit(FDB) == 0;
+}

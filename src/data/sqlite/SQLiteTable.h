@@ -125,6 +125,9 @@ class TSQLiteDatabase {
   // Listens until the listener is gone or the connection closes.
   void AddRowListener(std::weak_ptr<ISQLiteRowListener> Listener);
 
+  // Whether a transaction is open (BEGIN without its COMMIT or ROLLBACK yet).
+  bool InTransaction() const;
+
   sqlite3* Handle() const { return FDB; }
   const std::string& FileName() const { return FFileName; }
 

@@ -1,0 +1,460 @@
+#include "data/search/SearchCache.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+#include "base/FileHandle.h"
+#include "base/PathUtility.h"
+#include "base/ReplaceFile.h"
+#include "data/search/SearchRows.h"
+
+namespace {
+
+// The format's name and number: raised whenever the layout or the meaning of a word changes
+// (the folding of texts, the signs a word keeps), so an older file is never read as this one.
+constexpr std::string_view Magic = "ORDWSIX1";
+constexpr std::uint32_t FormatVersion = 2;
+constexpr std::uint32_t ByteOrder = 0x01020304;
+constexpr std::string_view EndMagic = "ORDWSEND";
+constexpr std::size_t TrailerSize = 8 + 8 + EndMagic.size();
+
+// A checksum of four lanes over 32-byte blocks, fed in pieces of any size: fast enough to run
+// over a file of a hundred megabytes in a few milliseconds, and any damage changes it.
+class TChecksum {
+ public:
+  void Add(std::string_view Bytes) {
+    FLength += Bytes.size();
+    if (FHeld > 0) {
+      const std::size_t Take = std::min(Bytes.size(), sizeof(FBlock) - FHeld);
+      std::memcpy(FBlock + FHeld, Bytes.data(), Take);
+      FHeld += Take;
+      Bytes.remove_prefix(Take);
+      if (FHeld < sizeof(FBlock)) return;
+      Mix(FBlock);
+      FHeld = 0;
+    }
+    while (Bytes.size() >= sizeof(FBlock)) {
+      Mix(Bytes.data());
+      Bytes.remove_prefix(sizeof(FBlock));
+    }
+    std::memcpy(FBlock, Bytes.data(), Bytes.size());
+    FHeld = Bytes.size();
+  }
+  std::uint64_t Finish() const {
+    std::uint64_t Lanes[4];
+    std::memcpy(Lanes, FLanes, sizeof(Lanes));
+    char Tail[sizeof(FBlock)] = {};
+    std::memcpy(Tail, FBlock, FHeld);
+    MixInto(Lanes, Tail);
+    std::uint64_t Sum = FLength * Prime;
+    for (const std::uint64_t Lane : Lanes) Sum = (Sum ^ Lane ^ (Lane >> 29)) * Prime;
+    return Sum ^ (Sum >> 32);
+  }
+
+ private:
+  static constexpr std::uint64_t Prime = 0x9E3779B185EBCA87ull;
+  static void MixInto(std::uint64_t (&Lanes)[4], const char* Block) {
+    for (int Lane = 0; Lane < 4; ++Lane) {
+      std::uint64_t Word = 0;
+      std::memcpy(&Word, Block + 8 * Lane, 8);
+      // Each step a bijection of the lane: a change to any one word always shows.
+      Lanes[Lane] = (Lanes[Lane] ^ Word) * Prime;
+    }
+  }
+  void Mix(const char* Block) { MixInto(FLanes, Block); }
+
+  std::uint64_t FLanes[4] = {1, 2, 3, 4};
+  char FBlock[32] = {};
+  std::size_t FHeld = 0;
+  std::uint64_t FLength = 0;
+};
+
+// Writes the file in pieces of about a megabyte, summing them as they go.
+class TCacheWriter {
+ public:
+  explicit TCacheWriter(TKCReplaceFile& File) : FFile(File) { FBuffer.reserve(Piece + 4096); }
+
+  template <typename T>
+  void Value(T Number) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Bytes(std::string_view(reinterpret_cast<const char*>(&Number), sizeof(Number)));
+  }
+  void Text(std::string_view Text) {
+    Value(static_cast<std::uint32_t>(Text.size()));
+    Bytes(Text);
+  }
+  // Each list starts at a multiple of its numbers' size, so that a reader takes it in place.
+  template <typename T>
+  void Numbers(const std::vector<T>& Numbers) {
+    Value(static_cast<std::uint64_t>(Numbers.size()));
+    static constexpr char Zeros[sizeof(T)] = {};
+    Bytes(std::string_view(Zeros, (sizeof(T) - Offset() % sizeof(T)) % sizeof(T)));
+    Bytes(std::string_view(reinterpret_cast<const char*>(Numbers.data()),
+                           Numbers.size() * sizeof(T)));
+  }
+  void Bytes(std::string_view Bytes) {
+    if (Bytes.size() >= Piece) {
+      Flush();
+      Put(Bytes);
+      return;
+    }
+    FBuffer.append(Bytes);
+    if (FBuffer.size() >= Piece) Flush();
+  }
+  std::uint64_t Offset() const { return FLength + FBuffer.size(); }
+  void Finish() {
+    Flush();
+    std::string Trailer;
+    const std::uint64_t Length = FLength;
+    const std::uint64_t Sum = FSum.Finish();
+    Trailer.append(reinterpret_cast<const char*>(&Length), 8);
+    Trailer.append(reinterpret_cast<const char*>(&Sum), 8);
+    Trailer.append(EndMagic);
+    FFile.Write(Trailer);
+  }
+
+ private:
+  static constexpr std::size_t Piece = 1 << 20;
+  void Put(std::string_view Bytes) {
+    FSum.Add(Bytes);
+    FLength += Bytes.size();
+    FFile.Write(Bytes);
+  }
+  void Flush() {
+    Put(FBuffer);
+    FBuffer.clear();
+  }
+
+  TKCReplaceFile& FFile;
+  std::string FBuffer;
+  TChecksum FSum;
+  std::uint64_t FLength = 0;
+};
+
+class EBadCache : public std::runtime_error {
+ public:
+  EBadCache() : std::runtime_error("damaged search cache") {}
+};
+
+// Reads what TCacheWriter wrote; anything out of bounds raises EBadCache.
+class TCacheReader {
+ public:
+  // Bytes begins at a multiple of 8 in memory (a mapped file).
+  explicit TCacheReader(std::string_view Bytes) : FRest(Bytes), FStart(Bytes.data()) {}
+
+  template <typename T>
+  T Value() {
+    T Number;
+    std::memcpy(&Number, Take(sizeof(T)).data(), sizeof(T));
+    return Number;
+  }
+  std::string Text() { return std::string(Take(Value<std::uint32_t>())); }
+  // Copied straight from the aligned bytes, without first filling the list with zeros.
+  template <typename T>
+  void Numbers(std::vector<T>& Numbers) {
+    const auto Count = Value<std::uint64_t>();
+    Take((sizeof(T) - static_cast<std::size_t>(FRest.data() - FStart) % sizeof(T)) % sizeof(T));
+    if (Count > FRest.size() / sizeof(T)) throw EBadCache();
+    const auto* First = reinterpret_cast<const T*>(Take(Count * sizeof(T)).data());
+    Numbers.assign(First, First + Count);
+  }
+  // A count of things each at least MinBytes long.
+  std::size_t Count(std::size_t MinBytes) {
+    const auto Count = Value<std::uint64_t>();
+    if (Count > FRest.size() / MinBytes) throw EBadCache();
+    return Count;
+  }
+  std::string_view Take(std::size_t Size) {
+    if (Size > FRest.size()) throw EBadCache();
+    const std::string_view Part = FRest.substr(0, Size);
+    FRest.remove_prefix(Size);
+    return Part;
+  }
+  bool AtEnd() const { return FRest.empty(); }
+
+ private:
+  std::string_view FRest;
+  const char* FStart;
+};
+
+void Require(bool Holds) {
+  if (!Holds) throw EBadCache();
+}
+
+void WriteFile(TCacheWriter& Out, const TKTSearchFileMark::TFile& File) {
+  Out.Value<std::uint8_t>(File.Exists);
+  Out.Value(File.Device);
+  Out.Value(File.Inode);
+  Out.Value(File.Size);
+  Out.Value(File.ModifiedNs);
+  Out.Value(File.ChangedNs);
+  Out.Bytes(
+      std::string_view(reinterpret_cast<const char*>(File.Header.data()), File.Header.size()));
+}
+
+TKTSearchFileMark::TFile ReadFile(TCacheReader& In) {
+  TKTSearchFileMark::TFile File;
+  File.Exists = In.Value<std::uint8_t>() != 0;
+  File.Device = In.Value<std::uint64_t>();
+  File.Inode = In.Value<std::uint64_t>();
+  File.Size = In.Value<std::uint64_t>();
+  File.ModifiedNs = In.Value<std::int64_t>();
+  File.ChangedNs = In.Value<std::int64_t>();
+  std::memcpy(File.Header.data(), In.Take(File.Header.size()).data(), File.Header.size());
+  return File;
+}
+
+void WriteSlots(TCacheWriter& Out, const TKTSearchSlots& Slots) {
+  Out.Numbers(Slots.Order);
+  Out.Numbers(Slots.Documents);
+}
+
+// ByID holds exactly the live slots, those in Order.
+template <typename TRow>
+void ReadSlots(TCacheReader& In, const std::vector<TRow>& Rows, std::size_t Documents,
+               TKTSearchSlots& Slots) {
+  In.Numbers(Slots.Order);
+  In.Numbers(Slots.Documents);
+  Require(Slots.Documents.size() == Rows.size() && Slots.Order.size() <= Rows.size());
+  for (const std::uint32_t Document : Slots.Documents) Require(Document < Documents);
+  Slots.ByID.reserve(Slots.Order.size());
+  for (std::size_t At = 0; At < Slots.Order.size(); ++At) {
+    const std::uint32_t Slot = Slots.Order[At];
+    Require(Slot < Rows.size());
+    Require(Slots.ByID.emplace(SearchRowID(Rows[Slot]), Slot).second);
+    if (At > 0) Require(SearchRowKey(Rows[Slots.Order[At - 1]]) < SearchRowKey(Rows[Slot]));
+  }
+}
+
+void WriteSnapshot(TCacheWriter& Out, const TKTSearchSnapshot& Data) {
+  Out.Value(static_cast<std::uint64_t>(Data.Softwares.size()));
+  for (const TKTSoftware& Row : Data.Softwares) {
+    Out.Value(Row.ID);
+    Out.Value(static_cast<std::uint8_t>(Row.Status));
+    Out.Text(Row.SoftwareName);
+    Out.Text(Row.Notes);
+  }
+  Out.Value(static_cast<std::uint64_t>(Data.Versions.size()));
+  for (const TKTSearchVersion& Row : Data.Versions) {
+    Out.Value(Row.Version.ID);
+    Out.Value(Row.SoftwareID);
+    Out.Value(static_cast<std::uint8_t>(Row.Version.Status));
+    Out.Text(Row.Version.VersionString);
+    Out.Text(Row.Version.VersionName);
+  }
+  Out.Value(static_cast<std::uint64_t>(Data.Items.size()));
+  for (const TKTSearchItem& Row : Data.Items) {
+    Out.Value(Row.Item.ID);
+    Out.Value(Row.SoftwareID);
+    Out.Value(Row.VersionID);
+    Out.Value(static_cast<std::uint8_t>(Row.Item.ItemType));
+    Out.Value(static_cast<std::uint8_t>(Row.Item.Status));
+    Out.Text(Row.Item.SortDescription);
+    Out.Text(Row.Item.Notes);
+  }
+  Out.Value(static_cast<std::uint64_t>(Data.Words.size()));
+  for (const std::string& Word : Data.Words) Out.Text(Word);
+  Out.Numbers(Data.WordOrder);
+  Out.Value(static_cast<std::uint64_t>(Data.Postings.size()));
+  for (const auto& Documents : Data.Postings) Out.Numbers(Documents);
+  Out.Numbers(Data.DocumentWords);
+  Out.Numbers(Data.DocumentStart);
+  Out.Numbers(Data.DocumentEnd);
+  Out.Value(static_cast<std::uint64_t>(Data.Replaced));
+  WriteSlots(Out, Data.SoftwareSlots);
+  WriteSlots(Out, Data.VersionSlots);
+  WriteSlots(Out, Data.ItemSlots);
+}
+
+TKTStatus Status(std::uint8_t Value) {
+  Require(Value <= stFinished);
+  return static_cast<TKTStatus>(Value);
+}
+
+// Every number that points somewhere is checked, so that no search can read out of bounds.
+std::shared_ptr<TKTSearchSnapshot> ReadSnapshot(TCacheReader& In) {
+  auto Data = std::make_shared<TKTSearchSnapshot>();
+  Data->Softwares.resize(In.Count(4 + 1 + 4 + 4));
+  for (TKTSoftware& Row : Data->Softwares) {
+    Row.ID = In.Value<std::int32_t>();
+    Row.Status = Status(In.Value<std::uint8_t>());
+    Row.SoftwareName = In.Text();
+    Row.Notes = In.Text();
+  }
+  Data->Versions.resize(In.Count(4 + 4 + 1 + 4 + 4));
+  for (TKTSearchVersion& Row : Data->Versions) {
+    Row.Version.ID = In.Value<std::int32_t>();
+    Row.SoftwareID = In.Value<std::int32_t>();
+    Row.Version.Status = Status(In.Value<std::uint8_t>());
+    Row.Version.VersionString = In.Text();
+    Row.Version.VersionName = In.Text();
+  }
+  Data->Items.resize(In.Count(4 + 4 + 4 + 1 + 1 + 4 + 4));
+  for (TKTSearchItem& Row : Data->Items) {
+    Row.Item.ID = In.Value<std::int32_t>();
+    Row.SoftwareID = In.Value<std::int32_t>();
+    Row.VersionID = In.Value<std::int32_t>();
+    const auto Type = In.Value<std::uint8_t>();
+    Require(Type <= itFixed);
+    Row.Item.ItemType = static_cast<TKTItemType>(Type);
+    Row.Item.Status = Status(In.Value<std::uint8_t>());
+    Row.Item.SortDescription = In.Text();
+    Row.Item.Notes = In.Text();
+  }
+  Data->Words.resize(In.Count(4));
+  for (std::string& Word : Data->Words) Word = In.Text();
+  In.Numbers(Data->WordOrder);
+  const std::size_t WordCount = Data->Words.size();
+  Require(Data->WordOrder.size() == WordCount);
+  // WordOrder is the words in text order, each once.
+  Data->WordRank.assign(WordCount, UINT32_MAX);
+  for (std::uint32_t Rank = 0; Rank < WordCount; ++Rank) {
+    const std::uint32_t Word = Data->WordOrder[Rank];
+    Require(Word < WordCount && Data->WordRank[Word] == UINT32_MAX);
+    Data->WordRank[Word] = Rank;
+    if (Rank > 0) Require(Data->Words[Data->WordOrder[Rank - 1]] < Data->Words[Word]);
+  }
+  Data->Postings.resize(In.Count(8));
+  Require(Data->Postings.size() == WordCount);
+  for (auto& Documents : Data->Postings) In.Numbers(Documents);
+  In.Numbers(Data->DocumentWords);
+  In.Numbers(Data->DocumentStart);
+  In.Numbers(Data->DocumentEnd);
+  const std::size_t Documents = Data->DocumentStart.size();
+  Require(Data->DocumentEnd.size() == Documents && Documents < UINT32_MAX);
+  for (std::size_t Document = 0; Document < Documents; ++Document) {
+    Require(Data->DocumentStart[Document] <= Data->DocumentEnd[Document] &&
+            Data->DocumentEnd[Document] <= Data->DocumentWords.size());
+  }
+  for (const std::uint32_t Word : Data->DocumentWords)
+    Require(Word < WordCount || Word == TKTSearchSnapshot::TextBreak);
+  for (const auto& List : Data->Postings) {
+    for (std::size_t At = 0; At < List.size(); ++At)
+      Require(List[At] < Documents && (At == 0 || List[At - 1] < List[At]));
+  }
+  Data->Replaced = In.Value<std::uint64_t>();
+  Require(Data->Replaced <= Documents);
+  ReadSlots(In, Data->Softwares, Documents, Data->SoftwareSlots);
+  ReadSlots(In, Data->Versions, Documents, Data->VersionSlots);
+  ReadSlots(In, Data->Items, Documents, Data->ItemSlots);
+  return Data;
+}
+
+// A read-only view of a whole file, unmapped at its end.
+class TMappedFile {
+ public:
+  explicit TMappedFile(const std::string& FileName) {
+    const TKTFd Handle(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat Info {};
+    if (Handle.Fd < 0 || ::fstat(Handle.Fd, &Info) != 0 || !S_ISREG(Info.st_mode) ||
+        Info.st_size <= 0)
+      return;
+    void* Address = ::mmap(nullptr, static_cast<std::size_t>(Info.st_size), PROT_READ,
+                           MAP_PRIVATE | MAP_POPULATE, Handle.Fd, 0);
+    if (Address == MAP_FAILED) return;
+    FAddress = Address;
+    FSize = static_cast<std::size_t>(Info.st_size);
+  }
+  ~TMappedFile() {
+    if (FAddress != nullptr) ::munmap(FAddress, FSize);
+  }
+  TMappedFile(const TMappedFile&) = delete;
+  TMappedFile& operator=(const TMappedFile&) = delete;
+  std::string_view Bytes() const { return {static_cast<const char*>(FAddress), FSize}; }
+
+ private:
+  void* FAddress = nullptr;
+  std::size_t FSize = 0;
+};
+
+// FNV-1a: the file name of a path, the same in every build.
+std::uint64_t PathHash(std::string_view Path) {
+  std::uint64_t Hash = 0xcbf29ce484222325ull;
+  for (const char Char : Path) {
+    Hash ^= static_cast<unsigned char>(Char);
+    Hash *= 0x100000001b3ull;
+  }
+  return Hash;
+}
+
+std::string AbsolutePath(const std::string& DataBaseFile) {
+  if (DataBaseFile.empty() || DataBaseFile == ":memory:") return "";
+  std::error_code Error;
+  const std::filesystem::path Path = std::filesystem::absolute(DataBaseFile, Error);
+  return Error ? "" : Path.lexically_normal().string();
+}
+
+}  // namespace
+
+std::string SearchCacheFileName(const std::string& DataBaseFile) {
+  const std::string Path = AbsolutePath(DataBaseFile);
+  if (Path.empty()) return "";
+  char Name[40];
+  std::snprintf(Name, sizeof(Name), "/search-%016llx.index",
+                static_cast<unsigned long long>(PathHash(Path)));
+  return GetCacheFolder() + Name;
+}
+
+void WriteSearchCache(const std::string& DataBaseFile, const TKTSearchFileMark& Mark,
+                      const TKTSearchSnapshot& Snapshot) {
+  const std::string FileName = SearchCacheFileName(DataBaseFile);
+  if (FileName.empty()) return;
+  const std::string Folder = GetCacheFolder();
+  if (const int Error = CreatePrivateFolder(Folder); Error != 0)
+    throw std::runtime_error("The cache folder \"" + Folder + "\" cannot be made");
+  RemoveStaleTemporaries(Folder);
+  TKCReplaceFile File(FileName, "The search cache");
+  File.SetPrivate();
+  TCacheWriter Out(File);
+  Out.Bytes(Magic);
+  Out.Value(FormatVersion);
+  Out.Value(ByteOrder);
+  Out.Text(AbsolutePath(DataBaseFile));
+  WriteFile(Out, Mark.DataBase);
+  WriteFile(Out, Mark.Wal);
+  WriteSnapshot(Out, Snapshot);
+  Out.Finish();
+  File.Commit();
+}
+
+std::shared_ptr<TKTSearchSnapshot> ReadSearchCache(const std::string& DataBaseFile,
+                                                   const TKTSearchFileMark& Mark) {
+  const std::string FileName = SearchCacheFileName(DataBaseFile);
+  if (FileName.empty()) return nullptr;
+  const TMappedFile File(FileName);
+  const std::string_view Bytes = File.Bytes();
+  if (Bytes.size() < Magic.size() + TrailerSize || !Bytes.starts_with(Magic) ||
+      !Bytes.ends_with(EndMagic))
+    return nullptr;
+  try {
+    const std::size_t Length = Bytes.size() - TrailerSize;
+    TCacheReader Trailer(Bytes.substr(Length));
+    if (Trailer.Value<std::uint64_t>() != Length) return nullptr;
+    const auto Sum = Trailer.Value<std::uint64_t>();
+    TCacheReader In(Bytes.substr(0, Length));
+    In.Take(Magic.size());
+    if (In.Value<std::uint32_t>() != FormatVersion || In.Value<std::uint32_t>() != ByteOrder ||
+        In.Text() != AbsolutePath(DataBaseFile))
+      return nullptr;
+    TKTSearchFileMark Kept;
+    Kept.DataBase = ReadFile(In);
+    Kept.Wal = ReadFile(In);
+    // The mark first: a stale file is not worth summing.
+    if (!(Kept == Mark)) return nullptr;
+    TChecksum Check;
+    Check.Add(Bytes.substr(0, Length));
+    if (Check.Finish() != Sum) return nullptr;
+    auto Snapshot = ReadSnapshot(In);
+    if (!In.AtEnd()) return nullptr;
+    return Snapshot;
+  } catch (const EBadCache&) {
+    return nullptr;
+  }
+}
