@@ -6,6 +6,7 @@
 #     "#include", "# include", quotes and angle brackets.
 #  2. A library that links no GTK or WebKit, directly or through others, includes neither.
 #  3. A library links only the libraries and packages whose headers its files include.
+#  4. No file outside src/data/sqlite names a sqlite3_ function or type.
 # Prints each breach; exits 1 when there is one.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -165,6 +166,11 @@ done
 while IFS= read -r file; do
   [ -n "${checked[$file]+set}" ] || breach "$file belongs to no library or program of the build"
 done < <(find src -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
+
+# 4. SQLite is called only in data/sqlite: the other rooms talk to the database through data/db.
+while IFS= read -r hit; do
+  breach "$hit: only data/sqlite calls SQLite"
+done < <(grep -rn -E '\bsqlite3_[a-z_]+' src --include='*.h' --include='*.cpp' | grep -v '^src/data/sqlite/' || true)
 
 if [ "$breaches" -gt 0 ]; then
   echo "check-layers: $breaches breach(es) of the layering (see DEVELOPERS.md)"

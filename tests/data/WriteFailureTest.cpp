@@ -1,6 +1,7 @@
 // Writes that fail (read-only file, missing table) must not look saved: the version and item
 // writes return non-zero and keep SQLite's message; the software writes raise it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

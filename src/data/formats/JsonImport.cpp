@@ -1,7 +1,6 @@
 #include "data/formats/JsonImport.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +15,11 @@
 #include <variant>
 
 #include "base/FileHandle.h"
+#include "data/db/Connection.h"
+#include "data/db/Transaction.h"
 #include "data/formats/JsonFormat.h"
 #include "data/formats/JsonReader.h"
 #include "data/sqlite/DataBase.h"
-#include "data/sqlite/SQLiteTable.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ std::int64_t CellInt(const TKTRow& Row, std::size_t Index) {
 // Adds rows to the database, one prepared statement per table.
 class TKTRowWriter {
  public:
-  explicit TKTRowWriter(sqlite3* DB) : FDB(DB) {}
+  explicit TKTRowWriter(IKDbConnection& DataBase) : FDataBase(DataBase) {}
 
   // Inserts Row into Table with every column but its ID; links take the new IDs in Links, in
   // column order. Returns the new row's ID.
@@ -186,69 +186,56 @@ class TKTRowWriter {
   std::int64_t Insert(const char* Table, const TKTRow& Row,
                       const std::array<TKTJsonColumn, N>& Columns,
                       const std::vector<std::int64_t>& Links) {
-    TKTInsert& Insert = FInserts[Table];
+    std::unique_ptr<IKDbStatement>& Statement = FInserts[Table];
     try {
-      if (!Insert.Statement) Prepare(Insert, Table, Columns);
-      sqlite3_stmt* Statement = Insert.Statement.get();
+      if (!Statement) Statement = Prepare(Table, Columns);
       std::size_t Link = 0;
-      int Param = 0;
       for (std::size_t C = 0; C < N; ++C) {
         const TKTJsonColumn& Column = Columns[C];
         if (Column.Kind == TKTJsonKind::jkID) continue;
+        const std::string Name = ParameterName(Column);
         const TKTCell& Cell = Row.Cells[C];
-        int Bound = SQLITE_OK;
-        ++Param;
-        if (Column.Kind == TKTJsonKind::jkLink) {
-          Bound = sqlite3_bind_int64(Statement, Param, Links.at(Link++));
-        } else if (const auto* Int = std::get_if<std::int64_t>(&Cell)) {
-          Bound = sqlite3_bind_int64(Statement, Param, *Int);
-        } else if (const auto* Real = std::get_if<double>(&Cell)) {
-          Bound = sqlite3_bind_double(Statement, Param, *Real);
-        } else {
-          // Row outlives the step: the text is bound without a copy.
-          const std::string& Text = std::get<std::string>(Cell);
-          Bound = sqlite3_bind_text64(Statement, Param, Text.data(), Text.size(), SQLITE_STATIC,
-                                      SQLITE_UTF8);
-        }
-        if (Bound != SQLITE_OK) RaiseSQLiteError(FDB, "Error executing SQL", Insert.SQL);
+        if (Column.Kind == TKTJsonKind::jkLink)
+          Statement->BindInt(Name, Links.at(Link++));
+        else if (const auto* Int = std::get_if<std::int64_t>(&Cell))
+          Statement->BindInt(Name, *Int);
+        else if (const auto* Real = std::get_if<double>(&Cell))
+          Statement->BindFloat(Name, *Real);
+        else
+          Statement->BindText(Name, std::get<std::string>(Cell));
       }
-      if (sqlite3_step(Statement) != SQLITE_DONE)
-        RaiseSQLiteError(FDB, "Error executing SQL statement", Insert.SQL);
-      sqlite3_reset(Statement);
-      sqlite3_clear_bindings(Statement);
-    } catch (const ESQLiteException& Error) {
+      Statement->Execute();
+      Statement->Reset();
+    } catch (const EKDbException& Error) {
       throw EKImportError(Row.Entry + " could not be added: " + Error.what());
     }
-    const std::int64_t ID = sqlite3_last_insert_rowid(FDB);
+    const std::int64_t ID = FDataBase.LastInsertID();
     if (ID > std::numeric_limits<std::int32_t>::max())
       throw EKImportError(Row.Entry + " could not be added: the database has run out of IDs");
     return ID;
   }
 
  private:
-  struct TKTInsert {
-    std::string SQL;
-    TSQLiteStatementPtr Statement;
-  };
+  static std::string ParameterName(const TKTJsonColumn& Column) {
+    return ":" + std::string(Column.Name);
+  }
 
-  // The statement names each column but the ID; its parameters follow them in order.
+  // The statement names each column but the ID, each column's value the parameter of its name.
   template <std::size_t N>
-  void Prepare(TKTInsert& Insert, const char* Table, const std::array<TKTJsonColumn, N>& Columns) {
+  std::unique_ptr<IKDbStatement> Prepare(const char* Table,
+                                         const std::array<TKTJsonColumn, N>& Columns) {
     std::string Names, Values;
     for (const TKTJsonColumn& Column : Columns) {
       if (Column.Kind == TKTJsonKind::jkID) continue;
       Names += (Names.empty() ? "" : ",") + std::string(Column.Name);
-      Values += (Values.empty() ? ":" : ",:") + std::string(Column.Name);
+      Values += (Values.empty() ? "" : ",") + ParameterName(Column);
     }
-    Insert.SQL = std::string("INSERT INTO ") + Table + "(" + Names + ") VALUES(" + Values + ");";
-    sqlite3_stmt* Raw = nullptr;
-    const int Prepared = sqlite3_prepare_v2(FDB, Insert.SQL.c_str(), -1, &Raw, nullptr);
-    Insert.Statement.reset(Raw);
-    if (Prepared != SQLITE_OK) RaiseSQLiteError(FDB, "Error executing SQL", Insert.SQL);
+    return FDataBase.PrepareStatement(std::string("INSERT INTO ") + Table + "(" + Names +
+                                      ") VALUES(" + Values + ");");
   }
 
-  sqlite3* FDB;
-  std::map<std::string, TKTInsert> FInserts;
+  IKDbConnection& FDataBase;
+  std::map<std::string, std::unique_ptr<IKDbStatement>> FInserts;
 };
 
 // Walks the document, checking every entry; with a Writer each row is added as soon as it
@@ -364,22 +351,22 @@ TKCJsonImport::TKCJsonImport(std::string Text) : FText(std::move(Text)) {
 
 TKTImportResult TKCJsonImport::Add() const {
   if (!GlobalDataBase) throw EKImportError("No database is open");
-  TSQLiteDatabase& DB = *GlobalDataBase;
-  std::unique_ptr<TSQLiteTransaction> Transaction;
+  IKDbConnection& DB = *GlobalDataBase;
+  std::unique_ptr<TKDbTransaction> Transaction;
   try {
-    Transaction = std::make_unique<TSQLiteTransaction>(DB);
-  } catch (const ESQLiteException& Error) {
+    Transaction = std::make_unique<TKDbTransaction>(DB);
+  } catch (const EKDbException& Error) {
     throw EKImportError(std::string("The import could not start: ") + Error.what());
   }
   TKTImportResult Result;
   {
     // Its statements end before the transaction does.
-    TKTRowWriter Writer(DB.Handle());
+    TKTRowWriter Writer(DB);
     Result = WalkDocument(FText, &Writer);
   }
   try {
     Transaction->Commit();
-  } catch (const ESQLiteException& Error) {
+  } catch (const EKDbException& Error) {
     throw EKImportError(std::string("The import could not be saved: ") + Error.what());
   }
   return Result;

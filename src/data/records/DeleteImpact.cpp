@@ -10,12 +10,13 @@ std::string DeleteImpactText(std::int32_t Versions, std::int32_t Items) {
 
 std::string SoftwareDeleteImpactText(std::int32_t SoftwareID) {
   TSQLiteDatabase& DataBase = RepositoryDataBase();
-  const std::int64_t Versions = std::stoll(DataBase.GetTableString(
-      FormatStatement("SELECT COUNT(*) FROM Versions WHERE SoftwareID=%d", {SoftwareID})));
+  DataBase.AddParamInt(":S", SoftwareID);
+  const std::int64_t Versions =
+      std::stoll(DataBase.GetTableString("SELECT COUNT(*) FROM Versions WHERE SoftwareID=:S"));
   // Items whose version is gone are listed nowhere: they are not counted.
-  const std::int64_t Items = std::stoll(DataBase.GetTableString(
-      FormatStatement("SELECT COUNT(*) FROM Items WHERE SoftwareID=%d AND VersionID IN "
-                      "(SELECT ID FROM Versions WHERE SoftwareID=%d)",
-                      {SoftwareID, SoftwareID})));
+  DataBase.AddParamInt(":S", SoftwareID);
+  const std::int64_t Items = std::stoll(
+      DataBase.GetTableString("SELECT COUNT(*) FROM Items WHERE SoftwareID=:S AND VersionID IN "
+                              "(SELECT ID FROM Versions WHERE SoftwareID=:S)"));
   return DeleteImpactText(ToInt32(Versions), ToInt32(Items));
 }

@@ -1,18 +1,18 @@
 #include "data/records/Progress.h"
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <memory>
 
+#include "data/db/Connection.h"
 #include "data/records/Repository.h"
 
 std::map<std::int32_t, TKTVersionCounts> GetVersionCounts(std::int32_t SoftwareID) {
   std::map<std::int32_t, TKTVersionCounts> Counts;
-  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(FormatStatement(
+  TSQLiteDatabase& DataBase = RepositoryDataBase();
+  DataBase.AddParamInt(":S", SoftwareID);
+  std::unique_ptr<TSQLiteTable> Table = DataBase.GetTable(
       "SELECT VersionID, SUM(ItemType=0), SUM(ItemType=1), SUM(ItemType=2), SUM(Status=2), "
-      "COUNT(*) FROM Items WHERE SoftwareID=%d GROUP BY VersionID",
-      {SoftwareID}));
+      "COUNT(*) FROM Items WHERE SoftwareID=:S GROUP BY VersionID");
   for (; !Table->Eof(); Table->Next()) {
     TKTVersionCounts& Version = Counts[ToInt32(Table->FieldAsInteger(0))];
     Version.Needs = ToInt32(Table->FieldAsInteger(1));
@@ -37,10 +37,12 @@ std::map<std::int32_t, std::int32_t> GetOpenItemCounts() {
 
 TKTItemCounts GetItemCounts(std::int32_t SoftwareID, std::int32_t VersionID) {
   TKTItemCounts Counts{};
-  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(FormatStatement(
-      "SELECT ItemType, Status, COUNT(*) FROM Items WHERE SoftwareID=%d and VersionID=%d "
-      "GROUP BY ItemType, Status",
-      {SoftwareID, VersionID}));
+  TSQLiteDatabase& DataBase = RepositoryDataBase();
+  DataBase.AddParamInt(":S", SoftwareID);
+  DataBase.AddParamInt(":V", VersionID);
+  std::unique_ptr<TSQLiteTable> Table = DataBase.GetTable(
+      "SELECT ItemType, Status, COUNT(*) FROM Items WHERE SoftwareID=:S and VersionID=:V "
+      "GROUP BY ItemType, Status");
   // 1 and 1.0 are one group.
   for (; !Table->Eof(); Table->Next())
     CountItem(CountedOrdinal(*Table, 0), CountedOrdinal(*Table, 1), Counts,
@@ -50,9 +52,9 @@ TKTItemCounts GetItemCounts(std::int32_t SoftwareID, std::int32_t VersionID) {
 
 std::optional<std::int64_t> CountedOrdinal(const TSQLiteTable& Table, int Column) {
   switch (Table.FieldType(Column)) {
-    case SQLITE_INTEGER:
+    case TKDbType::dtInteger:
       return Table.FieldAsInteger(Column);
-    case SQLITE_FLOAT: {
+    case TKDbType::dtFloat: {
       // Whole values well inside the 64-bit range convert exactly; the ordinals are small.
       const double Value = Table.FieldAsDouble(Column);
       if (std::trunc(Value) == Value && std::fabs(Value) < 1e15)

@@ -3,6 +3,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "data/db/DbError.h"
 #include "data/sqlite/DataBase.h"
 
 TSQLiteDatabase& RepositoryDataBase() {
@@ -25,24 +26,25 @@ std::string FormatStatement(const char* Pattern, std::initializer_list<std::int3
 }
 
 void CheckInsertedID(TSQLiteDatabase& DataBase, const char* Table) {
-  const sqlite3_int64 ID = sqlite3_last_insert_rowid(DataBase.Handle());
+  const std::int64_t ID = DataBase.LastInsertID();
   if (ID <= INT32_MAX) return;
-  DataBase.ExecSQL(std::string("DELETE FROM ") + Table + " WHERE ID=" + std::to_string(ID));
+  DataBase.AddParamInt(":ID", ID);
+  DataBase.ExecSQL(std::string("DELETE FROM ") + Table + " WHERE ID=:ID");
   throw ESQLiteException(std::string("The table ") + Table +
                              " has no IDs left that Ordwell can use: the new row would get ID " +
                              std::to_string(ID) + ". Nothing was added.",
-                         SQLITE_FULL);
+                         dcFull);
 }
 
 void CheckOwnerExists(TSQLiteDatabase& DataBase, const std::string& CountSQL,
                       const std::string& Message) {
   if (DataBase.GetTableString(CountSQL) != "0") return;
-  throw ESQLiteException(Message, SQLITE_CONSTRAINT);
+  throw ESQLiteException(Message, dcConstraint);
 }
 
 void CheckSoftwareExists(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, const char* Row) {
-  CheckOwnerExists(DataBase,
-                   FormatStatement("SELECT COUNT(*) FROM Software WHERE ID=%d", {SoftwareID}),
+  DataBase.AddParamInt(":ID", SoftwareID);
+  CheckOwnerExists(DataBase, "SELECT COUNT(*) FROM Software WHERE ID=:ID",
                    "There is no software with ID " + std::to_string(SoftwareID) +
                        " (it may have been deleted): the " + Row + " was not added.");
 }

@@ -1,7 +1,5 @@
 #include "data/safety/Recover.h"
 
-#include <sqlite3.h>
-
 #include <map>
 #include <utility>
 
@@ -19,14 +17,14 @@ const char* const UnreachableItems =
     "ID";
 
 bool SoftwareExists(TSQLiteDatabase& DataBase, std::int32_t SoftwareID) {
-  return DataBase.GetTableString(
-             FormatStatement("SELECT COUNT(*) FROM software WHERE ID=%d", {SoftwareID})) != "0";
+  DataBase.AddParamInt(":ID", SoftwareID);
+  return DataBase.GetTableString("SELECT COUNT(*) FROM software WHERE ID=:ID") != "0";
 }
 
 // The software the version VersionID belongs to, or none.
 std::string VersionOwner(TSQLiteDatabase& DataBase, std::int32_t VersionID) {
-  return DataBase.GetTableString(
-      FormatStatement("SELECT SoftwareID FROM versions WHERE ID=%d", {VersionID}));
+  DataBase.AddParamInt(":ID", VersionID);
+  return DataBase.GetTableString("SELECT SoftwareID FROM versions WHERE ID=:ID");
 }
 
 std::string VersionText(const std::string& Number, const std::string& Name) {
@@ -135,15 +133,16 @@ std::vector<TKTRowKey> OrphanRows(TSQLiteDatabase& DataBase, std::int32_t Softwa
                                   std::int32_t VersionID) {
   std::vector<TKTRowKey> Rows;
   const auto Add = [&](const char* Table, const std::string& SQL) {
+    DataBase.AddParamInt(":S", SoftwareID);
+    DataBase.AddParamInt(":V", VersionID);
     for (auto IDs = DataBase.GetTable(SQL); !IDs->Eof(); IDs->Next())
       Rows.push_back({Table, IDs->FieldAsInteger(0)});
   };
   if (VersionID < 0) {
-    Add("Items", FormatStatement("SELECT ID FROM Items WHERE SoftwareID=%d", {SoftwareID}));
-    Add("versions", FormatStatement("SELECT ID FROM versions WHERE SoftwareID=%d", {SoftwareID}));
+    Add("Items", "SELECT ID FROM Items WHERE SoftwareID=:S");
+    Add("versions", "SELECT ID FROM versions WHERE SoftwareID=:S");
   } else {
-    Add("Items", FormatStatement("SELECT ID FROM Items WHERE SoftwareID=%d and VersionID=%d",
-                                 {SoftwareID, VersionID}));
+    Add("Items", "SELECT ID FROM Items WHERE SoftwareID=:S and VersionID=:V");
   }
   return Rows;
 }
@@ -158,16 +157,19 @@ std::int32_t DeleteOrphans(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
     throw EKRecover("These items are no longer left behind by version " +
                     std::to_string(VersionID));
   }
-  int Deleted = 0;
+  const std::int64_t ChangesBefore = DataBase.TotalChanges();
+  const auto Delete = [&](const std::string& SQL) {
+    DataBase.AddParamInt(":S", SoftwareID);
+    DataBase.AddParamInt(":V", VersionID);
+    DataBase.ExecSQL(SQL);
+  };
   if (VersionID < 0) {
-    DataBase.ExecSQL(FormatStatement("DELETE FROM Items WHERE SoftwareID=%d", {SoftwareID}));
-    Deleted += sqlite3_changes(DataBase.Handle());
-    DataBase.ExecSQL(FormatStatement("DELETE FROM versions WHERE SoftwareID=%d", {SoftwareID}));
+    Delete("DELETE FROM Items WHERE SoftwareID=:S");
+    Delete("DELETE FROM versions WHERE SoftwareID=:S");
   } else {
-    DataBase.ExecSQL(FormatStatement("DELETE FROM Items WHERE SoftwareID=%d and VersionID=%d",
-                                     {SoftwareID, VersionID}));
+    Delete("DELETE FROM Items WHERE SoftwareID=:S and VersionID=:V");
   }
-  Deleted += sqlite3_changes(DataBase.Handle());
+  const auto Deleted = static_cast<std::int32_t>(DataBase.TotalChanges() - ChangesBefore);
   Transaction.Commit();
   return Deleted;
 }

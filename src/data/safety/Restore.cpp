@@ -11,6 +11,8 @@
 #include "base/AsciiText.h"
 #include "base/PathUtility.h"
 #include "base/ReplaceFile.h"
+#include "data/db/DbError.h"
+#include "data/records/Repository.h"
 #include "data/safety/AutoBackUp.h"
 #include "data/sqlite/DataBase.h"
 #include "data/sqlite/SQLiteBackup.h"
@@ -131,10 +133,10 @@ void CopyTable(TSQLiteDatabase& Staging, const std::string& Table, const std::st
     Staging.ExecSQL("INSERT INTO main.\"" + Table + "\" (" + Into + ") SELECT " + Select +
                     " FROM \"" + BackupSchema + "\".\"" + Table + "\"");
   } catch (const ESQLiteException& Error) {
-    if ((Error.ErrorCode() & 0xff) == SQLITE_MISMATCH)
+    if ((Error.ErrorCode() & 0xff) == dcMismatch)
       throw EKFileTransfer(Name + " cannot be restored: its table " + Quoted(Table) +
                            " has a row whose ID is no whole number");
-    if ((Error.ErrorCode() & 0xff) == SQLITE_CONSTRAINT)
+    if ((Error.ErrorCode() & 0xff) == dcConstraint)
       throw EKFileTransfer(Name + " cannot be restored: its table " + Quoted(Table) +
                            " has two rows with the same ID");
     throw;
@@ -316,7 +318,9 @@ std::unique_ptr<TSQLiteDatabase> StageRestore(const std::string& FileName, TSQLi
   // the backup's file itself: nothing but the program's tables, columns and indexes gets in.
   auto Staging = std::make_unique<TSQLiteDatabase>("", TSQLiteOpenMode::Scratch);
   // A database in WAL mode takes a copy of its own page size only.
-  Staging->ExecSQL("PRAGMA page_size = " + Live.GetTableString("PRAGMA page_size"));
+  // A pragma takes no parameters: the number is written in decimal.
+  Staging->ExecSQL(FormatStatement(
+      "PRAGMA page_size = %d", {ToInt32(Live.GetTable("PRAGMA page_size")->FieldAsInteger(0))}));
   // A scratch database needs no journal: it is thrown away on any failure.
   Staging->GetTableString("PRAGMA journal_mode = OFF");
   Staging->ExecSQL("PRAGMA cache_size = -16384");

@@ -283,10 +283,10 @@ TKTSearchResult FindInSnapshot(std::shared_ptr<const TKTSearchSnapshot> Snapshot
 
 TKCSearch::TGeneration TKCSearch::CurrentGeneration(TSQLiteDatabase& DataBase) {
   TGeneration Generation;
-  Generation.Handle = DataBase.Handle();
+  Generation.Connection = &DataBase;
   Generation.FileName = DataBase.FileName();
-  Generation.DataVersion = std::stoll("0" + DataBase.GetTableString("PRAGMA data_version"));
-  Generation.Changes = sqlite3_total_changes64(DataBase.Handle());
+  Generation.DataVersion = DataBase.DataVersion();
+  Generation.Changes = DataBase.TotalChanges();
   return Generation;
 }
 
@@ -380,7 +380,7 @@ void TKCSearch::TakePrepared() {
 }
 
 bool TKCSearch::Update(TSQLiteDatabase& DataBase, const TGeneration& Now) {
-  if (!FSnapshot || !FChanges || Now.Handle != FGeneration.Handle ||
+  if (!FSnapshot || !FChanges || Now.Connection != FGeneration.Connection ||
       Now.FileName != FGeneration.FileName || Now.DataVersion != FGeneration.DataVersion ||
       !FChanges->Complete(Now.Changes - FGeneration.Changes))
     return false;
@@ -409,7 +409,7 @@ void TKCSearch::Refresh(TSQLiteDatabase& DataBase) {
   FGeneration = Now;
   // Rows read inside a transaction may yet be rolled back, and a rollback is neither heard
   // nor counted: the next search reads everything.
-  if (!sqlite3_get_autocommit(DataBase.Handle())) FGeneration = TGeneration();
+  if (DataBase.InTransaction()) FGeneration = TGeneration();
 }
 
 TKTSearchResult TKCSearch::Find(TSQLiteDatabase& DataBase, std::string_view Query) {

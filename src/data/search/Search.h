@@ -67,7 +67,7 @@ class TKCSearch {
 
  private:
   struct TGeneration {
-    sqlite3* Handle = nullptr;
+    const IKDbConnection* Connection = nullptr;
     std::string FileName;
     std::int64_t DataVersion = -1;
     std::int64_t Changes = -1;

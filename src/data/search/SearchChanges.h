@@ -1,6 +1,6 @@
 // The products, versions and items one connection changed since the search last looked, as
-// the connection's update hook names them. The search reads those rows again instead of every
-// row; whatever the hook cannot vouch for (another connection, a table emptied at once, more
+// the connection's row notices name them. The search reads those rows again instead of every
+// row; whatever the notices cannot vouch for (another connection, a table emptied at once, more
 // changes than are worth following) makes it read everything.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/sqlite/SQLiteTable.h"
+#include "data/db/Connection.h"
 
 struct TKTSearchChangedIDs {
   // Each sorted, each ID once.
@@ -18,7 +18,7 @@ struct TKTSearchChangedIDs {
   std::vector<std::int64_t> Items;
 };
 
-class TKCSearchChanges : public ISQLiteRowListener {
+class TKCSearchChanges : public IKDbRowListener {
  public:
   // Past Limit changed rows the rows are no longer kept: reading everything is then cheaper.
   explicit TKCSearchChanges(std::size_t Limit) : FLimit(Limit) {}
@@ -27,8 +27,8 @@ class TKCSearchChanges : public ISQLiteRowListener {
   void Closed() override { FClosed = true; }
 
   // True when every one of the connection's Changes changed rows since the last Take was
-  // heard and kept. Changes is the rise of sqlite3_total_changes64, which counts each row a
-  // statement changed, also the rows of a table emptied without the hook.
+  // heard and kept. Changes is the rise of the connection's TotalChanges, which counts each
+  // row a statement changed, also the rows of a table emptied without a notice.
   bool Complete(std::int64_t Changes) const;
   // The IDs heard since the last Take; starts listening afresh.
   TKTSearchChangedIDs Take();

@@ -182,10 +182,13 @@ std::vector<TRow> ReadRows(TSQLiteDatabase& DataBase, const std::vector<std::int
   constexpr std::size_t Chunk = 500;
   std::vector<TRow> Rows;
   for (std::size_t Begin = 0; Begin < IDs.size(); Begin += Chunk) {
+    // The IDs are parameters :I0, :I1...
     std::string Tail = " WHERE ID IN (";
     for (std::size_t At = Begin; At < std::min(IDs.size(), Begin + Chunk); ++At) {
+      const std::string Name = ":I" + std::to_string(At - Begin);
       if (At > Begin) Tail += ',';
-      Tail += std::to_string(IDs[At]);
+      Tail += Name;
+      DataBase.AddParamInt(Name, IDs[At]);
     }
     Tail += ") ORDER BY ID";
     Read(DataBase, Tail, Rows);

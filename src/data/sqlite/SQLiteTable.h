@@ -1,75 +1,48 @@
 // The thin access layer over the SQLite C library: one connection with a list of pending
 // named parameters, and the result table of one query.
+// The thin access layer over the SQLite C library: one connection with a list of pending
+// named parameters, and the result table of one query. The connection is also the database
+// behind the data rooms' interface (data/db).
 #pragma once
-
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-// Every failure of the layer. ErrorCode is SQLite's result code when SQLite reported one,
-// otherwise 0.
-class ESQLiteException : public std::runtime_error {
- public:
-  explicit ESQLiteException(const std::string& Message, int ErrorCode = 0)
-      : std::runtime_error(Message), FErrorCode(ErrorCode) {}
-  int ErrorCode() const { return FErrorCode; }
-
- private:
-  int FErrorCode;
-};
-
-// The caption of an SQLite result code as the layer's messages show it.
-std::string SQLiteErrorCaption(int Code);
-
-// Raises the layer's exception for the last failure on DB: Text, followed by SQLite's own
-// account of it when it has one. A lock that another program still held when the busy
-// timeout ran out, and a file that cannot be written (read-only file or folder, the file
-// gone), are said in plain words with the file's path: the statement would tell the user
-// nothing.
-[[noreturn]] void RaiseSQLiteError(sqlite3* DB, const std::string& Text, const std::string& SQL);
-
-struct TSQLiteStatementFinalize {
-  void operator()(sqlite3_stmt* Statement) const { sqlite3_finalize(Statement); }
-};
-using TSQLiteStatementPtr = std::unique_ptr<sqlite3_stmt, TSQLiteStatementFinalize>;
+#include "data/db/Connection.h"
+#include "data/db/Transaction.h"
+#include "data/sqlite/SQLiteStatement.h"
 
 class TSQLiteTable {
  public:
   // Steps to the first row of an already bound statement.
-  TSQLiteTable(sqlite3* DB, TSQLiteStatementPtr Statement, std::string SQL);
+  explicit TSQLiteTable(TSQLiteStatement Statement);
   TSQLiteTable(const TSQLiteTable&) = delete;
   TSQLiteTable& operator=(const TSQLiteTable&) = delete;
 
   // True when there is no current row. (EOF is a macro of the C library, hence the name.)
   bool Eof() const { return FEof; }
-  void Next();
+  void Next() {
+    if (!FEof) FEof = !FStatement.Step();
+  }
   int ColumnCount() const { return static_cast<int>(FColumns.size()); }
   // Compared without regard to ASCII letter case.
   int ColumnIndex(const std::string& Name) const;
   // Without a current row, for NULL and for an index the result does not have: "", 0.0, 0.
-  std::string FieldAsString(int Index) const;
+  // The statement's type is final, so these calls are direct.
+  std::string FieldAsString(int Index) const { return std::string(FieldAsView(Index)); }
   // FieldAsString's bytes without a copy, valid until Next.
-  std::string_view FieldAsView(int Index) const;
-  double FieldAsDouble(int Index) const;
-  std::int64_t FieldAsInteger(int Index) const;
-  // How the value is stored (SQLITE_INTEGER, ...); SQLITE_NULL where FieldAsString gives "".
-  int FieldType(int Index) const;
+  std::string_view FieldAsView(int Index) const { return FStatement.ColumnText(Index); }
+  double FieldAsDouble(int Index) const { return FStatement.ColumnFloat(Index); }
+  std::int64_t FieldAsInteger(int Index) const { return FStatement.ColumnInt(Index); }
+  // How the value is stored; dtNull where FieldAsString gives "".
+  TKDbType FieldType(int Index) const { return FStatement.ColumnType(Index); }
 
  private:
-  // A current row with such a column. SQLite itself reads NULL as "", 0.0 and 0, so a value
-  // is read without asking its type first: each call takes the connection's lock.
-  bool HasColumn(int Index) const;
-  void Step();
-
-  sqlite3* FDB;
-  TSQLiteStatementPtr FStatement;
-  std::string FSQL;
+  TSQLiteStatement FStatement;
   std::vector<std::string> FColumns;
   bool FEof = true;
 };
@@ -83,17 +56,7 @@ enum class TSQLiteOpenMode { ReadWriteCreate, ReadOnly, ReadWrite, Scratch };
 // SQLITE_BUSY (whose message then says that another program is using the database).
 constexpr int SQLiteBusyTimeoutMs = 5000;
 
-// Told of every row a connection inserts, updates or deletes (SQLite's update hook: not of a
-// whole table emptied at once, which only the connection's count of changes shows), and of the
-// connection's end.
-class ISQLiteRowListener {
- public:
-  virtual ~ISQLiteRowListener() = default;
-  virtual void RowChanged(std::string_view Schema, std::string_view Table, std::int64_t RowID) = 0;
-  virtual void Closed() = 0;
-};
-
-class TSQLiteDatabase {
+class TSQLiteDatabase final : public IKDbConnection {
  public:
   // Opens the file (UTF-8 name), creating an empty database when none exists, with the busy
   // timeout SQLiteBusyTimeoutMs. No pragmas or collations are set.
@@ -122,14 +85,23 @@ class TSQLiteDatabase {
   // Replaces the busy timeout (tests use a short one).
   void SetBusyTimeout(int Milliseconds);
 
-  // Listens until the listener is gone or the connection closes.
-  void AddRowListener(std::weak_ptr<ISQLiteRowListener> Listener);
-
-  // Whether a transaction is open (BEGIN without its COMMIT or ROLLBACK yet).
-  bool InTransaction() const;
+  // The interface (data/db/Connection.h). Its statements take none of the pending parameters.
+  // A transaction begins with BEGIN IMMEDIATE; its rollback also drops the pending parameters,
+  // so that none left by a failed step binds into the next statement. The row listeners hear
+  // SQLite's update hook.
+  std::unique_ptr<IKDbStatement> PrepareStatement(const std::string& SQL) override;
+  void BeginTransaction() override;
+  void CommitTransaction() override;
+  void RollbackTransaction() noexcept override;
+  bool InTransaction() const override;
+  std::int64_t TotalChanges() const override;
+  std::int64_t LastInsertID() const override;
+  // PRAGMA data_version.
+  std::int64_t DataVersion() override;
+  void AddRowListener(std::weak_ptr<IKDbRowListener> Listener) override;
+  const std::string& FileName() const override { return FFileName; }
 
   sqlite3* Handle() const { return FDB; }
-  const std::string& FileName() const { return FFileName; }
 
  private:
   struct TParam {
@@ -137,28 +109,17 @@ class TSQLiteDatabase {
     std::variant<std::int64_t, double, std::string> Value;
   };
 
-  TSQLiteStatementPtr Prepare(const std::string& SQL);
+  // Prepares SQL and binds the pending parameters, which it takes.
+  TSQLiteStatement PrepareWithParams(const std::string& SQL);
+  // SQLite's update hook (its row ID is a long long).
   static void RowHook(void* Self, int Operation, const char* Schema, const char* Table,
-                      sqlite3_int64 RowID);
+                      long long RowID);
 
   sqlite3* FDB = nullptr;
-  std::vector<std::weak_ptr<ISQLiteRowListener>> FRowListeners;
+  std::vector<std::weak_ptr<IKDbRowListener>> FRowListeners;
   std::string FFileName;
   std::vector<TParam> FParams;
 };
 
-// One transaction on a connection: BEGIN IMMEDIATE on construction (so another program's
-// write lock is met here, not half-way), COMMIT in Commit, and ROLLBACK when the object goes
-// out of scope uncommitted, so that a failure leaves the file as it was.
-class TSQLiteTransaction {
- public:
-  explicit TSQLiteTransaction(TSQLiteDatabase& DB);
-  ~TSQLiteTransaction();
-  TSQLiteTransaction(const TSQLiteTransaction&) = delete;
-  TSQLiteTransaction& operator=(const TSQLiteTransaction&) = delete;
-  void Commit();
-
- private:
-  TSQLiteDatabase& FDB;
-  bool FOpen = false;
-};
+// The repositories' name for a transaction on the connection (TKDbTransaction).
+using TSQLiteTransaction = TKDbTransaction;

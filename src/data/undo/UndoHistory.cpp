@@ -1,12 +1,11 @@
 #include "data/undo/UndoHistory.h"
 
-#include <sqlite3.h>
-
+#include <memory>
 #include <utility>
 
+#include "data/db/Connection.h"
+#include "data/db/Transaction.h"
 #include "data/records/Repository.h"
-#include "data/sqlite/DataBase.h"
-#include "data/sqlite/SQLiteTable.h"
 #include "data/undo/RowCheck.h"
 
 namespace {
@@ -20,84 +19,62 @@ std::string QuotedName(const std::string& Name) {
   return Quoted + "\"";
 }
 
-TSQLiteStatementPtr PrepareRaw(sqlite3* DB, const std::string& SQL) {
-  sqlite3_stmt* Raw = nullptr;
-  if (sqlite3_prepare_v2(DB, SQL.c_str(), static_cast<int>(SQL.size()), &Raw, nullptr) !=
-          SQLITE_OK ||
-      Raw == nullptr) {
-    sqlite3_finalize(Raw);
-    RaiseSQLiteError(DB, "Error executing SQL", SQL);
+TKTSQLValue ColumnValue(const IKDbStatement& Statement, int Index) {
+  switch (Statement.ColumnType(Index)) {
+    case TKDbType::dtInteger:
+      return Statement.ColumnInt(Index);
+    case TKDbType::dtFloat:
+      return Statement.ColumnFloat(Index);
+    case TKDbType::dtText:
+      return std::string(Statement.ColumnText(Index));
+    case TKDbType::dtBlob:
+      return TKTBlob{std::string(Statement.ColumnBlob(Index))};
+    case TKDbType::dtNull:
+      break;
   }
-  return TSQLiteStatementPtr(Raw);
+  return std::monostate{};
 }
 
-TKTSQLValue ColumnValue(sqlite3_stmt* Statement, int Index) {
-  switch (sqlite3_column_type(Statement, Index)) {
-    case SQLITE_INTEGER:
-      return std::int64_t{sqlite3_column_int64(Statement, Index)};
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(Statement, Index);
-    case SQLITE_TEXT: {
-      const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(Statement, Index));
-      return std::string(Text, static_cast<std::size_t>(sqlite3_column_bytes(Statement, Index)));
-    }
-    case SQLITE_BLOB: {
-      const auto* Bytes = static_cast<const char*>(sqlite3_column_blob(Statement, Index));
-      const auto Size = static_cast<std::size_t>(sqlite3_column_bytes(Statement, Index));
-      return TKTBlob{Bytes != nullptr ? std::string(Bytes, Size) : std::string()};
-    }
-    default:
-      return std::monostate{};
-  }
-}
-
-int BindValue(sqlite3_stmt* Statement, int Index, const TKTSQLValue& Value) {
+void BindValue(IKDbStatement& Statement, const std::string& Name, const TKTSQLValue& Value) {
   if (const auto* Integer = std::get_if<std::int64_t>(&Value))
-    return sqlite3_bind_int64(Statement, Index, *Integer);
-  if (const auto* Float = std::get_if<double>(&Value))
-    return sqlite3_bind_double(Statement, Index, *Float);
-  if (const auto* Text = std::get_if<std::string>(&Value))
-    return sqlite3_bind_text64(Statement, Index, Text->data(), Text->size(), SQLITE_TRANSIENT,
-                               SQLITE_UTF8);
-  if (const auto* Blob = std::get_if<TKTBlob>(&Value))
-    return sqlite3_bind_blob64(Statement, Index, Blob->Bytes.data(), Blob->Bytes.size(),
-                               SQLITE_TRANSIENT);
-  return sqlite3_bind_null(Statement, Index);
-}
-
-void StepToEnd(sqlite3* DB, sqlite3_stmt* Statement, const std::string& SQL) {
-  if (sqlite3_step(Statement) != SQLITE_DONE) RaiseSQLiteError(DB, "Error executing SQL", SQL);
+    Statement.BindInt(Name, *Integer);
+  else if (const auto* Float = std::get_if<double>(&Value))
+    Statement.BindFloat(Name, *Float);
+  else if (const auto* Text = std::get_if<std::string>(&Value))
+    Statement.BindText(Name, *Text);
+  else if (const auto* Blob = std::get_if<TKTBlob>(&Value))
+    Statement.BindBlob(Name, Blob->Bytes);
+  else
+    Statement.BindNull(Name);
 }
 
 // Makes the row Key as Image has it: removed when Image is none, else written whole with its
 // ID (a row that exists is replaced in place, keeping its rowid and so its place in lists).
-void WriteRowImage(sqlite3* DB, const TKTRowKey& Key, const TKTRowImage& Image) {
+void WriteRowImage(IKDbConnection& DataBase, const TKTRowKey& Key, const TKTRowImage& Image) {
   if (!Image) {
-    const std::string SQL = "DELETE FROM " + QuotedName(Key.Table) + " WHERE ID=?1";
-    TSQLiteStatementPtr Statement = PrepareRaw(DB, SQL);
-    sqlite3_bind_int64(Statement.get(), 1, Key.ID);
-    StepToEnd(DB, Statement.get(), SQL);
+    const auto Statement =
+        DataBase.PrepareStatement("DELETE FROM " + QuotedName(Key.Table) + " WHERE ID=:ID");
+    Statement->BindInt(":ID", Key.ID);
+    Statement->Execute();
     return;
   }
+  // The columns' values are parameters :V1, :V2... in the columns' order.
   std::string Columns;
   std::string Values;
-  for (const TKTColumnValue& Column : *Image) {
-    if (!Columns.empty()) {
+  for (std::size_t Index = 0; Index < Image->size(); ++Index) {
+    if (Index > 0) {
       Columns += ',';
       Values += ',';
     }
-    Columns += QuotedName(Column.Name);
-    Values += '?';
+    Columns += QuotedName((*Image)[Index].Name);
+    Values += ":V" + std::to_string(Index + 1);
   }
-  const std::string SQL = "INSERT OR REPLACE INTO " + QuotedName(Key.Table) + "(" + Columns +
-                          ") VALUES(" + Values + ")";
-  TSQLiteStatementPtr Statement = PrepareRaw(DB, SQL);
-  int Index = 0;
-  for (const TKTColumnValue& Column : *Image) {
-    if (BindValue(Statement.get(), ++Index, Column.Value) != SQLITE_OK)
-      RaiseSQLiteError(DB, "Error executing SQL", SQL);
-  }
-  StepToEnd(DB, Statement.get(), SQL);
+  const auto Statement =
+      DataBase.PrepareStatement("INSERT OR REPLACE INTO " + QuotedName(Key.Table) + "(" + Columns +
+                                ") VALUES(" + Values + ")");
+  for (std::size_t Index = 0; Index < Image->size(); ++Index)
+    BindValue(*Statement, ":V" + std::to_string(Index + 1), (*Image)[Index].Value);
+  Statement->Execute();
 }
 
 std::vector<TKTRowChange> ImagesBefore(const std::vector<TKTRowKey>& Rows) {
@@ -113,8 +90,8 @@ std::vector<TKTRowChange> ImagesBefore(const std::vector<TKTRowKey>& Rows) {
 void ApplyStep(std::vector<TKTUndoStep>& From, std::vector<TKTUndoStep>& To, bool Forward) {
   if (From.empty()) return;
   const TKTUndoStep& Step = From.back();
-  TSQLiteDatabase& DataBase = RepositoryDataBase();
-  TSQLiteTransaction Transaction(DataBase);
+  IKDbConnection& DataBase = RepositoryDataBase();
+  TKDbTransaction Transaction(DataBase);
   for (const TKTRowChange& Row : Step.Rows) {
     const TKTRowImage& Left = Forward ? Row.Before : Row.After;
     const TKTRowImage Now = ReadRowImage(Row.Key);
@@ -132,10 +109,10 @@ void ApplyStep(std::vector<TKTUndoStep>& From, std::vector<TKTUndoStep>& To, boo
   }
   // In reverse for an undo, so that a step touching one row twice ends where it began.
   if (Forward) {
-    for (const TKTRowChange& Row : Step.Rows) WriteRowImage(DataBase.Handle(), Row.Key, Row.After);
+    for (const TKTRowChange& Row : Step.Rows) WriteRowImage(DataBase, Row.Key, Row.After);
   } else {
     for (auto Row = Step.Rows.rbegin(); Row != Step.Rows.rend(); ++Row)
-      WriteRowImage(DataBase.Handle(), Row->Key, Row->Before);
+      WriteRowImage(DataBase, Row->Key, Row->Before);
   }
   Transaction.Commit();
   To.push_back(std::move(From.back()));
@@ -157,19 +134,14 @@ std::string DeletedText(const TKTChangeName& Name) {
 }
 
 TKTRowImage ReadRowImage(const TKTRowKey& Key) {
-  sqlite3* DB = RepositoryDataBase().Handle();
-  const std::string SQL = "SELECT * FROM " + QuotedName(Key.Table) + " WHERE ID=?1";
-  TSQLiteStatementPtr Statement = PrepareRaw(DB, SQL);
-  sqlite3_bind_int64(Statement.get(), 1, Key.ID);
-  const int Result = sqlite3_step(Statement.get());
-  if (Result == SQLITE_DONE) return std::nullopt;
-  if (Result != SQLITE_ROW) RaiseSQLiteError(DB, "Error executing SQL", SQL);
+  const auto Statement = RepositoryDataBase().PrepareStatement(
+      "SELECT * FROM " + QuotedName(Key.Table) + " WHERE ID=:ID");
+  Statement->BindInt(":ID", Key.ID);
+  if (!Statement->Step()) return std::nullopt;
   std::vector<TKTColumnValue> Columns;
-  const int Count = sqlite3_column_count(Statement.get());
-  for (int Index = 0; Index < Count; ++Index) {
-    Columns.push_back(
-        {sqlite3_column_name(Statement.get(), Index), ColumnValue(Statement.get(), Index)});
-  }
+  const int Count = Statement->ColumnCount();
+  for (int Index = 0; Index < Count; ++Index)
+    Columns.push_back({Statement->ColumnName(Index), ColumnValue(*Statement, Index)});
   return Columns;
 }
 
@@ -198,16 +170,16 @@ std::int32_t TKCUndoHistory::Record(const TKTChangeName& Name, const std::vector
 
 std::int32_t TKCUndoHistory::RecordInsert(const TKTChangeName& Name, const std::string& Table,
                                           const std::function<std::int32_t()>& Write) {
-  sqlite3* DB = nullptr;
+  IKDbConnection* DataBase = nullptr;
   try {
-    DB = RepositoryDataBase().Handle();
+    DataBase = &RepositoryDataBase();
   } catch (const std::exception&) {
     return Write();
   }
-  const std::int64_t ChangesBefore = sqlite3_total_changes64(DB);
+  const std::int64_t ChangesBefore = DataBase->TotalChanges();
   const std::int32_t Result = Write();
-  if (Result != 0 || sqlite3_total_changes64(DB) == ChangesBefore) return Result;
-  const sqlite3_int64 ID = sqlite3_last_insert_rowid(DB);
+  if (Result != 0 || DataBase->TotalChanges() == ChangesBefore) return Result;
+  const std::int64_t ID = DataBase->LastInsertID();
   try {
     TKTRowKey Key{Table, ID};
     TKTRowImage After = ReadRowImage(Key);

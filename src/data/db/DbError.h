@@ -1,0 +1,26 @@
+// How the database reports a failure, whichever database it is.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Every failure of a database behind the interface. ErrorCode is the result code the database
+// reported (see TKDbCode), otherwise 0; the repositories pass it on as their writes' result.
+class EKDbException : public std::runtime_error {
+ public:
+  explicit EKDbException(const std::string& Message, int ErrorCode = 0)
+      : std::runtime_error(Message), FErrorCode(ErrorCode) {}
+  int ErrorCode() const { return FErrorCode; }
+
+ private:
+  int FErrorCode;
+};
+
+// The result codes the program tells apart, in SQLite's numbering, which the writes' results
+// have always used: another database reports its failures in these. An extended code keeps
+// its primary code in the low 8 bits (ErrorCode() & 0xff).
+enum TKDbCode : int {
+  dcFull = 13,
+  dcConstraint = 19,
+  dcMismatch = 20,
+};
