@@ -11,20 +11,20 @@
 
 #include "base/AsciiText.h"
 #include "base/GLibPtr.h"
+#include "base/HtmlText.h"
 #include "base/KeyValueUtility.h"
 #include "base/ProgramDir.h"
+#include "base/Utf8Text.h"
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
 #include "browser/RecoverPage.h"
 #include "browser/SearchPage.h"
 #include "browser/UndoBar.h"
 #include "browser/UrlParams.h"
-#include "browser/Utf8Text.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
 #include "data/ItemsBulk.h"
 #include "data/Recover.h"
-#include "data/ReportHtml.h"
 #include "data/UndoHistory.h"
 
 namespace {

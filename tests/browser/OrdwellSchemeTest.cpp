@@ -4,13 +4,13 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/HtmlText.h"
 #include "base/KeyValueUtility.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
 #include "data/DataBase.h"
 #include "data/IDataAccess.h"
-#include "data/ReportHtml.h"
 #include "support/BrowserTestSupport.h"
 
 namespace {
