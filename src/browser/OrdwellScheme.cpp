@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/AsciiText.h"
+#include "base/DroppedError.h"
 #include "base/GLibPtr.h"
 #include "base/HtmlText.h"
 #include "base/KeyValueUtility.h"
@@ -496,7 +497,8 @@ bool TKcOrdwellScheme::DoSearch(const ICefRequest&, const TKTParamList& Query) {
   std::string Text;
   try {
     Text = DecodeParam(Raw);
-  } catch (const std::runtime_error&) {
+  } catch (const std::runtime_error& Error) {
+    NoteDropped("The query is searched as written", Error);
     Text = Raw;
   }
   SetHtmlAnswer(BuildSearchPage(Text));

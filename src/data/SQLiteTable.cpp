@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <filesystem>
 #include <utility>
 
 #include "base/AsciiText.h"
+#include "base/DroppedError.h"
 
 std::string SQLiteErrorCaption(int Code) {
   static const char* const Captions[] = {
@@ -276,6 +278,8 @@ std::string TSQLiteDatabase::GetTableString(const std::string& SQL) {
 }
 
 TSQLiteTransaction::TSQLiteTransaction(TSQLiteDatabase& DB) : FDB(DB) {
+  // Transactions do not nest: the writes of one change run in the caller's one transaction.
+  assert(sqlite3_get_autocommit(FDB.Handle()) != 0);
   FDB.ExecSQL("BEGIN IMMEDIATE");
   FOpen = true;
 }
@@ -286,8 +290,9 @@ TSQLiteTransaction::~TSQLiteTransaction() {
   FDB.ParamsClear();
   try {
     FDB.ExecSQL("ROLLBACK");
-  } catch (const ESQLiteException&) {
+  } catch (const ESQLiteException& Error) {
     // SQLite has already rolled back when the failure ended the transaction itself.
+    NoteDropped("The rollback found no transaction", Error);
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cassert>
 #include <utility>
 
+#include "base/DroppedError.h"
 #include "data/DataBase.h"
 #include "data/Repository.h"
 #include "data/RowCheck.h"
@@ -112,6 +114,8 @@ std::vector<TKTRowChange> ImagesBefore(const std::vector<TKTRowKey>& Rows) {
 // changed since is taken out of the history, so that the steps before it stay reachable.
 void ApplyStep(std::vector<TKTUndoStep>& From, std::vector<TKTUndoStep>& To, bool Forward) {
   if (From.empty()) return;
+  // A step names rows of the database open now: a new database starts a new history.
+  assert(GlobalDataBase != nullptr);
   const TKTUndoStep& Step = From.back();
   TSQLiteDatabase& DataBase = RepositoryDataBase();
   TSQLiteTransaction Transaction(DataBase);
@@ -175,10 +179,12 @@ TKTRowImage ReadRowImage(const TKTRowKey& Key) {
 
 std::int32_t TKCUndoHistory::Record(const TKTChangeName& Name, const std::vector<TKTRowKey>& Rows,
                                     const std::function<std::int32_t()>& Write) {
+  assert(Write);
   std::vector<TKTRowChange> Changes;
   try {
     Changes = ImagesBefore(Rows);
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
+    WarnDropped("A change is made without an undo step: its rows could not be read", Error);
     return Write();
   }
   const std::int32_t Result = Write();
@@ -191,17 +197,20 @@ std::int32_t TKCUndoHistory::Record(const TKTChangeName& Name, const std::vector
       Changed = Changed || Change.After != Change.Before;
     }
     if (Changed) KeepStep({0, Name, std::move(Changes)});
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
+    WarnDropped("A change was made, but its undo step was not kept", Error);
   }
   return Result;
 }
 
 std::int32_t TKCUndoHistory::RecordInsert(const TKTChangeName& Name, const std::string& Table,
                                           const std::function<std::int32_t()>& Write) {
+  assert(Write && !Table.empty());
   sqlite3* DB = nullptr;
   try {
     DB = RepositoryDataBase().Handle();
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
+    WarnDropped("A row is added without an undo step", Error);
     return Write();
   }
   const std::int64_t ChangesBefore = sqlite3_total_changes64(DB);
@@ -212,12 +221,14 @@ std::int32_t TKCUndoHistory::RecordInsert(const TKTChangeName& Name, const std::
     TKTRowKey Key{Table, ID};
     TKTRowImage After = ReadRowImage(Key);
     KeepStep({0, Name, {{std::move(Key), std::nullopt, std::move(After)}}});
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
+    WarnDropped("A row was added, but its undo step was not kept", Error);
   }
   return Result;
 }
 
 void TKCUndoHistory::KeepStep(TKTUndoStep Step) {
+  assert(!Step.Rows.empty());
   Step.Number = ++FLastNumber;
   FUndo.push_back(std::move(Step));
   FRedo.clear();
