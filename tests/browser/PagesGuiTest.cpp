@@ -50,13 +50,12 @@ class PagesGuiTest : public MainFormTest {
   // Presses the form's own submit button; true when the page then shows the failure note
   // and is still the same document.
   bool SubmitAndWaitForFailure(const std::string& FormAction) {
-    Eval("(window.OldDocument = 1, document.querySelector('form[action$=\"" + FormAction +
+    const std::string Url = Eval("location.href");
+    MarkPage();
+    Eval("(document.querySelector('form[action$=\"" + FormAction +
          "\"] [type=submit]').click(), 1)");
     return PumpUntil(
-        [&] {
-          return Eval("typeof OldDocument + ' ' + !!document.querySelector('.FormFailure')") ==
-                 "number true";
-        },
+        [&] { return MarkedPageIs(Url, "!!document.querySelector('.FormFailure')", "true"); },
         15.0);
   }
 
@@ -132,11 +131,13 @@ TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
     ++Dialogs;
     return mrCancel;
   };
+  MarkPage();
   Eval("EditVersion()");
   ASSERT_TRUE(PumpUntil([&] { return Dialogs == 1; }));
   PumpFor(0.3);
-  EXPECT_EQ("Version" + std::to_string(Doomed) + " undefined",
-            Eval("document.querySelector('li.Selected').id + ' ' + typeof OldDocument"));
+  EXPECT_TRUE(MarkedPageIs(VersionsPageUrl(ID), "document.querySelector('li.Selected').id",
+                           "Version" + std::to_string(Doomed)))
+      << ShownPage();
 
   Eval("(window.confirm = function () { return false; }, DeleteVersion(), 1)");
   PumpFor(0.3);

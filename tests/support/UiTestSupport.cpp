@@ -106,20 +106,38 @@ std::string EvalInPage(TChromium& Browser, const std::string& Expression, double
 
 namespace {
 
-// Set on a page by MarkPage; a new document does not have it.
+// Set on a page by MarkPage, numbered: a new document has no mark, and a document brought
+// back from the history (which keeps its script state) has an older one.
 constexpr const char* PageMark = "OldDocument";
+int LatestMark = 0;
+
+// The script that marks the page shown with a new number.
+std::string NewMark() {
+  return std::string("window.") + PageMark + " = " + std::to_string(++LatestMark);
+}
+
+// The address, ready state, whether the page holds the latest mark, and Probe, in one
+// evaluation.
+std::string PageState(TChromium& Browser, const std::string& Probe) {
+  return EvalInPage(Browser, std::string("location.href + ' ' + document.readyState + ' ' + (") +
+                                 "window." + PageMark + " === " + std::to_string(LatestMark) +
+                                 ") + ' ' + (" + Probe + ")");
+}
 
 }  // namespace
 
 void MarkPage(TChromium& Browser) {
-  EvalInPage(Browser, std::string("window.") + PageMark + " = 1");
+  EvalInPage(Browser, NewMark());
 }
 
 bool PageIs(TChromium& Browser, const std::string& Url, const std::string& Probe,
             const std::string& Expected) {
-  return EvalInPage(Browser, std::string("location.href + ' ' + document.readyState + ' ' + ") +
-                                 "typeof " + PageMark + " + ' ' + (" + Probe + ")") ==
-         Url + " complete undefined " + Expected;
+  return PageState(Browser, Probe) == Url + " complete false " + Expected;
+}
+
+bool MarkedPageIs(TChromium& Browser, const std::string& Url, const std::string& Probe,
+                  const std::string& Expected) {
+  return PageState(Browser, Probe) == Url + " complete true " + Expected;
 }
 
 bool WaitForPage(TChromium& Browser, const std::string& Url, const std::string& Probe,
@@ -128,8 +146,7 @@ bool WaitForPage(TChromium& Browser, const std::string& Url, const std::string& 
 }
 
 std::string ShownPage(TChromium& Browser) {
-  return EvalInPage(Browser, "location.href + ' ' + document.readyState + ' ' + typeof " +
-                                 std::string(PageMark) + " + ' ' + document.body.innerText");
+  return PageState(Browser, "document.body.innerText");
 }
 
 void UiTest::SetUp() {
@@ -254,6 +271,11 @@ void MainFormTest::MarkPage() {
   ::MarkPage(Form->chrmInterface);
 }
 
+bool MainFormTest::MarkedPageIs(const std::string& Url, const std::string& Probe,
+                                const std::string& Expected) {
+  return ::MarkedPageIs(Form->chrmInterface, Url, Probe, Expected);
+}
+
 bool MainFormTest::WaitForPage(const std::string& Url, const std::string& Probe,
                                const std::string& Expected, double Seconds) {
   return ::WaitForPage(Form->chrmInterface, Url, Probe, Expected, Seconds);
@@ -267,7 +289,7 @@ void MainFormTest::Open(const std::string& Url) {
 
 bool MainFormTest::RunAndWaitFor(const std::string& Action, const std::string& Url,
                                  const std::string& Probe, const std::string& Expected) {
-  Eval("(window." + std::string(PageMark) + " = 1, " + Action + ", 1)");
+  Eval("(" + NewMark() + ", " + Action + ", 1)");
   return WaitForPage(Url, Probe, Expected);
 }
 

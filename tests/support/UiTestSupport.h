@@ -43,16 +43,20 @@ void ShowStartPage(TKwMainForm& Form);
 std::string EvalInPage(TChromium& Browser, const std::string& Expression, double Seconds = 3.0);
 
 // The one rule by which window tests wait for a page: it is there when its address, its ready
-// state "complete", the absence of the mark MarkPage left on the page before it, and the
-// test's own Probe giving Expected all come from one script evaluation. Separate evaluations
-// could each be answered by another document (the one being left, or a command's answer).
-// Mark the page shown before whatever leads to the next one, so that even a page loaded
-// again at the same address is told from the one it replaces.
+// state "complete", the absence of the latest mark MarkPage left (on the page before it), and
+// the test's own Probe giving Expected all come from one script evaluation. Separate
+// evaluations could each be answered by another document (the one being left, or a command's
+// answer). Mark the page shown before whatever leads to the next one, so that even a page
+// loaded again at the same address is told from the one it replaces.
 void MarkPage(TChromium& Browser);
 bool PageIs(TChromium& Browser, const std::string& Url, const std::string& Probe = "1",
             const std::string& Expected = "1");
 bool WaitForPage(TChromium& Browser, const std::string& Url, const std::string& Probe = "1",
                  const std::string& Expected = "1", double Seconds = 15.0);
+// Whether Browser still shows the document MarkPage marked last, at Url, complete, with Probe
+// giving Expected: the same one evaluation, for a page that must stay.
+bool MarkedPageIs(TChromium& Browser, const std::string& Url, const std::string& Probe = "1",
+                  const std::string& Expected = "1");
 // What Browser shows (address, ready state, mark and text), for a failure's message.
 std::string ShownPage(TChromium& Browser);
 
@@ -100,6 +104,8 @@ class MainFormTest : public UiTest {
   void MarkPage();
   bool WaitForPage(const std::string& Url, const std::string& Probe = "1",
                    const std::string& Expected = "1", double Seconds = 15.0);
+  bool MarkedPageIs(const std::string& Url, const std::string& Probe = "1",
+                    const std::string& Expected = "1");
   // Marks the page shown, loads Url and waits for it; a fatal failure when it does not come.
   void Open(const std::string& Url);
   // Marks the page shown, runs Action (script) in it and waits for the new document at Url

@@ -103,7 +103,6 @@ class MainWindowTest : public MainFormTest {
     };
   }
 
-  TKwMainForm* Form = nullptr;
   std::string FOpenedWith;
   std::string FOpenedCaption;
 };
@@ -180,13 +179,18 @@ TEST_F(MainWindowTest, TheTreeFollowsThePageShownAndDeleteActsOnIt) {
   const std::string ItemPage = ItemOnPageUrl(Beta, Version, Item);
   EXPECT_TRUE(Shows(ItemPage, 1)) << SelectedRow();
 
-  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Left, GDK_MOD1_MASK);
+  // Back and forward; a page brought back from the history keeps an older mark.
+  const auto Press = [&](guint Key) {
+    MarkPage();
+    SendKey(GTK_WIDGET(Form->gobj()), Key, GDK_MOD1_MASK);
+  };
+  Press(GDK_KEY_Left);
   EXPECT_TRUE(Shows(SearchPageUrl("lighthouse"), -1)) << SelectedRow();
-  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Left, GDK_MOD1_MASK);
+  Press(GDK_KEY_Left);
   EXPECT_TRUE(Shows(VersionsPageUrl(RowID(0)), 0)) << SelectedRow();
-  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Right, GDK_MOD1_MASK);
+  Press(GDK_KEY_Right);
   EXPECT_TRUE(Shows(SearchPageUrl("lighthouse"), -1)) << SelectedRow();
-  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Right, GDK_MOD1_MASK);
+  Press(GDK_KEY_Right);
   EXPECT_TRUE(Shows(ItemPage, 1)) << SelectedRow();
 
   // Delete in the tree: the software on screen, and no other.

@@ -171,9 +171,7 @@ TEST_F(WindowTest, AltArrowsAndThePointersSideButtonsGoThroughTheVisitedPagesAnd
   // Nothing before the first page: the page stays, the same document.
   Press(GDK_KEY_Left);
   PumpFor(0.5);
-  EXPECT_EQ(Start + " complete number",
-            EvalInPage(Form.chrmInterface,
-                       "location.href + ' ' + document.readyState + ' ' + typeof OldDocument"));
+  EXPECT_TRUE(::MarkedPageIs(Form.chrmInterface, Start));
   Press(GDK_KEY_Right);
   EXPECT_TRUE(::WaitForPage(Form.chrmInterface, Versions));
 
