@@ -1,36 +1,25 @@
 #include "BenchSupport.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
-namespace {
-
-double ChildCpuSeconds() {
-  rusage Usage{};
-  getrusage(RUSAGE_CHILDREN, &Usage);
-  return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-         static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) * 1e-6;
-}
-
-}  // namespace
+#include "process/ChildProcess.h"
 
 void RunShellCommand(benchmark::State& State, const std::string& Command,
                      const std::filesystem::path& Output) {
   double ChildCpu = 0.0;
   for (auto _ : State) {
-    const double CpuBefore = ChildCpuSeconds();
-    const auto Start = std::chrono::steady_clock::now();
-    if (std::system(Command.c_str()) != 0) {
+    TChildOptions Options;
+    Options.Args = {"/bin/sh", "-c", Command};
+    const TChildEnd End = TChildProcess(Options).Wait();
+    if (End.ExitCode != 0) {
       State.SkipWithError("the sqlite3 shell failed (is it installed?)");
       break;
     }
-    State.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
-    ChildCpu += ChildCpuSeconds() - CpuBefore;
+    State.SetIterationTime(End.Seconds);
+    // The shell's time includes the programs it waited for.
+    ChildCpu += End.CpuSeconds;
   }
   if (State.iterations() > 0) {
     State.counters["shell_cpu_ms"] = ChildCpu * 1e3 / static_cast<double>(State.iterations());

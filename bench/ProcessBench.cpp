@@ -11,10 +11,6 @@
 // Each pair runs alternately (ours, anchor, ours, ...) after one unmeasured run of each;
 // the figures are medians (and minimum) of the wall time and the child's peak resident set.
 // Usage: ordwell_process_bench ORDWELL [SQLITE3]
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +30,7 @@
 #include "app/Init.h"
 #include "base/KeyValueUtility.h"
 #include "data/sqlite/DataBase.h"
+#include "process/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -51,27 +48,14 @@ struct TSample {
 };
 
 TSample RunOnce(const TCommand& Command) {
-  const auto Start = std::chrono::steady_clock::now();
-  const pid_t Child = fork();
-  if (Child < 0) throw std::runtime_error("fork failed");
-  if (Child == 0) {
-    for (const auto& [Name, Value] : Command.Env) setenv(Name.c_str(), Value.c_str(), 1);
-    const int Out = open(Command.Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(Out, STDOUT_FILENO);
-    std::vector<char*> Argv;
-    for (const std::string& Arg : Command.Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
-    Argv.push_back(nullptr);
-    execvp(Argv[0], Argv.data());
-    _exit(127);
-  }
-  int Status = 0;
-  rusage Usage{};
-  wait4(Child, &Status, 0, &Usage);
-  const double Seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+  TChildOptions Options;
+  Options.Args = Command.Args;
+  Options.Env = Command.Env;
+  Options.StdOut = Command.Output;
+  const TChildEnd End = TChildProcess(Options).Wait();
+  if (End.ExitCode != 0)
     throw std::runtime_error("failed: " + Command.Args[0] + " " + Command.Args[1]);
-  return {Seconds, static_cast<double>(Usage.ru_maxrss) / 1024.0};
+  return {End.Seconds, End.PeakMB};
 }
 
 struct TFigures {

@@ -2,16 +2,14 @@
 // from start to exit and the median peak resident set, then A / B for both, taken from the
 // same run so that the machine's drift hits both alike.
 //   ordwell_process_pair RUNS LABEL_A LABEL_B -- COMMAND_A ... --vs COMMAND_B ...
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "process/ChildProcess.h"
 
 namespace {
 
@@ -20,24 +18,12 @@ struct TRun {
   double PeakMB = 0.0;
 };
 
-TRun RunOnce(std::vector<char*> Command) {
-  Command.push_back(nullptr);
-  const auto Start = std::chrono::steady_clock::now();
-  const pid_t Child = fork();
-  if (Child == 0) {
-    execvp(Command[0], Command.data());
-    _exit(127);
-  }
-  int Status = 0;
-  rusage Usage{};
-  wait4(Child, &Status, 0, &Usage);
-  TRun Run;
-  Run.Milliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-  Run.PeakMB = static_cast<double>(Usage.ru_maxrss) / 1024.0;
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    std::fprintf(stderr, "%s failed\n", Command[0]);
-  return Run;
+TRun RunOnce(const std::vector<char*>& Command) {
+  TChildOptions Options;
+  Options.Args.assign(Command.begin(), Command.end());
+  const TChildEnd End = TChildProcess(Options).Wait();
+  if (End.ExitCode != 0) std::fprintf(stderr, "%s failed\n", Command[0]);
+  return {End.Seconds * 1e3, End.PeakMB};
 }
 
 double Median(std::vector<double> Values) {

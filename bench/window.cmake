@@ -1,6 +1,7 @@
 # Start-up to the first page against a bare GTK3 + WebKitGTK window loading the same page, and
 # the driver that times two whole processes in turn. Included from bench/CMakeLists.txt.
 add_executable(ordwell_process_pair ${CMAKE_CURRENT_LIST_DIR}/ProcessPair.cpp)
+target_link_libraries(ordwell_process_pair PRIVATE ordwell_child_process)
 
 if(TARGET ordwell_ui)
   add_executable(ordwell_bare_window ${CMAKE_CURRENT_LIST_DIR}/BareWindow.cpp)

@@ -2,10 +2,11 @@
 # Checks the desktop integration and the Debian package made from BUILD_DIR (default build):
 # the package builds (scripts/package.sh) and lintian finds no error in it; unpacked into a
 # temporary root, its desktop and AppStream files pass their validators, its manual page
-# names every option of --help, and its programs run from there: `ordwell --version` and
-# `--help`, and `--check-install` of both programs finds the window program, the pages and
-# the help beside them. Ends with "package checks: F tests failed out of T", the form of
-# ctest's summary that scripts/test.sh adds up; exits 1 when a check failed.
+# names every option of --help, and its programs run from there: `ordwell --version` (its
+# first line and licence notice) and `--help`, and `--check-install` of both programs finds
+# the window program, the pages and the help beside them. Ends with "package checks: F tests
+# failed out of T", the form of ctest's summary that scripts/test.sh adds up; exits 1 when a
+# check failed.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -43,7 +44,9 @@ isolated() {
 version_runs() {
   local expected
   expected="Ordwell $(sed -n -E 's/^CMAKE_PROJECT_VERSION:[A-Z]+=(.*)/\1/p' "$build/CMakeCache.txt")"
-  [ "$(isolated "$unpacked/usr/bin/ordwell" --version)" = "$expected" ]
+  isolated "$unpacked/usr/bin/ordwell" --version >"$work/version" || return 1
+  # The first line names the version; the licence notice follows it.
+  [ "$(head -n 1 "$work/version")" = "$expected" ] && grep -q "GPL version 3 or later" "$work/version"
 }
 pages_found() {
   local lib="$unpacked/usr/lib/ordwell/"

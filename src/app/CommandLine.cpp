@@ -132,7 +132,12 @@ std::string UsageText(const std::string& ProgramName) {
 }
 
 std::string VersionText() {
-  return std::string("Ordwell ") + ORDWELL_VERSION + "\n";
+  return std::string("Ordwell ") + ORDWELL_VERSION +
+         "\n"
+         "Copyright (C) 2026 Kalvoro\n"
+         "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 std::int32_t ParseSoftwareID(const std::string& Text) {

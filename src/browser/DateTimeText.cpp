@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/StrftimePattern.h"
+
 namespace {
 
 // What strftime may write of one format; a longer text is left out, as strftime does.
@@ -53,33 +55,13 @@ TKTDateTimeFormat::TKTDateTimeFormat(std::string DateFormat, std::string TimeFor
 
 TKTDateTimeFormat::TFormat TKTDateTimeFormat::Compile(std::string Text) {
   TFormat Format;
-  // %r is the locale's 12-hour time: taken apart like the rest.
-  std::string Expanded;
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    if (Text[I] == '%' && I + 1 < Text.size()) {
-      const char Conversion = Text[++I];
-      if (Conversion == 'r') {
-        Expanded.append(nl_langinfo(T_FMT_AMPM));
-      } else if (!Expansion(Conversion).empty()) {
-        Expanded.append(Expansion(Conversion));
-      } else {
-        Expanded.push_back('%');
-        Expanded.push_back(Conversion);
-      }
-    } else {
-      Expanded.push_back(Text[I]);
+  const auto Add = [&Format](const TStrftimePiece& Piece) {
+    if (Piece.Conversion == 0) {
+      Format.Pieces.push_back({0, Piece.Text});
+      return true;
     }
-  }
-  Format.Text = std::move(Text);
-  for (std::size_t I = 0; I < Expanded.size(); ++I) {
-    if (Expanded[I] != '%') {
-      if (Format.Pieces.empty() || Format.Pieces.back().Conversion != 0)
-        Format.Pieces.emplace_back();
-      Format.Pieces.back().Literal.push_back(Expanded[I]);
-      continue;
-    }
-    const char Conversion = I + 1 < Expanded.size() ? Expanded[++I] : 0;
-    switch (Conversion) {
+    if (!Piece.Plain()) return false;
+    switch (Piece.Conversion) {
       case 'd':
       case 'e':
       case 'm':
@@ -90,20 +72,33 @@ TKTDateTimeFormat::TFormat TKTDateTimeFormat::Compile(std::string Text) {
       case 'M':
       case 'S':
       case 'p':
-        Format.Pieces.push_back({Conversion, {}});
-        break;
-      case '%':
-      case 'n':
-      case 't':
-        Format.Pieces.push_back({0, Conversion == '%' ? "%" : Conversion == 'n' ? "\n" : "\t"});
-        break;
+        Format.Pieces.push_back({Piece.Conversion, {}});
+        return true;
       default:
-        // Names of days and months, weeks, flags and the rest: strftime knows them.
-        Format.Direct = false;
-        Format.Pieces.clear();
-        return Format;
+        return false;
+    }
+  };
+  for (const TStrftimePiece& Piece : SplitStrftimePattern(Text)) {
+    // %r (the locale's 12-hour time), %T, %D and %R stand for whole patterns: taken apart
+    // like the rest.
+    const std::string_view Whole = Piece.Plain() && Piece.Conversion == 'r'
+                                       ? nl_langinfo(T_FMT_AMPM)
+                                   : Piece.Plain() ? Expansion(Piece.Conversion)
+                                                   : std::string_view();
+    bool Direct = true;
+    if (Whole.empty()) {
+      Direct = Add(Piece);
+    } else {
+      for (const TStrftimePiece& Part : SplitStrftimePattern(Whole)) Direct = Direct && Add(Part);
+    }
+    if (!Direct) {
+      // Names of days and months, weeks, flags and the rest: strftime knows them.
+      Format.Direct = false;
+      Format.Pieces.clear();
+      break;
     }
   }
+  Format.Text = std::move(Text);
   return Format;
 }
 

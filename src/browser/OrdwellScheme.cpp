@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "base/AsciiText.h"
+#include "base/DroppedError.h"
 #include "base/GLibPtr.h"
+#include "base/HtmlText.h"
 #include "base/KeyValueUtility.h"
 #include "base/ProgramDir.h"
+#include "base/Utf8Text.h"
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
 #include "browser/PageRest.h"
@@ -21,7 +24,6 @@
 #include "browser/SearchPage.h"
 #include "browser/UndoBar.h"
 #include "browser/UrlParams.h"
-#include "browser/Utf8Text.h"
 #include "data/records/IDataAccess.h"
 #include "data/records/ItemsBulk.h"
 #include "data/records/ReportHtml.h"
@@ -502,7 +504,8 @@ bool TKcOrdwellScheme::DoSearch(const ICefRequest&, const TKTParamList& Query) {
   std::string Text;
   try {
     Text = DecodeParam(Raw);
-  } catch (const std::runtime_error&) {
+  } catch (const std::runtime_error& Error) {
+    NoteDropped("The query is searched as written", Error);
     Text = Raw;
   }
   SetHtmlAnswer(BuildSearchPage(Text));

@@ -8,14 +8,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/HtmlText.h"
 #include "base/ProgramDir.h"
+#include "base/Utf8Text.h"
 #include "browser/CommandUrls.h"
 #include "browser/DateTimeText.h"
 #include "browser/PageRest.h"
 #include "browser/PageTemplate.h"
 #include "browser/PageWriter.h"
 #include "browser/TextStore.h"
-#include "browser/Utf8Text.h"
 #include "data/records/DeleteImpact.h"
 #include "data/records/IDataAccess.h"
 #include "data/records/ItemRows.h"
@@ -239,7 +240,7 @@ std::string MoveTargetOptions(const TKTVersions& Versions, std::int32_t VersionI
     Out.append("<option value=\"");
     Out += std::to_string(Version.ID);
     Out.append("\">");
-    AppendHtmlEscaped(Out, Version.VersionString + " " + Version.VersionName);
+    AppendHtmlText(Out, Version.VersionString + " " + Version.VersionName);
     Out.append("</option>");
   }
   return Out;

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/Utf8Text.h"
 #include "browser/PageWriter.h"
-#include "browser/Utf8Text.h"
 
 std::string ReadTemplate(const std::string& Path) {
   // A folder opens as a stream that reads as empty: it would give an empty page silently.

@@ -28,8 +28,7 @@ class TKTPageWriter {
   // Every CR LF, lone CR and lone LF as CR LF; a CR that ends one piece and an LF that starts
   // the next make one break.
   void AppendText(std::string_view Text);
-  // Stored text written into markup as text, in one pass: & < > " ' escaped, each ill-formed
-  // UTF-8 sequence as one U+FFFD (as Utf8Sanitize), line breaks as AppendText writes them.
+  // Stored text written into markup as text, as AppendHtmlText (base/HtmlText.h) writes it.
   void AppendEscaped(std::string_view Text);
   void AppendNumber(std::int32_t Value);
   // Hands what was gathered to the output; text that does not end with a line break gets
@@ -55,7 +54,6 @@ class TKTPageWriter {
   void Flush();
   // Hands the buffer to the output, which always has room for it: nothing can fail here.
   void Drain() noexcept;
-  bool LineBreak(const char*& Next, const char* End);
 
   std::string& FOut;
   bool FAfterCR = false;
@@ -63,9 +61,3 @@ class TKTPageWriter {
   char* FPut = FBuffer;
   char* const FEnd = FBuffer + BufferSize;
 };
-
-// Stored text escaped onto the end of Out, as TKTPageWriter::AppendEscaped writes it: for the
-// short pieces of markup built apart from a page.
-inline void AppendHtmlEscaped(std::string& Out, std::string_view Text) {
-  TKTPageWriter(Out).AppendEscaped(Text);
-}

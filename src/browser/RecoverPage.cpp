@@ -1,5 +1,6 @@
 #include "browser/RecoverPage.h"
 
+#include "base/HtmlText.h"
 #include "browser/PageWriter.h"
 #include "data/records/Repository.h"
 #include "data/safety/Recover.h"
@@ -13,7 +14,7 @@ void AppendRows(std::string& Out, const char* Caption, const std::vector<TKTOrph
          ")</h3><ul class=\"List\">";
   for (const TKTOrphan& Row : Rows) {
     Out += "<li><span class=\"ID\">" + std::to_string(Row.ID) + "</span> ";
-    AppendHtmlEscaped(Out, Row.Text);
+    AppendHtmlText(Out, Row.Text);
     Out += "</li>";
   }
   Out += "</ul>";
@@ -29,9 +30,8 @@ void AppendGroup(std::string& Out, TSQLiteDatabase& DataBase, const TKTOrphanGro
     Out += "Deleted product " + std::to_string(Group.SoftwareID);
   } else {
     Out += "Deleted version " + std::to_string(Group.VersionID) + " of ";
-    AppendHtmlEscaped(Out,
-                      DataBase.GetTableString(FormatStatement(
-                          "SELECT SoftwareName FROM software WHERE ID=%d", {Group.SoftwareID})));
+    AppendHtmlText(Out, DataBase.GetTableString(FormatStatement(
+                            "SELECT SoftwareName FROM software WHERE ID=%d", {Group.SoftwareID})));
   }
   Out +=
       "</h2><nav class=\"Toolbar\"><button type=\"button\" class=\"Primary\" "

@@ -10,7 +10,7 @@
 #include "base/AsciiText.h"
 #include "base/GLibPtr.h"
 #include "base/ProgramDir.h"
-#include "browser/Utf8Text.h"
+#include "base/Utf8Text.h"
 
 namespace fs = std::filesystem;
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/HtmlText.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "browser/PageTemplate.h"
@@ -18,13 +19,13 @@ namespace {
 void AppendMarked(std::string& Out, std::string_view Text, const TKTSearchQuery& Query) {
   std::size_t Done = 0;
   for (const auto& [Begin, End] : SearchMarks(Text, Query)) {
-    AppendHtmlEscaped(Out, Text.substr(Done, Begin - Done));
+    AppendHtmlText(Out, Text.substr(Done, Begin - Done));
     Out.append("<mark>");
-    AppendHtmlEscaped(Out, Text.substr(Begin, End - Begin));
+    AppendHtmlText(Out, Text.substr(Begin, End - Begin));
     Out.append("</mark>");
     Done = End;
   }
-  AppendHtmlEscaped(Out, Text.substr(Done));
+  AppendHtmlText(Out, Text.substr(Done));
 }
 
 // The hits of one version, and whether the version itself matched.
@@ -64,7 +65,7 @@ class TResultWriter {
   void WriteProduct(std::int32_t SoftwareID, const TProductGroup& Group) {
     const TKTSoftware* Software = FData.FindSoftware(SoftwareID);
     FOut.append("<section class=\"SearchProduct\"><h2><a href=\"");
-    AppendHtmlEscaped(FOut, VersionsPageUrl(SoftwareID));
+    AppendHtmlText(FOut, VersionsPageUrl(SoftwareID));
     FOut.append("\">");
     AppendMarked(FOut, Software ? std::string_view(Software->SoftwareName) : "", FQuery);
     FOut.append("</a></h2>");
@@ -81,7 +82,7 @@ class TResultWriter {
   void WriteVersion(std::int32_t SoftwareID, std::int32_t VersionID, const TVersionGroup& Group) {
     const TKTSearchVersion* Row = FData.FindVersion(VersionID);
     FOut.append("<section class=\"SearchVersion\"><h3><a href=\"");
-    AppendHtmlEscaped(FOut, ItemsPageUrl(SoftwareID, VersionID));
+    AppendHtmlText(FOut, ItemsPageUrl(SoftwareID, VersionID));
     FOut.append("\"><span class=\"VersionString\">");
     AppendMarked(FOut, Row ? std::string_view(Row->Version.VersionString) : "", FQuery);
     FOut.append("</span> <span class=\"VersionName\">");
@@ -98,7 +99,7 @@ class TResultWriter {
   void WriteItem(const TKTSearchItem& Row) {
     const TKTItem& Item = Row.Item;
     FOut.append("<li><a class=\"SearchHit\" href=\"");
-    AppendHtmlEscaped(FOut, ItemOnPageUrl(Row.SoftwareID, Row.VersionID, Item.ID));
+    AppendHtmlText(FOut, ItemOnPageUrl(Row.SoftwareID, Row.VersionID, Item.ID));
     FOut.append("\"><span class=\"Number\">#");
     FOut.append(std::to_string(Item.ID));
     FOut.append("</span> <span class=\"ItemType\">");
@@ -162,7 +163,7 @@ std::string BuildSearchPage(const std::string& Query, const std::string& Folder)
            ItemOnPageUrl(Row.SoftwareID, Row.VersionID, Row.Item.ID) + "\")</script>";
   }
   std::string QueryText;
-  AppendHtmlEscaped(QueryText, Query);
+  AppendHtmlText(QueryText, Query);
   return FillTemplate(Template, {{"{Query}", std::move(QueryText)},
                                  {"{Summary}", Summary(Result)},
                                  {"{Results}", TResultWriter(Result).Write()}});

@@ -1,5 +1,6 @@
 #include "browser/UndoBar.h"
 
+#include "base/HtmlText.h"
 #include "browser/CommandUrls.h"
 #include "browser/PageWriter.h"
 #include "browser/UrlParams.h"
@@ -38,7 +39,7 @@ std::string WithUndoBar(std::string Page, const TKTParamList& Query, std::uint64
   const std::size_t Body = Page.find("<body>");
   if (Body == std::string::npos) return Page;
   std::string Bar = "<div class=\"UndoBar\" role=\"status\" data-step=\"" + Number + "\"><span>";
-  AppendHtmlEscaped(Bar, DeletedText(Step->Name));
+  AppendHtmlText(Bar, DeletedText(Step->Name));
   Bar +=
       "</span><button type=\"button\" onclick=\"UndoDeleted(" + Number + ")\">Undo</button></div>";
   Page.insert(Body + 6, Bar);

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "base/AsciiText.h"
+#include "base/Utf8Text.h"
 #include "browser/CommandUrls.h"
-#include "browser/Utf8Text.h"
 #include "engine/Engine.h"
 
 namespace {

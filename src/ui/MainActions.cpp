@@ -1,6 +1,7 @@
 // The window's own actions and the browser component's event handlers.
 #include <glib.h>
 
+#include "base/DroppedError.h"
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
 #include "data/records/DeleteImpact.h"
@@ -38,8 +39,9 @@ void TKwMainForm::actDeleteSoftwareExecute() {
   std::string Note;
   try {
     Note = SoftwareDeleteImpactText(ID);
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
     // The question is asked all the same; the delete then says what is wrong.
+    NoteDropped("The delete question goes without its counts", Error);
   }
   if (!Confirm("To delete selected software:" + SelectedSoftwareName() + "?" +
                    (Note.empty() ? "" : "\n" + Note),

@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "base/DroppedError.h"
 #include "browser/CommandUrls.h"
 #include "browser/UrlParams.h"
 #include "data/records/IDataAccess.h"
@@ -139,8 +140,9 @@ std::string TKwMainForm::SelectedSoftwareName() const {
 void TKwMainForm::RefreshOpenCounts() {
   try {
     FTreeStore->SetOpenCounts(GetOpenItemCounts());
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
     // The badges are a hint: a database that cannot be read shows none rather than failing.
+    NoteDropped("The tree shows no open-item counts", Error);
     FTreeStore->SetOpenCounts({});
   }
   // Every change the window stores passes here, so the Edit menu names the latest one.

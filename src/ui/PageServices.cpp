@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/DroppedError.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
 #include "data/formats/ReleaseNotes.h"
@@ -173,8 +174,9 @@ bool TKCPageServices::ShowHelpHere() {
   if (!FHelpWindow) {
     try {
       FHelpWindow = std::make_unique<TKwHelpWindow>(ProgramDir() + "help.htm");
-    } catch (const std::exception&) {
+    } catch (const std::exception& Error) {
       // The caller says that the help was not opened, and why the desktop could not.
+      NoteDropped("The help window could not be made", Error);
       return false;
     }
   }

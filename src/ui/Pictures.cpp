@@ -27,3 +27,6 @@ Glib::RefPtr<Gdk::Pixbuf> AboutPicture() {
 Glib::RefPtr<Gdk::Pixbuf> ApplicationIcon() {
   return FromResource("ordwell.png");
 }
+Glib::RefPtr<Gdk::Pixbuf> FolderDialogBanner() {
+  return FromResource("select_store_banner.png");
+}

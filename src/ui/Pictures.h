@@ -1,4 +1,5 @@
-// The program's own pictures, compiled into it.
+// The program's own pictures, compiled into it as one resource bundle: every window takes its
+// pictures from here.
 #pragma once
 
 #include <gdkmm/pixbuf.h>
@@ -9,3 +10,5 @@ Glib::RefPtr<Gdk::Pixbuf> SoftwareNodePicture();
 Glib::RefPtr<Gdk::Pixbuf> AboutPicture();
 // The application icon (128 x 128).
 Glib::RefPtr<Gdk::Pixbuf> ApplicationIcon();
+// The folder dialog's banner (578 x 90).
+Glib::RefPtr<Gdk::Pixbuf> FolderDialogBanner();

@@ -2,7 +2,7 @@
 
 #include <glibmm/ustring.h>
 
-#include "browser/Utf8Text.h"
+#include "base/Utf8Text.h"
 #include "ui/Memo.h"
 #include "ui/Mnemonic.h"
 

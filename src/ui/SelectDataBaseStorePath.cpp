@@ -1,6 +1,5 @@
 #include "ui/SelectDataBaseStorePath.h"
 
-#include <gdkmm/pixbufloader.h>
 #include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
 
@@ -8,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ui/BannerImage.h"
 #include "ui/DirectoryUtility.h"
 #include "ui/ModalResult.h"
+#include "ui/Pictures.h"
 #include "ui/Prompts.h"
 
 const char* const SelectStoreDirPrompt = "Please select the database store dir";
@@ -21,13 +20,6 @@ constexpr int ClientWidth = 574;
 constexpr int ClientHeight = 409;
 constexpr int TopPanelHeight = 89;
 constexpr int BottomPanelHeight = 41;
-
-Glib::RefPtr<Gdk::Pixbuf> LoadBanner() {
-  auto Loader = Gdk::PixbufLoader::create("png");
-  Loader->write(SelectStoreBannerPng, SelectStoreBannerPngSize);
-  Loader->close();
-  return Loader->get_pixbuf();
-}
 
 // A provider on a style context styles that widget only, so it is added to every widget
 // of the tree.
@@ -72,7 +64,7 @@ TFrmSelectDatabaseStorePath::TFrmSelectDatabaseStorePath(const std::string& AIni
   // Top: the banner fills the panel, the title label lies on it.
   pnl1.set_size_request(ClientWidth, TopPanelHeight);
   // The picture is cut to the panel it fills.
-  img1.set(Gdk::Pixbuf::create_subpixbuf(LoadBanner(), 0, 0, ClientWidth, TopPanelHeight));
+  img1.set(Gdk::Pixbuf::create_subpixbuf(FolderDialogBanner(), 0, 0, ClientWidth, TopPanelHeight));
   img1.set_size_request(ClientWidth, TopPanelHeight);
   img1.set_halign(Gtk::ALIGN_START);
   img1.set_valign(Gtk::ALIGN_START);

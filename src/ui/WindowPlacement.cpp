@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "base/DroppedError.h"
 #include "base/KeyValueUtility.h"
 #include "browser/CommandUrls.h"
 
@@ -22,8 +23,9 @@ constexpr int MaxPixels = 32767;
 std::optional<std::string> Stored(const char* Key) {
   try {
     if (TKCRegistryKeyValue::HasKey(Key)) return TKCRegistryKeyValue::GetKeyValue(Key);
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
     // An unreadable settings file leaves every value at its default.
+    NoteDropped("A window setting was not read", Error);
   }
   return std::nullopt;
 }

@@ -1,22 +1,14 @@
 #include "AppTestSupport.h"
 
-#include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <thread>
 
 #include "app/Init.h"
 #include "base/KeyValueUtility.h"
-
-extern char** environ;
 
 namespace {
 
@@ -72,88 +64,33 @@ TOrdwellProcess::TOrdwellProcess(const std::vector<std::string>& Args,
                                  const std::map<std::string, std::string>& Env,
                                  const fs::path& StartIn, const TChildSetup& Setup)
     : FWorkDir(StartIn.empty() ? FOutput.Path() / "work" : StartIn) {
-  std::map<std::string, std::string> All;
-  for (char** Entry = environ; *Entry; ++Entry) {
-    const std::string Text = *Entry;
-    const auto Equals = Text.find('=');
-    if (Equals != std::string::npos) All[Text.substr(0, Equals)] = Text.substr(Equals + 1);
-  }
-  for (const auto& [Name, Value] : Env) {
-    if (Value.empty())
-      All.erase(Name);
-    else
-      All[Name] = Value;
-  }
-  std::vector<std::string> EnvText;
-  for (const auto& [Name, Value] : All) EnvText.push_back(Name + "=" + Value);
-  std::vector<std::string> ArgText{ORDWELL_BINARY};
-  ArgText.insert(ArgText.end(), Args.begin(), Args.end());
-
-  std::vector<char*> Argv, Envp;
-  for (auto& Text : ArgText) Argv.push_back(Text.data());
-  Argv.push_back(nullptr);
-  for (auto& Text : EnvText) Envp.push_back(Text.data());
-  Envp.push_back(nullptr);
-
   fs::create_directories(FWorkDir);
-  const std::string Work = FWorkDir.string();
-  const std::string OutName =
-      Setup.StdOut.empty() ? (FOutput.Path() / "out").string() : Setup.StdOut.string();
-  const std::string ErrName = (FOutput.Path() / "err").string();
-  const std::string InName = Setup.StdIn.empty() ? "/dev/null" : Setup.StdIn.string();
-  FPid = fork();
-  if (FPid == 0) {
-    const int Out =
-        open(OutName.c_str(), O_WRONLY | O_CREAT | (Setup.StdOut.empty() ? O_TRUNC : 0), 0600);
-    const int Err = open(ErrName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int In = open(InName.c_str(), O_RDONLY);
-    if (Setup.AddressSpace != 0) {
-      const struct rlimit Limit { Setup.AddressSpace, Setup.AddressSpace };
-      if (setrlimit(RLIMIT_AS, &Limit) != 0) _exit(127);
-    }
-    dup2(In, 0);
-    dup2(Out, 1);
-    dup2(Err, 2);
-    if (chdir(Work.c_str()) != 0) _exit(127);
-    execve(Argv[0], Argv.data(), Envp.data());
-    _exit(127);
-  }
-  if (FPid < 0) throw std::runtime_error("fork failed");
+  TChildOptions Options;
+  Options.Args = {ORDWELL_BINARY};
+  Options.Args.insert(Options.Args.end(), Args.begin(), Args.end());
+  Options.Env = Env;
+  Options.WorkDir = FWorkDir;
+  Options.StdIn = Setup.StdIn.empty() ? fs::path("/dev/null") : Setup.StdIn;
+  Options.StdOut = Setup.StdOut.empty() ? FOutput.Path() / "out" : Setup.StdOut;
+  Options.StdErr = FOutput.Path() / "err";
+  Options.AddressSpace = Setup.AddressSpace;
+  FChild = std::make_unique<TChildProcess>(Options);
+}
+
+pid_t TOrdwellProcess::Pid() const {
+  return FChild->Pid();
 }
 
 bool TOrdwellProcess::Running() {
-  if (FEnded) return false;
-  const pid_t Done = waitpid(FPid, &FStatus, WNOHANG);
-  if (Done == FPid) FEnded = true;
-  return !FEnded;
+  return FChild->Running();
 }
 
 TRunResult TOrdwellProcess::Wait(std::chrono::seconds Timeout) {
-  const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-  bool Killed = false;
-  while (Running()) {
-    if (std::chrono::steady_clock::now() > Deadline) {
-      kill(FPid, SIGKILL);
-      waitpid(FPid, &FStatus, 0);
-      FEnded = true;
-      Killed = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
   TRunResult Result;
-  if (!Killed && WIFEXITED(FStatus)) Result.ExitCode = WEXITSTATUS(FStatus);
-  if (!Killed && WIFSIGNALED(FStatus)) Result.ExitCode = 128 + WTERMSIG(FStatus);
+  Result.ExitCode = FChild->Wait(Timeout).ExitCode;
   Result.Out = ReadFile(FOutput.Path() / "out");
   Result.Err = ReadFile(FOutput.Path() / "err");
   return Result;
-}
-
-TOrdwellProcess::~TOrdwellProcess() {
-  if (Running()) {
-    kill(FPid, SIGKILL);
-    waitpid(FPid, &FStatus, 0);
-  }
 }
 
 fs::path OrdwellBinary() {
@@ -186,27 +123,19 @@ TSessionBus::TSessionBus() {
                 "    <allow own=\"*\"/>\n"
                 "  </policy>\n"
                 "</busconfig>\n");
-  const std::string ConfigArg = "--config-file=" + Config.string();
-  FPid = fork();
-  if (FPid == 0) {
-    const int Null = open("/dev/null", O_RDWR);
-    dup2(Null, 0);
-    dup2(Null, 1);
-    dup2(Null, 2);
-    execl(Daemon.get(), "dbus-daemon", ConfigArg.c_str(), "--nofork", "--nopidfile",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (FPid < 0) return;
+  TChildOptions Options;
+  Options.Args = {Daemon.get(), "--config-file=" + Config.string(), "--nofork", "--nopidfile"};
+  Options.StdIn = Options.StdOut = Options.StdErr = "/dev/null";
+  FDaemon = std::make_unique<TChildProcess>(Options);
   // The bus is ready once its socket exists.
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!(FReady = fs::exists(FDir.Path() / "bus")) && std::chrono::steady_clock::now() < Deadline)
+  while (!(FReady = fs::exists(FDir.Path() / "bus")) && FDaemon->Running() &&
+         std::chrono::steady_clock::now() < Deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 TSessionBus::~TSessionBus() {
-  if (FPid <= 0) return;
-  kill(FPid, SIGTERM);
-  int Status = 0;
-  waitpid(FPid, &Status, 0);
+  if (!FDaemon) return;
+  FDaemon->Signal(SIGTERM);
+  FDaemon->Wait();
 }

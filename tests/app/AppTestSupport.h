@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "process/ChildProcess.h"
 #include "support/Files.h"
 #include "support/SQLiteQuery.h"
 #include "support/TempDir.h"
@@ -50,8 +52,7 @@ class TOrdwellProcess {
   TOrdwellProcess(const std::vector<std::string>& Args,
                   const std::map<std::string, std::string>& Env, const fs::path& StartIn = {},
                   const TChildSetup& Setup = {});
-  ~TOrdwellProcess();
-  pid_t Pid() const { return FPid; }
+  pid_t Pid() const;
   // The program's current folder.
   const fs::path& WorkDir() const { return FWorkDir; }
   // Waits for the end; kills the program when it takes longer than Timeout.
@@ -59,11 +60,10 @@ class TOrdwellProcess {
   bool Running();
 
  private:
-  pid_t FPid = -1;
-  int FStatus = 0;
-  bool FEnded = false;
   TTempDir FOutput;
   fs::path FWorkDir;
+  // Ended (killed if need be) before its output folder goes.
+  std::unique_ptr<TChildProcess> FChild;
 };
 
 // The built `ordwell` program.
@@ -88,6 +88,6 @@ class TSessionBus {
 
  private:
   TTempDir FDir;
-  pid_t FPid = -1;
+  std::unique_ptr<TChildProcess> FDaemon;
   bool FReady = false;
 };

@@ -1,8 +1,6 @@
 // `ordwell --check-install` run from a copy of the built program in a folder of its own, as
 // it would lie in an install or an unpacked package.
-#include <glib.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -22,26 +20,17 @@ class InstallCheckTest : public ProgramTest {
 
   // Runs Program --check-install without a display.
   TRunResult Check(const fs::path& Program) {
-    std::vector<std::string> EnvText;
-    for (const auto& [Name, Value] : Env()) EnvText.push_back(Name + "=" + Value);
-    std::vector<char*> Envp;
-    for (std::string& Text : EnvText) Envp.push_back(Text.data());
-    Envp.push_back(nullptr);
-    std::string ProgramText = Program.string();
-    std::string Option = "--check-install";
-    char* Argv[] = {ProgramText.data(), Option.data(), nullptr};
-    gchar* Out = nullptr;
-    gchar* Err = nullptr;
-    gint Status = 0;
+    TChildOptions Options;
+    Options.Args = {Program.string(), "--check-install"};
+    Options.Env = Env({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    Options.WorkDir = Temp.Path();
+    Options.StdIn = "/dev/null";
+    Options.StdOut = Temp.Path() / "check-out";
+    Options.StdErr = Temp.Path() / "check-err";
     TRunResult Result;
-    if (g_spawn_sync(Temp.Path().c_str(), Argv, Envp.data(), G_SPAWN_DEFAULT, nullptr, nullptr,
-                     &Out, &Err, &Status, nullptr)) {
-      Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-      Result.Out = Out;
-      Result.Err = Err;
-    }
-    g_free(Out);
-    g_free(Err);
+    Result.ExitCode = TChildProcess(Options).Wait(std::chrono::seconds(60)).ExitCode;
+    Result.Out = ReadFile(Options.StdOut);
+    Result.Err = ReadFile(Options.StdErr);
     return Result;
   }
 

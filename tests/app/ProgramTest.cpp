@@ -250,7 +250,11 @@ TEST_F(CommandLineProgramTest, HelpVersionAndUsageErrors) {
 
   const TRunResult Version = Run({"--version"});
   EXPECT_EQ(Version.ExitCode, 0);
-  EXPECT_EQ(Version.Out, std::string("Ordwell ") + ORDWELL_VERSION + "\n");
+  // The first line stays what scripts read; the licence notice follows it.
+  EXPECT_EQ(Version.Out.substr(0, Version.Out.find('\n') + 1),
+            std::string("Ordwell ") + ORDWELL_VERSION + "\n");
+  EXPECT_NE(Version.Out.find("\nLicense GPLv3+: GNU GPL version 3 or later"), std::string::npos)
+      << Version.Out;
 
   for (const std::vector<std::string>& Bad : {std::vector<std::string>{"--nonsense"},
                                               {"--backup"},

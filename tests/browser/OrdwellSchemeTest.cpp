@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/HtmlText.h"
 #include "base/KeyValueUtility.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"

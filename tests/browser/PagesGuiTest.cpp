@@ -17,68 +17,25 @@
 
 namespace {
 
-class PagesGuiTest : public UiTest {
+class PagesGuiTest : public MainFormTest {
  protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(FForm = &SharedMainForm());
-  }
-
-  // The value of Expression in the page, as text; empty when the page did not answer.
-  std::string Eval(const std::string& Expression) {
-    return EvalInPage(FForm->chrmInterface, Expression);
-  }
-
-  // Runs Action in the page, then waits for a new document at Url, fully loaded.
-  bool RunAndWaitFor(const std::string& Action, const std::string& Url) {
-    Eval("(window.OldDocument = 1, " + Action + ", 1)");
-    return PumpUntil(
-        [&] {
-          return Eval(
-                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
-                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
-                     "OldDocument") == Url + " complete undefined";
-        },
-        15.0);
-  }
-
-  // The page's address, ready state, whether it is a new document, and the step of the undo
-  // bar it shows, in one answer.
-  static constexpr const char* LoadedWithBar =
-      "location.href + ' ' + (window.Ordwell && Ordwell.Fill && !Ordwell.Fill.Whole() ? 'filling' "
-      ": document.readyState) + ' ' + typeof OldDocument + ' ' + "
+  // The step of the undo bar the page shows.
+  static constexpr const char* BarStep =
       "(document.querySelector('.UndoBar') || {dataset: {}}).dataset.step";
-  // What LoadedWithBar gives for the list at ListUrl loaded after a delete: the list's own
-  // address, the answer the delete keeps, with the bar of the step the delete keeps.
-  static std::string AfterDelete(const std::string& ListUrl) {
-    return ListUrl + " complete undefined " +
-           std::to_string(LastUndoStep(GlobalDataAccess->History()) + 1);
+  // The step the next change keeps.
+  static std::string NextStep() {
+    return std::to_string(LastUndoStep(GlobalDataAccess->History()) + 1);
   }
-  // Runs a delete in the page, then waits for its list as AfterDelete(ListUrl) tells.
+  // Runs a delete in the page, then waits for its list at ListUrl, the answer the delete
+  // keeps, with the bar of the step the delete keeps.
   bool DeleteAndWaitFor(const std::string& Action, const std::string& ListUrl) {
-    const std::string Expected = AfterDelete(ListUrl);
-    Eval("(window.OldDocument = 1, " + Action + ", 1)");
-    return PumpUntil([&] { return Eval(LoadedWithBar) == Expected; }, 15.0);
-  }
-
-  void Open(const std::string& Url) {
-    Eval("window.OldDocument = 1");
-    FForm->chrmInterface.Load(Url);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          return Eval(
-                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
-                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
-                     "OldDocument") == Url + " complete undefined";
-        },
-        15.0))
-        << Url;
+    return RunAndWaitFor(Action, ListUrl, BarStep, NextStep());
   }
 
   // Types Text into the page's field FieldId with key presses sent to the web view, as a
   // person's keyboard would.
   void TypeInto(const std::string& FieldId, const std::string& Text) {
-    GtkWidget* View = FForm->chrmInterface.Widget();
+    GtkWidget* View = Form->chrmInterface.Widget();
     gtk_widget_grab_focus(View);
     const std::string Before = FieldValue(FieldId);
     Eval("document.getElementById('" + FieldId + "').focus()");
@@ -93,13 +50,12 @@ class PagesGuiTest : public UiTest {
   // Presses the form's own submit button; true when the page then shows the failure note
   // and is still the same document.
   bool SubmitAndWaitForFailure(const std::string& FormAction) {
-    Eval("(window.OldDocument = 1, document.querySelector('form[action$=\"" + FormAction +
+    const std::string Url = Eval("location.href");
+    MarkPage();
+    Eval("(document.querySelector('form[action$=\"" + FormAction +
          "\"] [type=submit]').click(), 1)");
     return PumpUntil(
-        [&] {
-          return Eval("typeof OldDocument + ' ' + !!document.querySelector('.FormFailure')") ==
-                 "number true";
-        },
+        [&] { return MarkedPageIs(Url, "!!document.querySelector('.FormFailure')", "true"); },
         15.0);
   }
 
@@ -112,8 +68,6 @@ class PagesGuiTest : public UiTest {
     GlobalDataAccess->GetItems()->GetItem(ID, Item);
     return Item;
   }
-
-  TKwMainForm* FForm = nullptr;
 };
 
 TEST_F(PagesGuiTest, ItemButtonsAndTypeFilter) {
@@ -177,11 +131,13 @@ TEST_F(PagesGuiTest, EditKeepsThePageAndDeleteWaitsForConfirmation) {
     ++Dialogs;
     return mrCancel;
   };
+  MarkPage();
   Eval("EditVersion()");
   ASSERT_TRUE(PumpUntil([&] { return Dialogs == 1; }));
   PumpFor(0.3);
-  EXPECT_EQ("Version" + std::to_string(Doomed) + " undefined",
-            Eval("document.querySelector('li.Selected').id + ' ' + typeof OldDocument"));
+  EXPECT_TRUE(MarkedPageIs(VersionsPageUrl(ID), "document.querySelector('li.Selected').id",
+                           "Version" + std::to_string(Doomed)))
+      << ShownPage();
 
   Eval("(window.confirm = function () { return false; }, DeleteVersion(), 1)");
   PumpFor(0.3);
@@ -210,7 +166,7 @@ TEST_F(PagesGuiTest, ListKeysMoveOpenAndDelete) {
       "(window.Asked = [], window.fetch = function (url) { Asked.push(url); "
       "return Promise.resolve(); }, window.confirm = function (text) { Asked.push(text); "
       "return false; }, 1)");
-  GtkWidget* View = FForm->chrmInterface.Widget();
+  GtkWidget* View = Form->chrmInterface.Widget();
   gtk_widget_grab_focus(View);
   Eval("(document.querySelector('ul.List > li').focus(), 1)");
   const auto State = [&] {
@@ -418,37 +374,16 @@ class ListPagesGuiTest : public PagesGuiTest {
              " })()");
     const std::size_t Blank = Where.find(' ');
     ASSERT_NE(std::string::npos, Blank) << Selector << ": " << Where;
-    SendClick(FForm->chrmInterface.Widget(), std::stoi(Where.substr(0, Blank)),
+    SendClick(Form->chrmInterface.Widget(), std::stoi(Where.substr(0, Blank)),
               std::stoi(Where.substr(Blank + 1)), State);
     PumpFor(0.3);
   }
 
-  // Sends the window the key, then waits for a new document at Url, fully loaded.
-  bool KeyAndWaitFor(guint Key, guint State, const std::string& Url) {
-    Eval("window.OldDocument = 1");
-    SendKey(GTK_WIDGET(FForm->gobj()), Key, State);
-    return PumpUntil(
-        [&] {
-          return Eval(
-                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
-                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
-                     "OldDocument") == Url + " complete undefined";
-        },
-        15.0);
-  }
-
   // Clicks Selector for real, then waits for a new document at Url, fully loaded.
   bool ClickAndWaitFor(const std::string& Selector, const std::string& Url) {
-    Eval("window.OldDocument = 1");
+    MarkPage();
     ClickOn(Selector);
-    return PumpUntil(
-        [&] {
-          return Eval(
-                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
-                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
-                     "OldDocument") == Url + " complete undefined";
-        },
-        15.0);
+    return WaitForPage(Url);
   }
 
   // The distance of the element Selector names from the top of the view, in whole pixels.
@@ -560,7 +495,7 @@ TEST_F(ListPagesGuiTest, ItemsSortByEachColumnBothWays) {
             Eval("document.querySelector('#Items" + std::to_string(C) + " .ItemID').textContent"));
   // The keyboard reaches the sort buttons: Enter on a focused one sorts.
   Eval("document.querySelector('[data-sort=\"id\"]').focus()");
-  SendKey(FForm->chrmInterface.Widget(), GDK_KEY_Return);
+  SendKey(Form->chrmInterface.Widget(), GDK_KEY_Return);
   PumpFor(0.3);
   EXPECT_EQ(Ids({A, B, C, D}), Shown());
 }
@@ -781,17 +716,10 @@ TEST_F(ListPagesGuiTest, EveryChangeAndReloadKeepsThePlace) {
       "document.querySelector('.UndoBar').getBoundingClientRect())";
   {
     // The answer is the list's address; the page goes on to its place, which names the step.
-    const std::string Step = std::to_string(LastUndoStep(GlobalDataAccess->History()) + 1);
-    const std::string Placed = "'" + Page + "&DeletedStep=" + Step + "'";
-    Eval("window.OldDocument = 1");
+    const std::string Step = NextStep();
+    MarkPage();
     ClickOn("button.Danger[data-needs-selection]");
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          return Eval("(location.href === " + Placed + ") + ' ' + " + LoadedWithBar) ==
-                 "true " + Page + "&DeletedStep=" + Step + " complete undefined " + Step;
-        },
-        15.0))
-        << Eval(LoadedWithBar);
+    ASSERT_TRUE(WaitForPage(Page + "&DeletedStep=" + Step, BarStep, Step)) << ShownPage();
   }
   EXPECT_EQ(0, ItemsWhere("ID=" + std::to_string(Chosen)));
   const std::string Remaining = Shown();
@@ -817,17 +745,15 @@ TEST_F(ListPagesGuiTest, EveryChangeAndReloadKeepsThePlace) {
 
   // Escape dismisses the bar. (After an undo the next step's number is not the next one.)
   ClickEntry(Waiting[60]);
-  Eval("window.OldDocument = 1");
+  const std::uint64_t Before = LastUndoStep(GlobalDataAccess->History());
+  MarkPage();
   ClickOn("button.Danger[data-needs-selection]");
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        return Eval("location.href.startsWith('" + Page +
-                    "&DeletedStep=') + ' ' + "
-                    "document.readyState + ' ' + typeof OldDocument") == "true complete undefined";
-      },
-      15.0))
-      << Eval("location.href + ' ' + Ordwell.Chosen.join(',')") << " " << FBoxes.size();
-  SendKey(FForm->chrmInterface.Widget(), GDK_KEY_Escape);
+  ASSERT_TRUE(PumpUntil([&] { return LastUndoStep(GlobalDataAccess->History()) != Before; }, 15.0))
+      << Eval("location.href + ' ' + Ordwell.Chosen.join(',')") << " " << FBoxes.size() << " "
+      << ShownPage();
+  const std::string Kept = std::to_string(LastUndoStep(GlobalDataAccess->History()));
+  ASSERT_TRUE(WaitForPage(Page + "&DeletedStep=" + Kept, BarStep, Kept)) << ShownPage();
+  SendKey(Form->chrmInterface.Widget(), GDK_KEY_Escape);
   EXPECT_TRUE(PumpUntil([&] { return Eval(BarInView) == "false"; }, 3.0));
 }
 
@@ -860,7 +786,7 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
   // A plain click chooses one; Shift with the arrows widens from it.
   ClickEntry(Items[0]);
   EXPECT_EQ(Ids({0}), Chosen());
-  GtkWidget* View = FForm->chrmInterface.Widget();
+  GtkWidget* View = Form->chrmInterface.Widget();
   SendKey(View, GDK_KEY_Down, GDK_SHIFT_MASK);
   SendKey(View, GDK_KEY_Down, GDK_SHIFT_MASK);
   PumpFor(0.3);
@@ -887,16 +813,9 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
             Eval("Array.prototype.map.call(document.getElementById('MoveTarget').options,"
                  " function (o) { return o.value + ' ' + o.textContent; }).join('|')"));
   EXPECT_EQ("MoveTarget", Eval("document.activeElement.id"));
-  Eval("window.OldDocument = 1");
+  MarkPage();
   SendKey(View, GDK_KEY_Return);
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        return Eval(
-                   "location.href + ' ' + (window.Ordwell && Ordwell.Fill && !Ordwell.Fill.Whole() "
-                   "? 'filling' : document.readyState) + ' ' + typeof OldDocument") ==
-               ItemsPageUrl(ID, Version) + " complete undefined";
-      },
-      15.0));
+  ASSERT_TRUE(WaitForPage(ItemsPageUrl(ID, Version))) << ShownPage();
   EXPECT_EQ(3, ItemsWhere("VersionID=" + std::to_string(Target) + " AND ID IN (" +
                           std::to_string(Items[0]) + "," + std::to_string(Items[1]) + "," +
                           std::to_string(Items[4]) + ")"));
@@ -922,9 +841,9 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
       else
         SendKey(GTK_WIDGET(Box.gobj()), GDK_KEY_Escape);
     });
-    const std::string Answered = AfterDelete(ItemsPageUrl(ID, Version));
-    Eval("window.OldDocument = 1");
-    FForm->chrmInterface.ExecuteJavaScript("DeleteItem()", "", 0);
+    const std::string Step = NextStep();
+    MarkPage();
+    Form->chrmInterface.ExecuteJavaScript("DeleteItem()", "", 0);
     ASSERT_TRUE(PumpUntil([&] { return !Question.empty(); }, 5.0));
     PumpFor(0.5);
     Answer.disconnect();
@@ -933,8 +852,7 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
       EXPECT_EQ(3, ItemsWhere("VersionID=" + std::to_string(Version)));
       continue;
     }
-    ASSERT_TRUE(PumpUntil([&] { return Eval(LoadedWithBar) == Answered; }, 15.0))
-        << Eval(LoadedWithBar);
+    ASSERT_TRUE(WaitForPage(ItemsPageUrl(ID, Version), BarStep, Step)) << ShownPage();
     EXPECT_EQ(0, ItemsWhere("VersionID=" + std::to_string(Version)));
     EXPECT_EQ(3, ItemsWhere("VersionID=" + std::to_string(Target)));
   }
@@ -952,7 +870,7 @@ TEST_F(ListPagesGuiTest, TheKeyboardReachesTheListEarlyAndStaysOnTheChosenRow) {
     Items.push_back(PutItem(ID, Version, "item " + std::to_string(Number), itNeed, stWaiting));
   const std::string Page = ItemsPageUrl(ID, Version);
   Open(Page);
-  GtkWidget* View = FForm->chrmInterface.Widget();
+  GtkWidget* View = Form->chrmInterface.Widget();
   gtk_widget_grab_focus(View);
   Eval("(document.activeElement && document.activeElement.blur(), 1)");
   const auto Focused = [&] {
@@ -1011,7 +929,7 @@ TEST_F(ListPagesGuiTest, TheKeyboardReachesTheListEarlyAndStaysOnTheChosenRow) {
   }
 
   // Ctrl+Shift+N: the add form, its short description taking the typing.
-  SendKey(GTK_WIDGET(FForm->gobj()), GDK_KEY_n, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_n, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
   EXPECT_TRUE(PumpUntil([&] { return Focused() == "edtSortDescription"; }, 3.0)) << Focused();
   EXPECT_EQ("false", Eval("document.getElementById('AddItemPanel').hidden"));
 
@@ -1021,7 +939,7 @@ TEST_F(ListPagesGuiTest, TheKeyboardReachesTheListEarlyAndStaysOnTheChosenRow) {
   Open(VersionsPageUrl(ID));
   Eval("SelectedVersion(" + std::to_string(Version) + ")");
   Eval("window.Stayed = 1");
-  SendKey(GTK_WIDGET(FForm->gobj()), GDK_KEY_2, GDK_MOD1_MASK);
+  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_2, GDK_MOD1_MASK);
   PumpFor(1.0);
   EXPECT_EQ("1", Eval("String(window.Stayed)"));
   EXPECT_EQ(itNeed, StoredItem(Version).ItemType);

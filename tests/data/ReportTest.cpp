@@ -248,10 +248,4 @@ TEST(ReportTimeTest, LongDatePatternOfKnownLocalePatterns) {
   }
 }
 
-TEST(ReportHtmlTest, EscapesTheFiveCharacters) {
-  EXPECT_EQ(HtmlEscape("<a href=\"x\">Tom's & Jerry</a>"),
-            "&lt;a href=&quot;x&quot;&gt;Tom&#39;s &amp; Jerry&lt;/a&gt;");
-  EXPECT_EQ(HtmlEscape("plain Ü"), "plain Ü");
-}
-
 }  // namespace

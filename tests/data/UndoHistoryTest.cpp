@@ -1,11 +1,14 @@
 // Undo and redo of the window's changes on a real database file: every kind of change done,
 // undone and redone, with the rows compared whole (IDs, times, order) to what they were.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
+#include "data/sqlite/DataBase.h"
 #include "data/undo/RowCheck.h"
 #include "data/undo/UndoDataAccess.h"
 #include "support/ForeignWrite.h"
@@ -249,6 +252,66 @@ TEST_F(UndoHistoryTest, FailedWritesAndWritesThatChangeNothingLeaveNoStep) {
   History().Undo();
   ASSERT_EQ(0, Items.SetItemType(1, itBug));
   EXPECT_FALSE(History().CanRedo());
+}
+
+// A change the history cannot keep a step for still goes ahead, and the log says so: it is
+// never lost without a trace.
+TEST_F(UndoHistoryTest, AChangeWithoutItsStepIsLogged) {
+  std::vector<std::string> Logged;
+  const guint Handler = g_log_set_handler(
+      "Ordwell", G_LOG_LEVEL_WARNING,
+      [](const gchar*, GLogLevelFlags, const gchar* Message, gpointer Data) {
+        static_cast<std::vector<std::string>*>(Data)->push_back(Message);
+      },
+      &Logged);
+  const TKTChangeName Name{"Edit", "Item", "Tide tables"};
+  const auto Succeed = [] { return 0; };
+  const struct {
+    bool Open;  // whether the database is open when the change starts
+    std::function<std::int32_t()> Change;
+    std::vector<std::string> Lost;
+  } Cases[] = {
+      // The rows before cannot be read.
+      {false,
+       [&] {
+         return History().Record(Name, {{"Items", 1}}, Succeed);
+       },
+       {"A change is made without an undo step: its rows could not be read: The database is "
+        "not open"}},
+      // The write closes the database: the rows after cannot be read.
+      {true,
+       [&] {
+         return History().Record(Name, {{"Items", 1}}, [] {
+           GlobalDataBase.reset();
+           return 0;
+         });
+       },
+       {"A change was made, but its undo step was not kept: The database is not open"}},
+      {false,
+       [&] { return History().RecordInsert(Name, "Items", Succeed); },
+       {"A row is added without an undo step: The database is not open"}},
+      // The row's name is read for the step before the change itself.
+      {false,
+       [&] {
+         FRecorded.GetItems()->DeleteItem(1);
+         return 0;
+       },
+       {"The undo step goes without the row's name: The database is not open",
+        "A change is made without an undo step: its rows could not be read: The database is "
+        "not open"}},
+  };
+  for (const auto& Case : Cases) {
+    Logged.clear();
+    if (Case.Open) {
+      OpenDataBase();
+    } else {
+      GlobalDataBase.reset();
+    }
+    EXPECT_EQ(Case.Change(), 0);
+    EXPECT_EQ(Logged, Case.Lost);
+    EXPECT_FALSE(History().CanUndo());
+  }
+  g_log_remove_handler("Ordwell", Handler);
 }
 
 }  // namespace

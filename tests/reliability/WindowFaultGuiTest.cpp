@@ -29,26 +29,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class WindowFaultTest : public UiTest {
+class WindowFaultTest : public MainFormTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
+    MainFormTest::SetUp();
+    if (HasFatalFailure()) return;
     FSoftware = AddSoftware("Product");
     FVersion = AddVersion(FSoftware, "1.0", "First");
     FItem = AddItem(FSoftware, FVersion, "Crash on start", itBug);
     Form->RefreshSoftwareTree();
-    Navigate(ItemsUrl());
-  }
-
-  // Runs Expression in the page and returns its value as text ("" when no answer came).
-  std::string Eval(const std::string& Expression) {
-    return EvalInPage(Form->chrmInterface, Expression);
-  }
-
-  void Navigate(const std::string& Url) {
-    Form->chrmInterface.Load(Url);
-    ASSERT_TRUE(PumpUntil([&] { return Eval("location.href") == Url; }, 15.0)) << Url;
+    Open(ItemsUrl());
   }
 
   std::string ItemsUrl() const { return ItemsPageUrl(FSoftware, FVersion); }
@@ -73,12 +63,7 @@ class WindowFaultTest : public UiTest {
 
   // The items page loaded whole, its script ready.
   void WaitForItemsPage() {
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          return Eval("location.href + document.readyState + typeof DisplayAddItems") ==
-                 ItemsUrl() + "completefunction";
-        },
-        15.0));
+    ASSERT_TRUE(WaitForPage(ItemsUrl(), "typeof DisplayAddItems", "function")) << ShownPage();
   }
 
   // The items page's add form, filled and sent with its button as a person would: in the
@@ -118,12 +103,11 @@ class WindowFaultTest : public UiTest {
                     "SELECT COUNT(*) FROM Items WHERE SortDescription = '" + Text + "'");
   }
 
-  TKwMainForm* Form = nullptr;
   std::int32_t FSoftware = 0, FVersion = 0, FItem = 0;
 };
 
 TEST_F(WindowFaultTest, ReadOnlyDataBaseFileEveryWriteSaysWhy) {
-  Navigate(VersionsUrl());
+  Open(VersionsUrl());
   {
     TImmutable ReadOnly(GetDataBaseFileName());
     if (!ReadOnly.Active()) {
@@ -146,7 +130,7 @@ TEST_F(WindowFaultTest, ReadOnlyDataBaseFileEveryWriteSaysWhy) {
   }
   // The window is still usable, and nothing was changed by the failed writes.
   FBoxes.clear();
-  Navigate(ItemsUrl());
+  Open(ItemsUrl());
   EXPECT_NE(BodyText().find("Crash on start"), std::string::npos);
   TKTItems Items;
   GlobalDataAccess->GetItems()->GetItemList(FSoftware, FVersion, itAll, Items);
@@ -164,8 +148,8 @@ TEST_F(WindowFaultTest, DeletedDataBaseEveryWriteSaysItIsGoneAndNothingIsMadeAga
     const std::string Gone = "The database \"" + GetDataBaseFileName() + "\" is gone";
     FBoxes.clear();
     // Left and loaded again: an add sent while the page is still being replaced is lost.
-    Navigate(VersionsUrl());
-    Navigate(ItemsUrl());
+    Open(VersionsUrl());
+    Open(ItemsUrl());
     if (WholeFolder)
       fs::remove_all(FFolder);
     else
@@ -188,8 +172,8 @@ TEST_F(WindowFaultTest, DeletedDataBaseEveryWriteSaysItIsGoneAndNothingIsMadeAga
     // The window goes on showing what it can read.
     Form->RefreshSoftwareTree();
     FocusIn();
-    Navigate(VersionsUrl());
-    Navigate(ItemsUrl());
+    Open(VersionsUrl());
+    Open(ItemsUrl());
     ASSERT_NO_FATAL_FAILURE(WaitForItemsPage());
     EXPECT_NE(Eval("document.body.textContent").find("Crash on start"), std::string::npos);
     EXPECT_FALSE(fs::exists(GetDataBaseFileName()));
@@ -217,8 +201,8 @@ TEST_F(WindowFaultTest, AnotherProgramsRestoreIsNoticedAtTheNextWrite) {
   AddItem(FSoftware, FVersion, "Only in the old file");
   ASSERT_TRUE(GlobalDataAccess->History()->CanUndo());
   // Loaded anew before the restore: a page read after it would show the restored rows.
-  Navigate(VersionsUrl());
-  Navigate(ItemsUrl());
+  Open(VersionsUrl());
+  Open(ItemsUrl());
   ASSERT_NO_FATAL_FAILURE(WaitForItemsPage());
 
   const TRunResult Restore =
@@ -296,8 +280,9 @@ TEST_F(WindowFaultTest, MissingStartPageIsNamed) {
   }
   // With the file back the same action shows it, without a message.
   FBoxes.clear();
+  MarkPage();
   Form->actStartPageExecute();
-  ASSERT_TRUE(PumpUntil([&] { return Eval("location.href") == "files://Res/Index.html"; }, 10.0));
+  ASSERT_TRUE(WaitForPage("files://Res/Index.html", "1", "1", 10.0)) << ShownPage();
   EXPECT_TRUE(FBoxes.empty());
 }
 

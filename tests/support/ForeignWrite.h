@@ -3,9 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <memory>
@@ -13,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "process/ChildProcess.h"
 
 inline void ExecOnFile(const std::string& File, const std::string& SQL) {
   sqlite3* DB = nullptr;
@@ -31,38 +29,33 @@ inline void ExecOnFile(const std::string& File, const std::string& SQL) {
 // end of the object; a writer that could not be started or failed fails the test.
 class TForeignWriterProcess {
  public:
-  TForeignWriterProcess(const std::string& File, const std::string& SQL) {
-    std::vector<std::string> Args{"sqlite3", "-bail", "-cmd", ".timeout 10000", File, SQL};
-    std::vector<char*> Argv;
-    for (std::string& Arg : Args) Argv.push_back(Arg.data());
-    Argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawnp(&FPid, "sqlite3", nullptr, nullptr, Argv.data(), environ), 0)
-        << "the sqlite3 shell could not be started";
-  }
+  TForeignWriterProcess(const std::string& File, const std::string& SQL)
+      : FShell(ShellOptions(File, SQL)) {}
   ~TForeignWriterProcess() { Wait(); }
   TForeignWriterProcess(const TForeignWriterProcess&) = delete;
   TForeignWriterProcess& operator=(const TForeignWriterProcess&) = delete;
 
   // Whether the shell is still writing.
   bool Running() {
-    if (FPid <= 0) return false;
-    int Status = 0;
-    if (waitpid(FPid, &Status, WNOHANG) != FPid) return true;
-    Finished(Status);
+    if (FShell.Running()) return true;
+    Wait();
     return false;
   }
   void Wait() {
-    if (FPid <= 0) return;
-    int Status = 0;
-    if (waitpid(FPid, &Status, 0) == FPid) Finished(Status);
+    if (FChecked) return;
+    FChecked = true;
+    EXPECT_EQ(FShell.Wait().ExitCode, 0) << "the sqlite3 shell failed or could not be started";
   }
 
  private:
-  void Finished(int Status) {
-    FPid = 0;
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "the sqlite3 shell failed";
+  static TChildOptions ShellOptions(const std::string& File, const std::string& SQL) {
+    TChildOptions Options;
+    Options.Args = {"sqlite3", "-bail", "-cmd", ".timeout 10000", File, SQL};
+    return Options;
   }
-  pid_t FPid = 0;
+
+  TChildProcess FShell;
+  bool FChecked = false;
 };
 
 // Another tool's write that stores numbers as it was given them: for SQL the columns Columns

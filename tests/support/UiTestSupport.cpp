@@ -77,16 +77,11 @@ void ShowStartPage(TKwMainForm& Form) {
     if (Previous) Previous();
     Ended = Form.chrmInterface.CurrentUrl() == Start;
   };
+  MarkPage(Form.chrmInterface);
   Form.chrmInterface.Load(Start);
-  const bool Shown = PumpUntil(
-      [&] {
-        return Ended &&
-               EvalInPage(Form.chrmInterface, "location.href + ' ' + document.readyState") ==
-                   Start + " complete";
-      },
-      15.0);
+  const bool Shown = PumpUntil([&] { return Ended && PageIs(Form.chrmInterface, Start); }, 15.0);
   Form.chrmInterface.OnLoadEnd = Previous;
-  EXPECT_TRUE(Shown) << "the start page did not load";
+  EXPECT_TRUE(Shown) << "the start page did not load: " << ShownPage(Form.chrmInterface);
 }
 
 std::string EvalInPage(TChromium& Browser, const std::string& Expression, double Seconds) {
@@ -107,6 +102,53 @@ std::string EvalInPage(TChromium& Browser, const std::string& Expression, double
   PumpUntil([&] { return Result.has_value(); }, Seconds);
   Browser.OnConsoleMessage = Previous;
   return Result.value_or("");
+}
+
+namespace {
+
+// Set on a page by MarkPage, numbered: a new document has no mark, and a document brought
+// back from the history (which keeps its script state) has an older one.
+constexpr const char* PageMark = "OldDocument";
+int LatestMark = 0;
+
+// The script that marks the page shown with a new number.
+std::string NewMark() {
+  return std::string("window.") + PageMark + " = " + std::to_string(++LatestMark);
+}
+
+// The address, ready state, whether the page holds the latest mark, and Probe, in one
+// evaluation. A long list that is still filling after the load is not ready yet.
+std::string PageState(TChromium& Browser, const std::string& Probe) {
+  return EvalInPage(Browser, std::string("location.href + ' ' + (window.Ordwell && Ordwell.Fill "
+                                         "&& !Ordwell.Fill.Whole() ? 'filling' : "
+                                         "document.readyState) + ' ' + (") +
+                                 "window." + PageMark + " === " + std::to_string(LatestMark) +
+                                 ") + ' ' + (" + Probe + ")");
+}
+
+}  // namespace
+
+void MarkPage(TChromium& Browser) {
+  EvalInPage(Browser, NewMark());
+}
+
+bool PageIs(TChromium& Browser, const std::string& Url, const std::string& Probe,
+            const std::string& Expected) {
+  return PageState(Browser, Probe) == Url + " complete false " + Expected;
+}
+
+bool MarkedPageIs(TChromium& Browser, const std::string& Url, const std::string& Probe,
+                  const std::string& Expected) {
+  return PageState(Browser, Probe) == Url + " complete true " + Expected;
+}
+
+bool WaitForPage(TChromium& Browser, const std::string& Url, const std::string& Probe,
+                 const std::string& Expected, double Seconds) {
+  return PumpUntil([&] { return PageIs(Browser, Url, Probe, Expected); }, Seconds);
+}
+
+std::string ShownPage(TChromium& Browser) {
+  return PageState(Browser, "document.body.innerText");
 }
 
 void UiTest::SetUp() {
@@ -214,4 +256,69 @@ TKTSoftwares UiTest::Softwares() {
 void UiTest::BreakWrites() {
   GlobalDataBase =
       std::make_unique<TSQLiteDatabase>(FFolder + "ordwell.db", TSQLiteOpenMode::ReadOnly);
+}
+
+MainFormTest::~MainFormTest() = default;
+
+void MainFormTest::SetUp() {
+  UiTest::SetUp();
+  BeforeWindow();
+  ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
+}
+
+std::string MainFormTest::Eval(const std::string& Expression) {
+  return EvalInPage(Form->chrmInterface, Expression);
+}
+
+void MainFormTest::MarkPage() {
+  ::MarkPage(Form->chrmInterface);
+}
+
+bool MainFormTest::MarkedPageIs(const std::string& Url, const std::string& Probe,
+                                const std::string& Expected) {
+  return ::MarkedPageIs(Form->chrmInterface, Url, Probe, Expected);
+}
+
+bool MainFormTest::WaitForPage(const std::string& Url, const std::string& Probe,
+                               const std::string& Expected, double Seconds) {
+  return ::WaitForPage(Form->chrmInterface, Url, Probe, Expected, Seconds);
+}
+
+void MainFormTest::Open(const std::string& Url) {
+  MarkPage();
+  Form->chrmInterface.Load(Url);
+  ASSERT_TRUE(WaitForPage(Url)) << Url << ": " << ShownPage();
+}
+
+bool MainFormTest::RunAndWaitFor(const std::string& Action, const std::string& Url,
+                                 const std::string& Probe, const std::string& Expected) {
+  Eval("(" + NewMark() + ", " + Action + ", 1)");
+  return WaitForPage(Url, Probe, Expected);
+}
+
+bool MainFormTest::KeyAndWaitFor(guint Key, guint State, const std::string& Url) {
+  MarkPage();
+  SendKey(GTK_WIDGET(Form->gobj()), Key, State);
+  return WaitForPage(Url);
+}
+
+void MainFormTest::TearDown() {
+  FOwn.reset();
+  // A window of the test took the page schemes over; the shared one takes them back.
+  if (FOwnMade) SharedMainForm().FormCreate();
+  UiTest::TearDown();
+}
+
+TKwMainForm& MainFormTest::OpenWindow() {
+  FOwn = std::make_unique<TKwMainForm>();
+  FOwnMade = true;
+  FOwn->set_title("Ordwell");
+  FOwn->show();
+  EXPECT_TRUE(PumpUntil([&] { return FOwn->get_mapped(); }));
+  PumpFor(0.3);
+  return *FOwn;
+}
+
+std::string MainFormTest::ShownPage() {
+  return ::ShownPage(Form->chrmInterface);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,24 @@ void ShowStartPage(TKwMainForm& Form);
 // Other console messages meanwhile go on to the handler installed before, which is restored.
 std::string EvalInPage(TChromium& Browser, const std::string& Expression, double Seconds = 3.0);
 
+// The one rule by which window tests wait for a page: it is there when its address, its ready
+// state "complete", the absence of the latest mark MarkPage left (on the page before it), and
+// the test's own Probe giving Expected all come from one script evaluation. Separate
+// evaluations could each be answered by another document (the one being left, or a command's
+// answer). Mark the page shown before whatever leads to the next one, so that even a page
+// loaded again at the same address is told from the one it replaces.
+void MarkPage(TChromium& Browser);
+bool PageIs(TChromium& Browser, const std::string& Url, const std::string& Probe = "1",
+            const std::string& Expected = "1");
+bool WaitForPage(TChromium& Browser, const std::string& Url, const std::string& Probe = "1",
+                 const std::string& Expected = "1", double Seconds = 15.0);
+// Whether Browser still shows the document MarkPage marked last, at Url, complete, with Probe
+// giving Expected: the same one evaluation, for a page that must stay.
+bool MarkedPageIs(TChromium& Browser, const std::string& Url, const std::string& Probe = "1",
+                  const std::string& Expected = "1");
+// What Browser shows (address, ready state, mark and text), for a failure's message.
+std::string ShownPage(TChromium& Browser);
+
 // A fresh database per test; the prompt hooks record every question and give the queued
 // answers (OK, Yes, or the first queued file name).
 class UiTest : public ::testing::Test {
@@ -68,4 +87,43 @@ class UiTest : public ::testing::Test {
   // Answers the next modal form; unset means close it with cancel.
   std::function<int(Gtk::Dialog&)> FModal;
   int FModalCount = 0;
+};
+
+// The tests of the process's one main window (SharedMainForm): UiTest's fresh database, and
+// the window's page waited for by the rule of WaitForPage.
+class MainFormTest : public UiTest {
+ protected:
+  ~MainFormTest() override;
+  void SetUp() override;
+  void TearDown() override;
+  // Runs after UiTest's set-up, before the shared window is first made (settings it reads).
+  virtual void BeforeWindow() {}
+
+  // The value of Expression in the page shown, as text; "" when the page did not answer.
+  std::string Eval(const std::string& Expression);
+  void MarkPage();
+  bool WaitForPage(const std::string& Url, const std::string& Probe = "1",
+                   const std::string& Expected = "1", double Seconds = 15.0);
+  bool MarkedPageIs(const std::string& Url, const std::string& Probe = "1",
+                    const std::string& Expected = "1");
+  // Marks the page shown, loads Url and waits for it; a fatal failure when it does not come.
+  void Open(const std::string& Url);
+  // Marks the page shown, runs Action (script) in it and waits for the new document at Url
+  // (and Probe giving Expected there).
+  bool RunAndWaitFor(const std::string& Action, const std::string& Url,
+                     const std::string& Probe = "1", const std::string& Expected = "1");
+  // Marks the page shown, sends the window the key and waits for the new document at Url.
+  bool KeyAndWaitFor(guint Key, guint State, const std::string& Url);
+  // What the view shows, for a failure's message.
+  std::string ShownPage();
+
+  // A main window of the test's own, for the tests that close one or start one afresh: shown,
+  // mapped and serving the pages (FOwn). After the test the shared window serves them again.
+  TKwMainForm& OpenWindow();
+
+  TKwMainForm* Form = nullptr;
+  std::unique_ptr<TKwMainForm> FOwn;
+
+ private:
+  bool FOwnMade = false;
 };

@@ -1,40 +1,18 @@
 #include "support/WriterProcess.h"
 
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <stdexcept>
-
-namespace {
-
-std::string ReadLine(std::FILE* Output) {
-  char Line[4096];
-  if (std::fgets(Line, sizeof Line, Output) == nullptr) return "";
-  std::string Text(Line);
-  if (!Text.empty() && Text.back() == '\n') Text.pop_back();
-  return Text;
-}
-
-}  // namespace
+#include <string>
 
 TWriterProcess::TWriterProcess(const std::filesystem::path& DataBaseFile) {
-  int Pipe[2];
-  if (pipe(Pipe) != 0) throw std::runtime_error("pipe failed");
-  FPid = fork();
-  if (FPid == 0) {
-    dup2(Pipe[1], STDOUT_FILENO);
-    close(Pipe[0]);
-    close(Pipe[1]);
-    execl(ORDWELL_TEST_WRITER, ORDWELL_TEST_WRITER, DataBaseFile.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(Pipe[1]);
-  FOutput = fdopen(Pipe[0], "r");
-  const std::string First = ReadLine(FOutput);
+  TChildOptions Options;
+  Options.Args = {ORDWELL_TEST_WRITER, DataBaseFile.string()};
+  Options.OutputPipe = true;
+  FWriter = std::make_unique<TChildProcess>(Options);
+  const std::string First = FWriter->ReadLine();
   if (First != "ready") {
-    Stop();
+    FWriter.reset();
     throw std::runtime_error("The writer did not start: " + First);
   }
 }
@@ -48,15 +26,12 @@ TWriterProcess::~TWriterProcess() {
 }
 
 long TWriterProcess::Stop() {
-  if (FPid <= 0) return 0;
-  kill(FPid, SIGTERM);
-  const std::string Last = ReadLine(FOutput);
-  int Status = 0;
-  waitpid(FPid, &Status, 0);
-  FPid = -1;
-  std::fclose(FOutput);
-  FOutput = nullptr;
-  if (!Last.starts_with("last ") || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+  if (!FWriter) return 0;
+  FWriter->Signal(SIGTERM);
+  const std::string Last = FWriter->ReadLine();
+  const TChildEnd End = FWriter->Wait();
+  FWriter.reset();
+  if (!Last.starts_with("last ") || End.ExitCode != 0)
     throw std::runtime_error("The writer failed: " + Last);
   return std::stol(Last.substr(5));
 }

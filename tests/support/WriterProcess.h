@@ -2,11 +2,10 @@
 // ConcurrentWriter.cpp as a child process.
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <string>
+#include <memory>
+
+#include "process/ChildProcess.h"
 
 class TWriterProcess {
  public:
@@ -24,6 +23,5 @@ class TWriterProcess {
   long Stop();
 
  private:
-  pid_t FPid = -1;
-  std::FILE* FOutput = nullptr;
+  std::unique_ptr<TChildProcess> FWriter;
 };

@@ -20,6 +20,7 @@
 #include "ui/EditVersion.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
+#include "ui/Pictures.h"
 
 namespace {
 
@@ -380,6 +381,24 @@ TEST_F(DialogsTest, AboutBoxClosesOnItsSurfaceButNotOnItsLabelsOrPicture) {
   EXPECT_EQ(mrNone, Form.ModalResult());
   Form.FormClick(20, 300);
   EXPECT_EQ(mrOk, Form.ModalResult());
+}
+
+// Every picture of the windows comes from the one bundle compiled into the program, whole.
+TEST(PicturesTest, EveryPictureIsInTheProgramAtItsSize) {
+  const struct {
+    const char* Name;
+    Glib::RefPtr<Gdk::Pixbuf> (*Picture)();
+    int Width, Height;
+  } Cases[] = {{"software node", &SoftwareNodePicture, 32, 32},
+               {"About box", &AboutPicture, 256, 256},
+               {"application icon", &ApplicationIcon, 128, 128},
+               {"folder dialog banner", &FolderDialogBanner, 578, 90}};
+  for (const auto& Case : Cases) {
+    const Glib::RefPtr<Gdk::Pixbuf> Picture = Case.Picture();
+    ASSERT_TRUE(Picture) << Case.Name;
+    EXPECT_EQ(Picture->get_width(), Case.Width) << Case.Name;
+    EXPECT_EQ(Picture->get_height(), Case.Height) << Case.Name;
+  }
 }
 
 TEST_F(DialogsTest, TheSaveDialogOffersNameAndFilterAndAddsTheExtension) {

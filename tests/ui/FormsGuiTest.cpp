@@ -37,50 +37,25 @@ TWindow* ShownWindow() {
   return nullptr;
 }
 
-class FormsTest : public UiTest {
+class FormsTest : public MainFormTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
+    MainFormTest::SetUp();
+    if (HasFatalFailure()) return;
     Software = AddSoftware("Chart plotter");
     Version = AddVersion(Software, "1.0", "First light");
     Item = AddItem(Software, Version, "Tide tables");
     Form->RefreshSoftwareTree();
   }
-  void TearDown() override {
-    FOwn.reset();
-    // A window of the test took the page schemes over; the shared one takes them back.
-    if (FOwnMade) SharedMainForm().FormCreate();
-    UiTest::TearDown();
-  }
-
-  // A main window of the test's own, for the tests that close it.
-  TKwMainForm& OpenWindow() {
-    FOwn = std::make_unique<TKwMainForm>();
-    FOwnMade = true;
-    FOwn->set_title("Ordwell");
-    FOwn->show();
-    EXPECT_TRUE(PumpUntil([&] { return FOwn->get_mapped(); }));
-    PumpFor(0.3);
-    return *FOwn;
-  }
-
+  using MainFormTest::Eval;
   static std::string Eval(TKwMainForm& Window, const std::string& Expression) {
     return EvalInPage(Window.chrmInterface, Expression);
   }
-  std::string Eval(const std::string& Expression) { return Eval(*Form, Expression); }
-  // Loads Url and waits until it is shown whole.
+  // Loads Url in Window (the shared one or one of the test's own) and waits for it.
   static void Navigate(TKwMainForm& Window, const std::string& Url) {
-    // The page shown may be the same address: it is marked, so that only the new one answers.
-    Eval(Window, "(window.Left = 1)");
+    ::MarkPage(Window.chrmInterface);
     Window.chrmInterface.Load(Url);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          return Eval(Window, "location.href + ' ' + document.readyState + ' ' + !window.Left") ==
-                 Url + " complete true";
-        },
-        15.0))
-        << Url;
+    ASSERT_TRUE(::WaitForPage(Window.chrmInterface, Url)) << Url;
   }
   // The items page with its add form open, Text typed into the short description by keys.
   static void TypeIntoAddForm(TKwMainForm& Window, std::int32_t SoftwareID, std::int32_t VersionID,
@@ -109,9 +84,6 @@ class FormsTest : public UiTest {
     return DumpRows(File, "software") + DumpRows(File, "versions") + DumpRows(File, "Items");
   }
 
-  TKwMainForm* Form = nullptr;
-  std::unique_ptr<TKwMainForm> FOwn;
-  bool FOwnMade = false;
   std::int32_t Software = 0;
   std::int32_t Version = 0;
   std::int32_t Item = 0;

@@ -33,32 +33,19 @@ std::vector<std::string> MenuLabels(Gtk::MenuShell& Menu) {
   return Labels;
 }
 
-class MainWindowTest : public UiTest {
+class MainWindowTest : public MainFormTest {
  protected:
-  void SetUp() override {
-    UiTest::SetUp();
+  void BeforeWindow() override {
     // The shared window's daily backup is due at its first idle, which may come in this test:
     // it would add a file to the backups the tests count.
     TKCRegistryKeyValue::SetKeyValue(AutoBackUpDayKey, TodayText(), true);
-    ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
+  }
+  void SetUp() override {
+    MainFormTest::SetUp();
+    if (HasFatalFailure()) return;
     // The tree shows the software of the page shown: none on the start page.
     ShowStartPage(*Form);
     Form->RefreshSoftwareTree();
-  }
-
-  // Runs Expression in the page and returns its value as text.
-  std::string Eval(const std::string& Expression) {
-    return EvalInPage(Form->chrmInterface, Expression);
-  }
-
-  // Waits until the page at Url is shown.
-  bool WaitForPage(const std::string& Url) {
-    return PumpUntil([&] { return Eval("location.href") == Url; }, 15.0);
-  }
-
-  void Navigate(const std::string& Url) {
-    Form->chrmInterface.Load(Url);
-    ASSERT_TRUE(WaitForPage(Url)) << Url;
   }
 
   int RowCount() { return static_cast<int>(Form->FTreeStore->children().size()); }
@@ -116,7 +103,6 @@ class MainWindowTest : public UiTest {
     };
   }
 
-  TKwMainForm* Form = nullptr;
   std::string FOpenedWith;
   std::string FOpenedCaption;
 };
@@ -149,6 +135,7 @@ TEST_F(MainWindowTest, AClickOpensTheVersionsPageButTheKeyboardAloneDoesNot) {
   Form->RefreshSoftwareTree();
   PumpFor(0.3);  // the view lays out its new rows
 
+  MarkPage();
   ClickRow(1, 1);
   EXPECT_EQ(1, SelectedRow());
   ASSERT_TRUE(WaitForPage(VersionsPageUrl(Second)));
@@ -160,6 +147,7 @@ TEST_F(MainWindowTest, AClickOpensTheVersionsPageButTheKeyboardAloneDoesNot) {
   PumpFor(0.5);
   EXPECT_EQ(VersionsPageUrl(Second), Eval("location.href"));
 
+  MarkPage();
   PressKey(GDK_KEY_Return);
   EXPECT_TRUE(WaitForPage(VersionsPageUrl(First)));
 }
@@ -176,25 +164,33 @@ TEST_F(MainWindowTest, TheTreeFollowsThePageShownAndDeleteActsOnIt) {
     return WaitForPage(Url) && PumpUntil([&] { return SelectedRow() == Row; }, 5.0);
   };
   PumpFor(0.3);  // the view lays out its new rows
+  MarkPage();
   ClickRow(0, 1);
   ASSERT_TRUE(Shows(VersionsPageUrl(RowID(0)), 0));
 
   // A search result of the other software, opened with the keyboard.
+  MarkPage();
   Form->chrmInterface.Load(SearchPageUrl("lighthouse"));
   EXPECT_TRUE(Shows(SearchPageUrl("lighthouse"), -1)) << SelectedRow();
   ASSERT_TRUE(PumpUntil([&] { return Eval("document.activeElement.className") == "SearchHit"; }));
   gtk_widget_grab_focus(Form->chrmInterface.Widget());
+  MarkPage();
   SendKey(Form->chrmInterface.Widget(), GDK_KEY_Return);
   const std::string ItemPage = ItemOnPageUrl(Beta, Version, Item);
   EXPECT_TRUE(Shows(ItemPage, 1)) << SelectedRow();
 
-  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Left, GDK_MOD1_MASK);
+  // Back and forward; a page brought back from the history keeps an older mark.
+  const auto Press = [&](guint Key) {
+    MarkPage();
+    SendKey(GTK_WIDGET(Form->gobj()), Key, GDK_MOD1_MASK);
+  };
+  Press(GDK_KEY_Left);
   EXPECT_TRUE(Shows(SearchPageUrl("lighthouse"), -1)) << SelectedRow();
-  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Left, GDK_MOD1_MASK);
+  Press(GDK_KEY_Left);
   EXPECT_TRUE(Shows(VersionsPageUrl(RowID(0)), 0)) << SelectedRow();
-  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Right, GDK_MOD1_MASK);
+  Press(GDK_KEY_Right);
   EXPECT_TRUE(Shows(SearchPageUrl("lighthouse"), -1)) << SelectedRow();
-  SendKey(GTK_WIDGET(Form->gobj()), GDK_KEY_Right, GDK_MOD1_MASK);
+  Press(GDK_KEY_Right);
   EXPECT_TRUE(Shows(ItemPage, 1)) << SelectedRow();
 
   // Delete in the tree: the software on screen, and no other.
@@ -296,7 +292,7 @@ TEST_F(MainWindowTest, AfterADeleteEachRowStillOpensItsOwnSoftware) {
   AddSoftware("B");
   const std::int32_t C = AddSoftware("C");
   Form->RefreshSoftwareTree();
-  Navigate("files://Res/Index.html");
+  Open("files://Res/Index.html");
   Select(1);
   FBoxAnswers = {Gtk::RESPONSE_YES};
   Form->actDeleteSoftwareExecute();
@@ -306,6 +302,7 @@ TEST_F(MainWindowTest, AfterADeleteEachRowStillOpensItsOwnSoftware) {
   EXPECT_EQ("C", RowText(1));
   EXPECT_EQ(C, RowID(1));
   PumpFor(0.3);  // the view lays out its new rows
+  MarkPage();
   ClickRow(1, 1);
   EXPECT_EQ(1, SelectedRow());
   EXPECT_TRUE(WaitForPage(VersionsPageUrl(C)));
@@ -357,9 +354,10 @@ TEST_F(MainWindowTest, DeletingTheSoftwareWhosePageIsShownShowsTheStartPage) {
     const std::string Shown = !Case.OfDeleted                      ? VersionsPageUrl(Other)
                               : std::string(Case.Shown) == "items" ? ItemsPageUrl(Doomed, Version)
                                                                    : VersionsPageUrl(Doomed);
-    Navigate(Shown);
+    Open(Shown);
     Form->RefreshSoftwareTree();
     Select(RowCount() - 1);
+    MarkPage();
     Form->actDeleteSoftwareExecute();
     if (Case.OfDeleted) {
       EXPECT_TRUE(WaitForPage("files://Res/Index.html")) << Case.Shown;
@@ -433,7 +431,8 @@ TEST_F(MainWindowTest, MenusShowTheActionsWithTheirAccessKeys) {
 
 TEST_F(MainWindowTest, AddVersionWithThePageForm) {
   const std::int32_t ID = AddSoftware("Formed");
-  Navigate(VersionsPageUrl(ID));
+  Open(VersionsPageUrl(ID));
+  MarkPage();
   Form->chrmInterface.ExecuteJavaScript(
       "document.getElementById('edtVersionString').value = '3.1';"
       "document.getElementById('edtVersionName').value = 'Autumn & more';"
@@ -456,7 +455,7 @@ TEST_F(MainWindowTest, EditVersionFromAPageReloadsTheGivenSoftwaresVersions) {
   const std::int32_t Owner = AddSoftware("Owner");
   const std::int32_t Other = AddSoftware("Other");
   const std::int32_t Version = AddVersion(Owner, "1.0", "One");
-  Navigate(ItemsPageUrl(Owner, Version));
+  Open(ItemsPageUrl(Owner, Version));
 
   // Cancel: the page stays.
   Form->chrmInterface.Load(CommandUrl("EditVersion", "SoftwareID=" + std::to_string(Other) +
@@ -472,6 +471,7 @@ TEST_F(MainWindowTest, EditVersionFromAPageReloadsTheGivenSoftwaresVersions) {
     Form.actOKExecute();
     return Form.ModalResult();
   };
+  MarkPage();
   Form->chrmInterface.Load(CommandUrl("EditVersion", "SoftwareID=" + std::to_string(Other) +
                                                          "&VersionID=" + std::to_string(Version)));
   EXPECT_TRUE(WaitForPage(VersionsPageUrl(Other)));
@@ -484,7 +484,7 @@ TEST_F(MainWindowTest, EditItemFromAPageReloadsTheItemsOfTheGivenIds) {
   const std::int32_t ID = AddSoftware("Items");
   const std::int32_t Version = AddVersion(ID, "1.0", "One");
   const std::int32_t Item = AddItem(ID, Version, "Crash", itBug);
-  Navigate(VersionsPageUrl(ID));
+  Open(VersionsPageUrl(ID));
   FModal = [](Gtk::Dialog& Dialog) {
     auto& Form = dynamic_cast<TFrmEditItem&>(Dialog);
     Form.edtShortDescription.set_text("Crash fixed");
@@ -492,6 +492,7 @@ TEST_F(MainWindowTest, EditItemFromAPageReloadsTheItemsOfTheGivenIds) {
     Form.actOKExecute();
     return Form.ModalResult();
   };
+  MarkPage();
   Form->chrmInterface.Load(CommandUrl("EditItem", "SoftwareID=" + std::to_string(ID) +
                                                       "&VersionID=" + std::to_string(Version) +
                                                       "&ItemID=" + std::to_string(Item)));
@@ -506,7 +507,7 @@ TEST_F(MainWindowTest, AFailedSaveIsShownAndThePageIsNotReloaded) {
   const std::int32_t ID = AddSoftware("Broken");
   const std::int32_t Version = AddVersion(ID, "1.0", "One");
   const std::int32_t Item = AddItem(ID, Version, "Crash");
-  Navigate("files://Res/Index.html");
+  Open("files://Res/Index.html");
   BreakWrites();
   FModal = [](Gtk::Dialog& Dialog) {
     if (auto* Item = dynamic_cast<TFrmEditItem*>(&Dialog)) {
@@ -533,7 +534,7 @@ TEST_F(MainWindowTest, AFailedSaveIsShownAndThePageIsNotReloaded) {
 
 TEST_F(MainWindowTest, AddSoftwareFromAPageRebuildsTheTreeAndKeepsThePage) {
   const std::int32_t ID = AddSoftware("Shown");
-  Navigate(VersionsPageUrl(ID));
+  Open(VersionsPageUrl(ID));
   AnswerSoftwareDialog("From a page");
   Form->chrmInterface.Load(CommandUrl("AddSoftware"));
   ASSERT_TRUE(PumpUntil([&] { return RowCount() == 2; }));
@@ -720,7 +721,8 @@ TEST_F(MainWindowTest, TheTreeShowsEachSoftwaresOpenItems) {
 
   // The item's Finished button on its page: the badge follows without reopening the software.
   const std::string Items = ItemsPageUrl(Busy, Version);
-  Navigate(Items);
+  Open(Items);
+  MarkPage();
   Form->chrmInterface.Load(CommandUrl(
       "UpdateItemStatus",
       "SoftwareID=" + std::to_string(Busy) + "&VersionID=" + std::to_string(Version) +
@@ -742,6 +744,7 @@ TEST_F(MainWindowTest, TheBadgeCountsOnlyTheItemsThePagesShow) {
   };
   EXPECT_EQ("4", Badge());
   PumpFor(0.3);  // the view lays out its new rows
+  MarkPage();
   ClickRow(0, 1);
   ASSERT_TRUE(WaitForPage(VersionsPageUrl(ID)));
   FBoxAnswers = {Gtk::RESPONSE_OK};
@@ -775,7 +778,7 @@ TEST_F(MainWindowTest, BackupAndExportRefuseTheDataBaseFileAndSayWhy) {
 }
 
 TEST_F(MainWindowTest, AlertsShowInAMessageBoxAndConsoleMessagesGoToTheLog) {
-  Navigate("files://Res/Index.html");
+  Open("files://Res/Index.html");
   std::vector<std::string> Logged;
   const guint Handler = g_log_set_handler(
       "Ordwell", G_LOG_LEVEL_DEBUG,
@@ -801,7 +804,7 @@ TEST_F(MainWindowTest, AlertsShowInAMessageBoxAndConsoleMessagesGoToTheLog) {
 // A page's alert and confirm show in the program's real message box, titled with its name,
 // and the box's answer reaches the page: Escape is no confirmation.
 TEST_F(MainWindowTest, PageScriptDialogsAreTitledOrdwellAndAnswerThePage) {
-  Navigate("files://Res/Index.html");
+  Open("files://Res/Index.html");
   SetMessageBoxHook({});
   struct TCase {
     const char* Script;
@@ -860,7 +863,7 @@ TEST_F(MainWindowTest, HelpThatCannotBeOpenedSaysWhy) {
 }
 
 TEST_F(MainWindowTest, TheViewShowsNoContextMenu) {
-  Navigate("files://Res/Index.html");
+  Open("files://Res/Index.html");
   int Asked = 0;
   TCefRetval Answer = RV_CONTINUE;
   auto Original = Form->chrmInterface.OnBeforeMenu;
@@ -903,7 +906,8 @@ TEST_F(MainWindowTest, ResizingBelow800x600IsRefused) {
 }
 
 TEST_F(MainWindowTest, StartPageActionShowsTheStartPage) {
-  Navigate(VersionsPageUrl(1));
+  Open(VersionsPageUrl(1));
+  MarkPage();
   Form->actStartPageExecute();
   EXPECT_TRUE(WaitForPage("files://Res/Index.html"));
 }

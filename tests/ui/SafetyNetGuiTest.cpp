@@ -20,17 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SafetyNetTest : public UiTest {
+class SafetyNetTest : public MainFormTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
+    MainFormTest::SetUp();
+    if (HasFatalFailure()) return;
     Form->RefreshSoftwareTree();
   }
 
-  std::string Eval(const std::string& Expression) {
-    return EvalInPage(Form->chrmInterface, Expression);
-  }
   std::int64_t Count(const std::string& Table) {
     return std::stoll(GlobalDataBase->GetTableString("SELECT COUNT(*) FROM " + Table));
   }
@@ -40,8 +37,10 @@ class SafetyNetTest : public UiTest {
       Texts.push_back(Form->FTreeStore->TextAt(Row));
     return Texts;
   }
-  // Clicks the button of the group of (SoftwareID, VersionID) on the recover page.
+  // Clicks the button of the group of (SoftwareID, VersionID) on the recover page, marked so
+  // that the page a command answers with is told from it.
   void ClickGroupButton(std::int32_t SoftwareID, std::int32_t VersionID, const char* Class) {
+    MarkPage();
     Form->chrmInterface.ExecuteJavaScript(
         "document.querySelector('section[data-software=\"" + std::to_string(SoftwareID) +
             "\"][data-version=\"" + std::to_string(VersionID) + "\"] ." + Class + "').click()",
@@ -50,22 +49,13 @@ class SafetyNetTest : public UiTest {
   int GroupCount() {
     return std::atoi(Eval("document.querySelectorAll('section').length").c_str());
   }
-  // Waits for the recover page with Groups groups. One look at one document: asked in two
-  // looks, the page left for a command could answer the first and the command's answer
-  // ("Deleted;", no groups) the second.
+  // Waits for a new recover page with Groups groups.
   bool WaitForRecoverPage(int Groups) {
-    return PumpUntil(
-        [&] {
-          return Eval(
-                     "location.href + ' ' + document.readyState + ' ' + "
-                     "(document.querySelector('h1') || {}).textContent + ' ' + "
-                     "document.querySelectorAll('section').length") ==
-                 RecoverPageUrl() + " complete Recover " + std::to_string(Groups);
-        },
-        15.0);
+    return WaitForPage(RecoverPageUrl(),
+                       "(document.querySelector('h1') || {}).textContent + ' ' + "
+                       "document.querySelectorAll('section').length",
+                       "Recover " + std::to_string(Groups));
   }
-
-  TKwMainForm* Form = nullptr;
 };
 
 TEST_F(SafetyNetTest, RecoverPageRestoresAndDeletesForGoodAfterTheRealQuestion) {
@@ -79,6 +69,7 @@ TEST_F(SafetyNetTest, RecoverPageRestoresAndDeletesForGoodAfterTheRealQuestion) 
   GlobalDataAccess->GetSoftwares()->DeleteSoftware(Deleted);
   Form->RefreshSoftwareTree();
 
+  MarkPage();
   Form->actRecoverExecute();
   ASSERT_TRUE(WaitForRecoverPage(2));
   EXPECT_NE(Eval("document.body.innerText").find("Left by the product"), std::string::npos);

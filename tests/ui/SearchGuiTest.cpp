@@ -14,42 +14,20 @@
 
 namespace {
 
-class SearchGuiTest : public UiTest {
+class SearchGuiTest : public MainFormTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(FForm = &SharedMainForm());
-    FForm->edtSearch.set_text("");
+    MainFormTest::SetUp();
+    if (HasFatalFailure()) return;
+    Form->edtSearch.set_text("");
     PumpFor(0.3);
   }
 
-  std::string Eval(const std::string& Expression) {
-    return EvalInPage(FForm->chrmInterface, Expression);
-  }
-
-  // True once the page at Url is fully loaded and Probe gives Expected there.
-  bool WaitForPage(const std::string& Url, const std::string& Probe = "1",
-                   const std::string& Expected = "1") {
-    return PumpUntil(
-        [&] {
-          return Eval("location.href + ' ' + document.readyState + ' ' + (" + Probe + ")") ==
-                 Url + " complete " + Expected;
-        },
-        15.0);
-  }
-
-  // What the view shows, for a failure's message.
-  std::string Shown() {
-    return Eval("location.href + ' ' + document.readyState + ' ' + document.body.innerText");
-  }
-
-  GtkWidget* Window() { return GTK_WIDGET(FForm->gobj()); }
+  GtkWidget* Window() { return GTK_WIDGET(Form->gobj()); }
 
   void Type(const std::string& Text) {
     for (const char Char : Text) SendKey(Window(), gdk_unicode_to_keyval(Char));
   }
-
-  TKwMainForm* FForm = nullptr;
 };
 
 // The stored text stays text: its markup is escaped and only the matched word is marked.
@@ -58,9 +36,7 @@ TEST_F(SearchGuiTest, ResultsMarkTheMatchedWordsInEscapedText) {
   const std::int32_t Version = AddVersion(Software, "1.2", "Spring");
   AddItem(Software, Version, "Über <script>document.title='run'</script> & co", itBug);
 
-  FForm->chrmInterface.Load(SearchPageUrl("uber"));
-
-  ASSERT_TRUE(WaitForPage(SearchPageUrl("uber"))) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Open(SearchPageUrl("uber")));
   EXPECT_EQ(Eval("document.querySelector('a.SearchHit .SortDescription').innerHTML"),
             "<mark>Über</mark> &lt;script&gt;document.title='run'&lt;/script&gt; &amp; co");
   EXPECT_EQ(Eval("document.title + ' ' + document.querySelectorAll('mark').length"), "Search 1");
@@ -69,8 +45,7 @@ TEST_F(SearchGuiTest, ResultsMarkTheMatchedWordsInEscapedText) {
             "Tide Tables/1.2");
 
   const std::string Nothing = SearchPageUrl("type:fixed uber");
-  FForm->chrmInterface.Load(Nothing);
-  ASSERT_TRUE(WaitForPage(Nothing)) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Open(Nothing));
   EXPECT_EQ(Eval("document.querySelectorAll('a.SearchHit').length"), "0");
   EXPECT_NE(Eval("document.querySelector('.Summary').textContent").find("Remove a filter"),
             std::string::npos);
@@ -85,21 +60,22 @@ TEST_F(SearchGuiTest, TwoKeysFromTheWordToItsItem) {
   for (int Number = 0; Number < 80; ++Number)
     AddItem(Software, Version, "Filler " + std::to_string(Number));
   const std::int32_t Target = AddItem(Software, Version, "Contour lines", itNeed);
-  FForm->chrmInterface.Load("files://Res/Index.html");
-  PumpFor(0.5);
+  ASSERT_NO_FATAL_FAILURE(Open("files://Res/Index.html"));
 
   SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
-  ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
+  ASSERT_TRUE(PumpUntil([&] { return Form->edtSearch.has_focus(); }, 5.0));
   Type("contour");
+  MarkPage();
   SendKey(Window(), GDK_KEY_Return);
   ASSERT_TRUE(
       WaitForPage(SearchPageUrl("contour"), "document.activeElement.className", "SearchHit"));
 
-  SendKey(FForm->chrmInterface.Widget(), GDK_KEY_Return);
+  MarkPage();
+  SendKey(Form->chrmInterface.Widget(), GDK_KEY_Return);
   const std::string ItemUrl = ItemOnPageUrl(Software, Version, Target);
   ASSERT_TRUE(WaitForPage(ItemUrl, "document.querySelector('li.Selected').id",
                           "Items" + std::to_string(Target)))
-      << Shown();
+      << ShownPage();
   const std::string Visible =
       "(function (r) { return r.top >= 0 && r.bottom <= innerHeight; })("
       "document.getElementById('Items" +
@@ -120,17 +96,17 @@ TEST_F(SearchGuiTest, ItemsOfADeletedVersionAreNotFound) {
   const std::int32_t Doomed = AddVersion(Software, "2.0", "Doomed");
   AddItem(Software, Kept, "Beacon kept");
   AddItem(Software, Doomed, "Beacon gone");
-  FForm->chrmInterface.Load(VersionsPageUrl(Software));
-  ASSERT_TRUE(WaitForPage(VersionsPageUrl(Software))) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Open(VersionsPageUrl(Software)));
   Eval("(SelectedVersion(" + std::to_string(Doomed) + "), DeleteVersion(), 1)");
   ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 1u; }, 5.0));
   PumpUntil([&] { return Eval("document.querySelectorAll('ul.List > li[id]').length") == "1"; });
 
   SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
-  ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
+  ASSERT_TRUE(PumpUntil([&] { return Form->edtSearch.has_focus(); }, 5.0));
   Type("beacon");
+  MarkPage();
   SendKey(Window(), GDK_KEY_Return);
-  ASSERT_TRUE(WaitForPage(SearchPageUrl("beacon"))) << Shown();
+  ASSERT_TRUE(WaitForPage(SearchPageUrl("beacon"))) << ShownPage();
   EXPECT_EQ(Eval("Array.from(document.querySelectorAll('a.SearchHit .SortDescription'),"
                  " e => e.textContent).join('|')"),
             "Beacon kept");
@@ -142,17 +118,18 @@ TEST_F(SearchGuiTest, ItemsOfADeletedVersionAreNotFound) {
 TEST_F(SearchGuiTest, EscapeClearsTheFieldAndTheResults) {
   const std::int32_t Software = AddSoftware("Charts");
   AddVersion(Software, "1.0", "Abc");
-  FForm->chrmInterface.Load(VersionsPageUrl(Software));
-  ASSERT_TRUE(WaitForPage(VersionsPageUrl(Software))) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Open(VersionsPageUrl(Software)));
   SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
-  ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
+  ASSERT_TRUE(PumpUntil([&] { return Form->edtSearch.has_focus(); }, 5.0));
   for (int Round = 0; Round < 2; ++Round) {
+    MarkPage();
     Type("abc");
-    EXPECT_EQ(FForm->edtSearch.get_text(), "abc");
-    EXPECT_TRUE(WaitForPage(SearchPageUrl("abc"))) << Shown();
+    EXPECT_EQ(Form->edtSearch.get_text(), "abc");
+    EXPECT_TRUE(WaitForPage(SearchPageUrl("abc"))) << ShownPage();
+    MarkPage();
     SendKey(Window(), GDK_KEY_Escape);
-    EXPECT_EQ(FForm->edtSearch.get_text(), "");
-    EXPECT_TRUE(WaitForPage(VersionsPageUrl(Software))) << Shown();
+    EXPECT_EQ(Form->edtSearch.get_text(), "");
+    EXPECT_TRUE(WaitForPage(VersionsPageUrl(Software))) << ShownPage();
   }
 }
 
@@ -165,23 +142,25 @@ TEST_F(SearchGuiTest, AnItemNumberOpensTheItemAndSignsStayInTheirWord) {
   AddItem(Software, Version, "Cobol copybooks");
   const std::int32_t Wanted = AddItem(Software, Version, "Linker flags");
   SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
-  ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
+  ASSERT_TRUE(PumpUntil([&] { return Form->edtSearch.has_focus(); }, 5.0));
   Type("c++");
+  MarkPage();
   SendKey(Window(), GDK_KEY_Return);
-  ASSERT_TRUE(WaitForPage(SearchPageUrl("c++"))) << Shown();
+  ASSERT_TRUE(WaitForPage(SearchPageUrl("c++"))) << ShownPage();
   EXPECT_EQ(Eval("Array.from(document.querySelectorAll('a.SearchHit .SortDescription'),"
                  " e => e.innerHTML).join('|')"),
             "<mark>C++</mark> templates crash");
 
   SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
-  ASSERT_TRUE(PumpUntil([&] { return FForm->edtSearch.has_focus(); }, 5.0));
-  FForm->edtSearch.select_region(0, -1);
+  ASSERT_TRUE(PumpUntil([&] { return Form->edtSearch.has_focus(); }, 5.0));
+  Form->edtSearch.select_region(0, -1);
   Type("#" + std::to_string(Wanted));
+  MarkPage();
   SendKey(Window(), GDK_KEY_Return);
   ASSERT_TRUE(WaitForPage(ItemOnPageUrl(Software, Version, Wanted),
                           "document.querySelector('li.Selected').id",
                           "Items" + std::to_string(Wanted)))
-      << Shown();
+      << ShownPage();
 }
 
 }  // namespace

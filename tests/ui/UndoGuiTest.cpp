@@ -18,24 +18,16 @@
 
 namespace {
 
-class UndoTest : public UiTest {
+class UndoTest : public MainFormTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(Form = &SharedMainForm());
+    MainFormTest::SetUp();
+    if (HasFatalFailure()) return;
     Software = AddSoftware("Chart plotter");
     Version = AddVersion(Software, "1.0", "First light");
     for (const char* Description : {"Tide tables", "Depth contours", "Night colours"})
       Item.push_back(AddItem(Software, Version, Description));
     Form->RefreshSoftwareTree();
-  }
-
-  std::string Eval(const std::string& Expression) {
-    return EvalInPage(Form->chrmInterface, Expression);
-  }
-  void Navigate(const std::string& Url) {
-    Form->chrmInterface.Load(Url);
-    ASSERT_TRUE(PumpUntil([&] { return Eval("location.href") == Url; }, 15.0)) << Url;
   }
 
   // Every row of the three tables in list order, read with a connection of its own.
@@ -58,16 +50,17 @@ class UndoTest : public UiTest {
     PumpFor(0.3);
   }
 
-  // Deletes the item ItemID with the page's own command, the question answered OK.
+  // Deletes the item ItemID with the page's own command, the question answered OK; the page
+  // shown is marked, so that the answer is told from it.
   void DeleteItemOnPage(std::int32_t ItemID) {
-    Navigate(ItemsPageUrl(Software, Version));
+    Open(ItemsPageUrl(Software, Version));
+    MarkPage();
     Eval("(SelectedItem(" + std::to_string(ItemID) + "), DeleteItem(), 1)");
   }
   std::string BarText() {
     return Eval("(document.querySelector('.UndoBar span') || {}).textContent || ''");
   }
 
-  TKwMainForm* Form = nullptr;
   std::int32_t Software = 0;
   std::int32_t Version = 0;
   std::vector<std::int32_t> Item;
@@ -90,18 +83,14 @@ TEST_F(UndoTest, ThePageBarAndTheKeysUndoAndRedoADelete) {
   Eval("(document.activeElement && document.activeElement.blur(), 1)");
   SendKey(View, GDK_KEY_Tab);
   ASSERT_TRUE(PumpUntil([&] { return Eval("document.activeElement.textContent") == "Undo"; }, 5.0));
+  MarkPage();
   SendKey(View, GDK_KEY_Return);
   ASSERT_TRUE(PumpUntil([&] { return Dump() == Before; }, 10.0));
   // The page stays the items page, now without the bar, and lists the item in its place. The
-  // page before the undo had the same address: one answer tells the new page from the old.
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        return Eval(
-                   "location.href + ' ' + document.readyState + ' ' + "
-                   "!document.querySelector('.UndoBar')") ==
-               ItemsPageUrl(Software, Version) + " complete true";
-      },
-      10.0));
+  // page before the undo had the same address: the mark tells the new page from the old.
+  ASSERT_TRUE(WaitForPage(ItemsPageUrl(Software, Version), "!document.querySelector('.UndoBar')",
+                          "true", 10.0))
+      << ShownPage();
   EXPECT_EQ("Items" + std::to_string(Item[1]), Eval("Ordwell.Entries()[1].id"));
   EXPECT_EQ("_Redo Delete Item 'Depth contours'", EditItem("actRedo").get_label());
 
@@ -123,20 +112,14 @@ TEST_F(UndoTest, ThePageBarAndTheKeysUndoAndRedoADelete) {
 TEST_F(UndoTest, TheBarFollowsADeleteBackToAFilteredList) {
   const std::string Filtered =
       ItemsPageUrl(Software, Version) + "&ItemType=" + std::to_string(itNeed);
-  Navigate(Filtered);
+  Open(Filtered);
   Eval("(sessionStorage.clear(), 1)");
-  Eval("(SelectedItem(" + std::to_string(Item[0]) + "), DeleteItem(), 1)");
-  const auto Shown = [&] {
-    return Eval("location.href + ' ' + document.readyState + ' ' + " +
-                std::string("((document.querySelector('.UndoBar span') || {}).textContent)"));
-  };
-  EXPECT_TRUE(PumpUntil(
-      [&] {
-        return Shown() == WithDeletedStep(Filtered, LastUndoStep(GlobalDataAccess->History())) +
-                              " complete Item 'Tide tables' deleted.";
-      },
-      15.0))
-      << Shown();
+  const std::uint64_t Step = LastUndoStep(GlobalDataAccess->History()) + 1;
+  EXPECT_TRUE(RunAndWaitFor("SelectedItem(" + std::to_string(Item[0]) + "), DeleteItem()",
+                            WithDeletedStep(Filtered, Step),
+                            "(document.querySelector('.UndoBar span') || {}).textContent",
+                            "Item 'Tide tables' deleted."))
+      << ShownPage();
 }
 
 TEST_F(UndoTest, UndoingARenameBringsTheTreeBack) {
@@ -186,7 +169,7 @@ TEST_F(UndoTest, ARefusedUndoNamesTheRowAndLeavesTheOlderChangesReachable) {
 TEST_F(UndoTest, RecoverIsUndoneLikeAnyChangeAndNeverBlamedOnAnotherProgram) {
   const std::string Before = Dump();
   ASSERT_EQ(0, GlobalDataAccess->GetVersions()->DeleteVersion(Version));
-  Navigate(RecoverPageUrl());
+  Open(RecoverPageUrl());
   Eval("(RestoreOrphans(" + std::to_string(Software) + "," + std::to_string(Version) + "), 1)");
   ASSERT_TRUE(PumpUntil(
       [&] {
@@ -218,7 +201,7 @@ TEST_F(UndoTest, DeleteQuestionsCountWhatIsUnderTheRow) {
     std::string Question;
   };
   const auto AskOnPage = [&](std::int32_t VersionID) {
-    Navigate(VersionsPageUrl(Software));
+    Open(VersionsPageUrl(Software));
     Form->chrmInterface.ExecuteJavaScript(
         "SelectedVersion(" + std::to_string(VersionID) + "); DeleteVersion();", "", 0);
   };

@@ -24,37 +24,12 @@
 
 namespace {
 
-class WindowTest : public UiTest {
+class WindowTest : public MainFormTest {
  protected:
-  void TearDown() override {
-    FOwn.reset();
-    // A window of the test took the page schemes over; the shared one takes them back.
-    if (FTookSchemes) SharedMainForm().FormCreate();
-    UiTest::TearDown();
-  }
-
-  // A new main window of the test's own, shown and mapped, with its pages served.
-  TKwMainForm& OpenWindow() {
-    FOwn = std::make_unique<TKwMainForm>();
-    FTookSchemes = true;
-    FOwn->set_title("Ordwell");
-    FOwn->show();
-    EXPECT_TRUE(PumpUntil([&] { return FOwn->get_mapped(); }));
-    PumpFor(0.3);
-    return *FOwn;
-  }
-
-  static bool WaitForPage(TKwMainForm& Form, const std::string& Url) {
-    return PumpUntil([&] { return EvalInPage(Form.chrmInterface, "location.href") == Url; }, 15.0);
-  }
-
   static int SelectedRow(TKwMainForm& Form) {
     auto Iter = Form.tvStruct.get_selection()->get_selected();
     return Iter ? Form.FTreeStore->get_path(Iter)[0] : -1;
   }
-
-  std::unique_ptr<TKwMainForm> FOwn;
-  bool FTookSchemes = false;
 };
 
 TEST_F(WindowTest, TheNextWindowOpensAsTheLastOneWasClosed) {
@@ -78,8 +53,9 @@ TEST_F(WindowTest, TheNextWindowOpensAsTheLastOneWasClosed) {
   Before.pnlClient.set_position(300);
   Before.tvStruct.get_selection()->select(Gtk::TreePath("1"));
   const std::string Page = ItemsPageUrl(Second, Version);
+  ::MarkPage(Before.chrmInterface);
   Before.chrmInterface.Load(Page);
-  ASSERT_TRUE(WaitForPage(Before, Page));
+  ASSERT_TRUE(::WaitForPage(Before.chrmInterface, Page));
   Before.close();
   PumpFor(0.2);
   FOwn.reset();
@@ -93,14 +69,14 @@ TEST_F(WindowTest, TheNextWindowOpensAsTheLastOneWasClosed) {
   EXPECT_EQ(300, After.pnlClient.get_position());
   EXPECT_EQ(300, After.pnlLeft.get_allocated_width());
   EXPECT_EQ(1, SelectedRow(After));
-  EXPECT_TRUE(WaitForPage(After, Page));
+  EXPECT_TRUE(::WaitForPage(After.chrmInterface, Page));
 }
 
 TEST_F(WindowTest, AFirstStartIsMaximisedAndClosingMaximisedIsKept) {
   TKwMainForm& First = OpenWindow();
   EXPECT_TRUE(First.is_maximized());
   EXPECT_EQ(217, First.pnlClient.get_position());
-  EXPECT_TRUE(WaitForPage(First, "files://Res/Index.html"));
+  EXPECT_TRUE(::WaitForPage(First.chrmInterface, "files://Res/Index.html"));
   First.close();
   PumpFor(0.2);
   EXPECT_EQ("True", TKCRegistryKeyValue::GetKeyValue("WindowMaximized"));
@@ -146,7 +122,7 @@ TEST_F(WindowTest, ANewWindowCountsTheOpenItemsAfterItsFirstPage) {
   const std::int32_t Version = AddVersion(Busy, "1.0", "One");
   AddItem(Busy, Version, "waiting");
   TKwMainForm& Form = OpenWindow();
-  ASSERT_TRUE(WaitForPage(Form, "files://Res/Index.html"));
+  ASSERT_TRUE(::WaitForPage(Form.chrmInterface, "files://Res/Index.html"));
   const auto Badge = [&] {
     return Glib::ustring((*Form.FTreeStore->children()[0])[Form.FTreeStore->Columns.Open]);
   };
@@ -176,37 +152,43 @@ TEST_F(WindowTest, AltArrowsAndThePointersSideButtonsGoThroughTheVisitedPagesAnd
   const std::string Start = "files://Res/Index.html";
   const std::string Versions = VersionsPageUrl(Software);
   const std::string Items = ItemsPageUrl(Software, Version);
-  ASSERT_TRUE(WaitForPage(Form, Start));
+  ASSERT_TRUE(::WaitForPage(Form.chrmInterface, Start));
   for (const std::string& Url : {Versions, Items}) {
+    ::MarkPage(Form.chrmInterface);
     Form.chrmInterface.Load(Url);
-    ASSERT_TRUE(WaitForPage(Form, Url));
+    ASSERT_TRUE(::WaitForPage(Form.chrmInterface, Url));
   }
   GtkWidget* Window = GTK_WIDGET(Form.gobj());
-  SendKey(Window, GDK_KEY_Left, GDK_MOD1_MASK);
-  EXPECT_TRUE(WaitForPage(Form, Versions));
-  SendKey(Window, GDK_KEY_Left, GDK_MOD1_MASK);
-  EXPECT_TRUE(WaitForPage(Form, Start));
-  // Nothing before the first page: the page stays.
-  SendKey(Window, GDK_KEY_Left, GDK_MOD1_MASK);
+  // Each press leaves the page shown marked: only the page it leads to answers the wait.
+  const auto Press = [&](guint Key) {
+    ::MarkPage(Form.chrmInterface);
+    SendKey(Window, Key, GDK_MOD1_MASK);
+  };
+  Press(GDK_KEY_Left);
+  EXPECT_TRUE(::WaitForPage(Form.chrmInterface, Versions));
+  Press(GDK_KEY_Left);
+  EXPECT_TRUE(::WaitForPage(Form.chrmInterface, Start));
+  // Nothing before the first page: the page stays, the same document.
+  Press(GDK_KEY_Left);
   PumpFor(0.5);
-  EXPECT_TRUE(WaitForPage(Form, Start));
-  SendKey(Window, GDK_KEY_Right, GDK_MOD1_MASK);
-  EXPECT_TRUE(WaitForPage(Form, Versions));
+  EXPECT_TRUE(::MarkedPageIs(Form.chrmInterface, Start));
+  Press(GDK_KEY_Right);
+  EXPECT_TRUE(::WaitForPage(Form.chrmInterface, Versions));
 
   // The side buttons over the page and over the tree.
   GdkWindow* Page = gtk_widget_get_window(Form.chrmInterface.Widget());
+  ::MarkPage(Form.chrmInterface);
   SendButton(Page, 200, 200, 9);
-  EXPECT_TRUE(WaitForPage(Form, Items));
+  EXPECT_TRUE(::WaitForPage(Form.chrmInterface, Items));
+  ::MarkPage(Form.chrmInterface);
   SendButton(Form.tvStruct.get_bin_window()->gobj(), 20, 20, 8);
-  EXPECT_TRUE(WaitForPage(Form, Versions));
+  EXPECT_TRUE(::WaitForPage(Form.chrmInterface, Versions));
 
-  // F5 loads the page again: what the page held in memory is gone, the address stays.
-  EvalInPage(Form.chrmInterface, "window.Marker = 'set'");
-  ASSERT_EQ("set", EvalInPage(Form.chrmInterface, "window.Marker"));
+  // F5 loads the page again: what the page held in memory (the mark) is gone, the address
+  // stays.
+  ::MarkPage(Form.chrmInterface);
   SendKey(Window, GDK_KEY_F5);
-  EXPECT_TRUE(PumpUntil(
-      [&] { return EvalInPage(Form.chrmInterface, "typeof window.Marker") == "undefined"; }, 15.0));
-  EXPECT_TRUE(WaitForPage(Form, Versions));
+  EXPECT_TRUE(::WaitForPage(Form.chrmInterface, Versions));
 }
 
 // The title and keys of every shortcut the window lists.
@@ -321,7 +303,7 @@ double BackgroundLightness(Gtk::Widget& Widget) {
 
 TEST_F(WindowTest, ADarkDesktopDarkensThePagesAndTheTreeAndALightOneBrightensThem) {
   TKwMainForm& Form = OpenWindow();
-  ASSERT_TRUE(WaitForPage(Form, "files://Res/Index.html"));
+  ASSERT_TRUE(::WaitForPage(Form.chrmInterface, "files://Res/Index.html"));
   auto PageBackground = [&] {
     return EvalInPage(Form.chrmInterface, "getComputedStyle(document.body).backgroundColor");
   };

@@ -35,28 +35,49 @@ std::int32_t TKCItems::UpdateItem(std::int32_t ID, const TKTItem& Item) {
   });
 }
 
+void WriteItemStatus(TSQLiteDatabase& DataBase, std::int32_t ID, TKTStatus Status) {
+  DataBase.AddParamInt(":ST", Status);
+  DataBase.AddParamInt(":D", ID);
+  DataBase.ExecSQL("UPDATE Items SET Status=:ST  WHERE ID=:D;");
+}
+
+void WriteItemType(TSQLiteDatabase& DataBase, std::int32_t ID, TKTItemType ItemType) {
+  DataBase.AddParamInt(":IT", ItemType);
+  DataBase.AddParamInt(":D", ID);
+  DataBase.ExecSQL("UPDATE Items SET ItemType=:IT WHERE ID=:D;");
+}
+
+void WriteItemVersion(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, std::int32_t ID,
+                      std::int32_t VersionID) {
+  DataBase.AddParamInt(":VI", VersionID);
+  DataBase.AddParamInt(":D", ID);
+  DataBase.AddParamInt(":SI", SoftwareID);
+  DataBase.ExecSQL("UPDATE Items SET VersionID=:VI WHERE ID=:D and SoftwareID=:SI;");
+}
+
+void DeleteItemRow(TSQLiteDatabase& DataBase, std::int32_t ID) {
+  DataBase.ExecSQL(FormatStatement("DELETE FROM Items WHERE ID=%d", {ID}));
+}
+
+void CheckVersionOfSoftware(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
+                            std::int32_t VersionID, const std::string& NotDone) {
+  CheckOwnerExists(DataBase,
+                   FormatStatement("SELECT COUNT(*) FROM Versions WHERE ID=%d and SoftwareID=%d",
+                                   {VersionID, SoftwareID}),
+                   "The software has no version with ID " + std::to_string(VersionID) +
+                       " (it may have been deleted): " + NotDone);
+}
+
 std::int32_t TKCItems::DeleteItem(std::int32_t ID) {
-  return RunWrite(FLastError, [&] {
-    RepositoryDataBase().ExecSQL(FormatStatement("DELETE FROM Items WHERE ID=%d", {ID}));
-  });
+  return RunWrite(FLastError, [&] { DeleteItemRow(RepositoryDataBase(), ID); });
 }
 
 std::int32_t TKCItems::SetItemStatus(std::int32_t ID, TKTStatus Status) {
-  return RunWrite(FLastError, [&] {
-    TSQLiteDatabase& DataBase = RepositoryDataBase();
-    DataBase.AddParamInt(":ST", Status);
-    DataBase.AddParamInt(":D", ID);
-    DataBase.ExecSQL("UPDATE Items SET Status=:ST  WHERE ID=:D;");
-  });
+  return RunWrite(FLastError, [&] { WriteItemStatus(RepositoryDataBase(), ID, Status); });
 }
 
 std::int32_t TKCItems::SetItemType(std::int32_t ID, TKTItemType ItemType) {
-  return RunWrite(FLastError, [&] {
-    TSQLiteDatabase& DataBase = RepositoryDataBase();
-    DataBase.AddParamInt(":IT", ItemType);
-    DataBase.AddParamInt(":D", ID);
-    DataBase.ExecSQL("UPDATE Items SET ItemType=:IT WHERE ID=:D;");
-  });
+  return RunWrite(FLastError, [&] { WriteItemType(RepositoryDataBase(), ID, ItemType); });
 }
 
 std::int32_t TKCItems::InsertItem(std::int32_t SoftwareID, std::int32_t VersionID,
@@ -64,11 +85,7 @@ std::int32_t TKCItems::InsertItem(std::int32_t SoftwareID, std::int32_t VersionI
   return RunWrite(FLastError, [&] {
     TSQLiteDatabase& DataBase = RepositoryDataBase();
     CheckSoftwareExists(DataBase, SoftwareID, "item");
-    CheckOwnerExists(DataBase,
-                     FormatStatement("SELECT COUNT(*) FROM Versions WHERE ID=%d and SoftwareID=%d",
-                                     {VersionID, SoftwareID}),
-                     "The software has no version with ID " + std::to_string(VersionID) +
-                         " (it may have been deleted): the item was not added.");
+    CheckVersionOfSoftware(DataBase, SoftwareID, VersionID, "the item was not added.");
     DataBase.AddParamInt(":SI", SoftwareID);
     DataBase.AddParamInt(":VI", VersionID);
     DataBase.AddParamText(":SD", Item.SortDescription);

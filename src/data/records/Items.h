@@ -5,6 +5,8 @@
 
 #include "data/records/IDataAccess.h"
 
+class TSQLiteDatabase;
+
 class TKCItems : public IKIItems {
  public:
   TKCItems() = default;
@@ -25,3 +27,17 @@ class TKCItems : public IKIItems {
  private:
   std::string FLastError;
 };
+
+// The statements that write item rows, each spelled here only: the repository runs them one
+// at a time, the changes of several items (ItemsBulk) inside one transaction.
+void WriteItemStatus(TSQLiteDatabase& DataBase, std::int32_t ID, TKTStatus Status);
+void WriteItemType(TSQLiteDatabase& DataBase, std::int32_t ID, TKTItemType ItemType);
+// Moves the item to another version of its software; an item of another software stays.
+void WriteItemVersion(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, std::int32_t ID,
+                      std::int32_t VersionID);
+void DeleteItemRow(TSQLiteDatabase& DataBase, std::int32_t ID);
+// Raises an ESQLiteException "The software has no version with ID N (it may have been
+// deleted): " followed by NotDone ("the item was not added.") unless the version is the
+// software's.
+void CheckVersionOfSoftware(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
+                            std::int32_t VersionID, const std::string& NotDone);

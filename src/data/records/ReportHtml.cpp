@@ -1,11 +1,9 @@
 #include "data/records/ReportHtml.h"
 
-#include <glib.h>
-
 #include <initializer_list>
 #include <memory>
 
-#include "base/GLibPtr.h"
+#include "base/HtmlText.h"
 
 namespace {
 
@@ -79,54 +77,6 @@ std::string StyleSheet() {
 }
 
 }  // namespace
-
-namespace {
-
-// The entity of each byte that markup text must not hold as it is; null for the others.
-struct TEntityTable {
-  const char* Entity[256] = {};
-  constexpr TEntityTable() {
-    Entity[static_cast<unsigned char>('&')] = "&amp;";
-    Entity[static_cast<unsigned char>('<')] = "&lt;";
-    Entity[static_cast<unsigned char>('>')] = "&gt;";
-    Entity[static_cast<unsigned char>('"')] = "&quot;";
-    Entity[static_cast<unsigned char>('\'')] = "&#39;";
-  }
-};
-constexpr TEntityTable Entities;
-
-// Appends Text, valid UTF-8, in runs between the bytes that are replaced.
-void AppendEscapedRuns(std::string& Out, std::string_view Text) {
-  std::size_t Start = 0;
-  for (std::size_t Pos = 0; Pos < Text.size(); ++Pos) {
-    const char* Entity = Entities.Entity[static_cast<unsigned char>(Text[Pos])];
-    if (Entity == nullptr) continue;
-    Out.append(Text.data() + Start, Pos - Start);
-    Out.append(Entity);
-    Start = Pos + 1;
-  }
-  Out.append(Text.data() + Start, Text.size() - Start);
-}
-
-}  // namespace
-
-void AppendHtmlText(std::string& Out, std::string_view Text) {
-  // A stored text written by another program may hold bytes that are not UTF-8; the report
-  // is UTF-8, so they are written as U+FFFD.
-  if (g_utf8_validate_len(Text.data(), Text.size(), nullptr)) {
-    AppendEscapedRuns(Out, Text);
-    return;
-  }
-  const TGCharPtr Valid(g_utf8_make_valid(Text.data(), static_cast<gssize>(Text.size())));
-  AppendEscapedRuns(Out, Valid.get());
-}
-
-std::string HtmlEscape(std::string_view Text) {
-  std::string Result;
-  Result.reserve(Text.size());
-  AppendHtmlText(Result, Text);
-  return Result;
-}
 
 std::string ReportHead(const std::string& Title) {
   std::string Head =

@@ -1,15 +1,11 @@
 // The pieces of the HTML report of one software product. Every stored text is written as
-// text: the five characters & < > " ' are escaped.
+// text, as the pages write it (AppendHtmlText, base/HtmlText.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "data/records/DataType.h"
-
-std::string HtmlEscape(std::string_view Text);
-// HtmlEscape(Text) appended to Out.
-void AppendHtmlText(std::string& Out, std::string_view Text);
 
 // The value in the user's long date form, a blank, and the long time form (LC_TIME);
 // empty for a value outside the years 1 to 9999. The locale is read once, when the object

@@ -14,55 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "base/StrftimePattern.h"
 #include "data/records/ReportHtml.h"
 
 namespace {
 
-enum class TTokenKind { Text, Date, Time };
-
-struct TToken {
-  TTokenKind Kind;
-  std::string Text;
-};
-
-// Splits a strftime pattern into literal text and conversions (with flags, width and
-// the E or O modifier kept).
-std::vector<TToken> Tokenize(const std::string& Pattern) {
-  static const char* const DateConversions = "aAbBhdemyYCDFxuwjGgUVW";
-  std::vector<TToken> Tokens;
-  std::string Literal;
-  for (std::size_t Pos = 0; Pos < Pattern.size(); ++Pos) {
-    if (Pattern[Pos] != '%' || Pos + 1 >= Pattern.size()) {
-      Literal += Pattern[Pos];
-      continue;
-    }
-    if (Pattern[Pos + 1] == '%') {
-      Literal += "%%";
-      ++Pos;
-      continue;
-    }
-    std::size_t End = Pos + 1;
-    while (End < Pattern.size() && std::strchr("_-0^#", Pattern[End]) != nullptr) ++End;
-    while (End < Pattern.size() && std::isdigit(static_cast<unsigned char>(Pattern[End]))) ++End;
-    if (End < Pattern.size() && (Pattern[End] == 'E' || Pattern[End] == 'O')) ++End;
-    if (End >= Pattern.size()) {
-      Literal += Pattern.substr(Pos);
-      break;
-    }
-    const char Conversion = Pattern[End];
-    if (Conversion == 'n' || Conversion == 't') {
-      Literal += Conversion == 'n' ? '\n' : '\t';
-    } else {
-      if (!Literal.empty()) Tokens.push_back({TTokenKind::Text, Literal});
-      Literal.clear();
-      const bool IsDate = std::strchr(DateConversions, Conversion) != nullptr;
-      Tokens.push_back(
-          {IsDate ? TTokenKind::Date : TTokenKind::Time, Pattern.substr(Pos, End - Pos + 1)});
-    }
-    Pos = End;
-  }
-  if (!Literal.empty()) Tokens.push_back({TTokenKind::Text, Literal});
-  return Tokens;
+// Conversions that belong to the date; every other one belongs to the time (or the zone).
+bool IsDateConversion(char Conversion) {
+  return std::strchr("aAbBhdemyYCDFxuwjGgUVW", Conversion) != nullptr;
 }
 
 std::string WidenNames(std::string Conversion) {
@@ -77,28 +36,25 @@ std::string WidenNames(std::string Conversion) {
 }  // namespace
 
 std::string LongDatePattern(const std::string& DateTimePattern) {
+  enum class TKind { Text, Date, Time };
   std::string Result;
   std::string Separator;  // text after a date conversion, kept if another date one follows
-  TTokenKind Previous = TTokenKind::Text;
+  TKind Previous = TKind::Text;
   bool HasDate = false;
-  for (const TToken& Token : Tokenize(DateTimePattern)) {
-    switch (Token.Kind) {
-      case TTokenKind::Text:
-        if (!HasDate && Previous == TTokenKind::Text) {
-          Result += Token.Text;
-        } else if (Previous == TTokenKind::Date) {
-          Separator += Token.Text;
-        }
-        break;
-      case TTokenKind::Date:
-        Result += Separator + WidenNames(Token.Text);
-        Separator.clear();
-        HasDate = true;
-        Previous = TTokenKind::Date;
-        break;
-      case TTokenKind::Time:
-        Previous = TTokenKind::Time;
-        break;
+  for (const TStrftimePiece& Piece : SplitStrftimePattern(DateTimePattern)) {
+    if (Piece.Conversion == 0) {
+      if (!HasDate && Previous == TKind::Text) {
+        Result += StrftimeLiteral(Piece.Text);
+      } else if (Previous == TKind::Date) {
+        Separator += StrftimeLiteral(Piece.Text);
+      }
+    } else if (IsDateConversion(Piece.Conversion)) {
+      Result += Separator + WidenNames(Piece.Text);
+      Separator.clear();
+      HasDate = true;
+      Previous = TKind::Date;
+    } else {
+      Previous = TKind::Time;
     }
   }
   // What only led on to the time: "Saturday 30 December 1899, 18:00" loses ", ".

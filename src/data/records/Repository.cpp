@@ -1,6 +1,8 @@
 #include "data/records/Repository.h"
 
+#include <cassert>
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 
 #include "data/db/DbError.h"
@@ -12,6 +14,13 @@ TSQLiteDatabase& RepositoryDataBase() {
 }
 
 std::string FormatStatement(const char* Pattern, std::initializer_list<std::int32_t> Numbers) {
+  // One number for each %d: a statement never goes out with a number missing.
+  assert([&] {
+    std::size_t Places = 0;
+    for (const char* At = std::strstr(Pattern, "%d"); At != nullptr; At = std::strstr(At + 2, "%d"))
+      ++Places;
+    return Places == Numbers.size();
+  }());
   std::string Result;
   const std::int32_t* Next = Numbers.begin();
   for (const char* Char = Pattern; *Char != '\0'; ++Char) {

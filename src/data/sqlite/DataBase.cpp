@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/DroppedError.h"
 #include "base/KeyValueUtility.h"
 
 const char* const DataBaseSchema =
@@ -49,7 +50,8 @@ TKTFileMark OpenedFile;
 std::int64_t SchemaCookie(TSQLiteDatabase& DataBase) {
   try {
     return std::stoll(DataBase.GetTableString("PRAGMA schema_version"));
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
+    NoteDropped("The schema cookie could not be read", Error);
     return -1;
   }
 }
@@ -103,8 +105,9 @@ void AddMissingIndexes(TSQLiteDatabase& DataBase) {
   DataBase.SetBusyTimeout(0);
   try {
     ExecEach(DataBase, DataBaseIndexes);
-  } catch (const ESQLiteException&) {
+  } catch (const ESQLiteException& Error) {
     // Opening goes on as before; the start-up check reports a file that is no database.
+    NoteDropped("The database opens without its indexes", Error);
   }
   DataBase.SetBusyTimeout(SQLiteBusyTimeoutMs);
 }

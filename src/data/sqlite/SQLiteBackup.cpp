@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/DroppedError.h"
+
 namespace {
 
 // Ends the read transaction however the copy ends.
@@ -20,8 +22,9 @@ struct TKTReadTransaction {
   ~TKTReadTransaction() {
     try {
       DataBase.ExecSQL("COMMIT");
-    } catch (const ESQLiteException&) {
+    } catch (const ESQLiteException& Error) {
       // Nothing was written: the lock goes with the connection at the latest.
+      NoteDropped("A read transaction did not end", Error);
     }
   }
   TKTReadTransaction(const TKTReadTransaction&) = delete;

@@ -1,6 +1,9 @@
 #include "data/undo/RowCheck.h"
 
+#include <cassert>
+
 #include "base/AsciiText.h"
+#include "base/DroppedError.h"
 #include "data/records/Repository.h"
 #include "data/sqlite/SQLiteTable.h"
 
@@ -45,7 +48,9 @@ class TKCReadTransaction {
   ~TKCReadTransaction() {
     try {
       FDataBase.ExecSQL("COMMIT");
-    } catch (const ESQLiteException&) {
+    } catch (const ESQLiteException& Error) {
+      // Nothing was written: the read lock goes with the connection at the latest.
+      NoteDropped("A read transaction did not end", Error);
     }
   }
   TKCReadTransaction(const TKCReadTransaction&) = delete;
@@ -94,6 +99,7 @@ TKTRowImage ReadRowWith(const TKTRowKey& Key, const std::function<void()>& Read)
 
 TKTGuardedWrite WriteIfUnchanged(const TKTRowKey& Key, const TKTRowImage& Seen,
                                  const std::function<std::int32_t()>& Write) {
+  assert(Write && !Key.Table.empty());
   TKTGuardedWrite Result;
   std::string& Error = Result.Error;
   const std::int32_t Frame = RunWrite(Error, [&] {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/DroppedError.h"
+
 namespace {
 
 const char* const ItemsTable = "Items";
@@ -14,9 +16,12 @@ template <typename TRead>
 std::string NameOf(TRead&& Read) noexcept {
   try {
     return Read();
+  } catch (const std::exception& Error) {
+    WarnDropped("The undo step goes without the row's name", Error);
   } catch (...) {
-    return std::string();
+    WarnDropped("The undo step goes without the row's name");
   }
+  return std::string();
 }
 
 class TKCUndoItems final : public IKIItems {

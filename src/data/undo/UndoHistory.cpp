@@ -1,12 +1,15 @@
 #include "data/undo/UndoHistory.h"
 
-#include <memory>
-#include <utility>
-
+#include "base/DroppedError.h"
 #include "data/db/Connection.h"
 #include "data/db/Transaction.h"
 #include "data/records/Repository.h"
+#include "data/sqlite/DataBase.h"
+#include "data/sqlite/SQLiteTable.h"
 #include "data/undo/RowCheck.h"
+#include <cassert>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -89,6 +92,8 @@ std::vector<TKTRowChange> ImagesBefore(const std::vector<TKTRowKey>& Rows) {
 // changed since is taken out of the history, so that the steps before it stay reachable.
 void ApplyStep(std::vector<TKTUndoStep>& From, std::vector<TKTUndoStep>& To, bool Forward) {
   if (From.empty()) return;
+  // A step names rows of the database open now: a new database starts a new history.
+  assert(GlobalDataBase != nullptr);
   const TKTUndoStep& Step = From.back();
   IKDbConnection& DataBase = RepositoryDataBase();
   TKDbTransaction Transaction(DataBase);
@@ -147,10 +152,12 @@ TKTRowImage ReadRowImage(const TKTRowKey& Key) {
 
 std::int32_t TKCUndoHistory::Record(const TKTChangeName& Name, const std::vector<TKTRowKey>& Rows,
                                     const std::function<std::int32_t()>& Write) {
+  assert(Write);
   std::vector<TKTRowChange> Changes;
   try {
     Changes = ImagesBefore(Rows);
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
+    WarnDropped("A change is made without an undo step: its rows could not be read", Error);
     return Write();
   }
   const std::int32_t Result = Write();
@@ -163,17 +170,20 @@ std::int32_t TKCUndoHistory::Record(const TKTChangeName& Name, const std::vector
       Changed = Changed || Change.After != Change.Before;
     }
     if (Changed) KeepStep({0, Name, std::move(Changes)});
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
+    WarnDropped("A change was made, but its undo step was not kept", Error);
   }
   return Result;
 }
 
 std::int32_t TKCUndoHistory::RecordInsert(const TKTChangeName& Name, const std::string& Table,
                                           const std::function<std::int32_t()>& Write) {
+  assert(Write && !Table.empty());
   IKDbConnection* DataBase = nullptr;
   try {
     DataBase = &RepositoryDataBase();
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
+    WarnDropped("A row is added without an undo step", Error);
     return Write();
   }
   const std::int64_t ChangesBefore = DataBase->TotalChanges();
@@ -184,12 +194,14 @@ std::int32_t TKCUndoHistory::RecordInsert(const TKTChangeName& Name, const std::
     TKTRowKey Key{Table, ID};
     TKTRowImage After = ReadRowImage(Key);
     KeepStep({0, Name, {{std::move(Key), std::nullopt, std::move(After)}}});
-  } catch (const std::exception&) {
+  } catch (const std::exception& Error) {
+    WarnDropped("A row was added, but its undo step was not kept", Error);
   }
   return Result;
 }
 
 void TKCUndoHistory::KeepStep(TKTUndoStep Step) {
+  assert(!Step.Rows.empty());
   Step.Number = ++FLastNumber;
   FUndo.push_back(std::move(Step));
   FRedo.clear();

@@ -1,4 +1,4 @@
-#include "browser/Utf8Text.h"
+#include "base/Utf8Text.h"
 
 #include <glib.h>
 

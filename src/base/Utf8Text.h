@@ -1,4 +1,4 @@
-// Text helpers shared by the command handler and the page builders.
+// UTF-8 as browsers read it: the pages, the report and the dialogs share these.
 #pragma once
 
 #include <cstddef>
