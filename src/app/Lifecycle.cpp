@@ -1,8 +1,7 @@
 #include "app/Lifecycle.h"
 
 #include "base/KeyValueUtility.h"
-#include "data/records/IDataAccess.h"
-#include "data/sqlite/DataBase.h"
+#include "data/Store.h"
 #include "engine/Engine.h"
 #include "engine/PumpHook.h"
 
@@ -17,8 +16,8 @@ void FinaliseProgram() {
   static bool Done = false;
   if (Done) return;
   Done = true;
-  CloseDataBase();
+  DataStore().CloseConnection();
   ShutdownSQLiteLibrary();
-  GlobalDataAccess.reset();
+  DataStore().ReleaseDataAccess();
   CefShutdown();
 }

@@ -7,8 +7,7 @@
 
 #include "browser/CommandUrls.h"
 #include "browser/UrlParams.h"
-#include "data/records/IDataAccess.h"
-#include "data/records/Progress.h"
+#include "data/Store.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Pictures.h"
@@ -72,7 +71,7 @@ void TKwMainForm::RefreshSoftwareTree() {
   // A read: it goes on, from the new file when another program replaced it.
   CheckDataBaseFile();
   TKTSoftwares Softwares;
-  const std::int32_t Code = GlobalDataAccess->GetSoftwares()->GetSoftwareList(Softwares);
+  const std::int32_t Code = DataStore().Softwares()->GetSoftwareList(Softwares);
   if (Code == 0)
     LoadSoftwareTree(Softwares);
   else
@@ -138,7 +137,7 @@ std::string TKwMainForm::SelectedSoftwareName() const {
 
 void TKwMainForm::RefreshOpenCounts() {
   try {
-    FTreeStore->SetOpenCounts(GetOpenItemCounts());
+    FTreeStore->SetOpenCounts(DataStore().OpenItemCounts());
   } catch (const std::exception&) {
     // The badges are a hint: a database that cannot be read shows none rather than failing.
     FTreeStore->SetOpenCounts({});
