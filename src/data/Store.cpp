@@ -36,11 +36,9 @@ void CheckTables() {
       "SELECT 'versions' UNION ALL SELECT 'Items' UNION ALL SELECT 'OWSystem') "
       "WHERE lower(Name) NOT IN (SELECT lower(name) FROM sqlite_master WHERE type = 'table')");
   if (Missing.empty()) return;
-  const std::string FileName = GlobalDataBase->FileName();
-  CloseDataBase();
-  throw std::runtime_error("\"" + FileName + "\" is not an Ordwell database: it has no " +
-                           (Missing.find(',') == std::string::npos ? "table " : "tables ") +
-                           Missing);
+  throw std::runtime_error(
+      "\"" + GlobalDataBase->FileName() + "\" is not an Ordwell database: it has no " +
+      (Missing.find(',') == std::string::npos ? "table " : "tables ") + Missing);
 }
 
 std::string CountedNoun(std::size_t Count, const char* Noun) {
@@ -66,7 +64,12 @@ TKCStore& DataStore() {
 void TKCStore::Open() {
   assert(OnOwnThread());
   OpenDataBase();
-  CheckTables();
+  try {
+    CheckTables();
+  } catch (...) {
+    CloseDataBase();
+    throw;
+  }
 }
 
 void TKCStore::StartDataAccess(bool KeepHistory) {
