@@ -7,6 +7,9 @@
 #  2. A library that links no GTK or WebKit, directly or through others, includes neither.
 #  3. A library links only the libraries and packages whose headers its files include.
 #  4. No file outside src/data/sqlite names a sqlite3_ function or type.
+#  5. The data is reached through the store (data/Store.h): outside src/data no file holds a
+#     connection or runs a statement, and only the program's start and end (app/Init*,
+#     app/OrdwellMain.cpp, app/Lifecycle.*) name GlobalDataBase or GlobalDataAccess.
 # Prints each breach; exits 1 when there is one.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -171,6 +174,17 @@ done < <(find src -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
 while IFS= read -r hit; do
   breach "$hit: only data/sqlite calls SQLite"
 done < <(grep -rn -E '\bsqlite3_[a-z_]+' src --include='*.h' --include='*.cpp' | grep -v '^src/data/sqlite/' || true)
+
+# 5. The store is the one doorway to the data.
+start_files='^src/app/(Init[A-Za-z]*|OrdwellMain|Lifecycle)\.(h|cpp):'
+while IFS= read -r hit; do
+  breach "$hit: outside data/ the two globals are reached through the store (data/Store.h)"
+done < <(grep -rnwE 'GlobalDataBase|GlobalDataAccess' src --include='*.h' --include='*.cpp' |
+  grep -v '^src/data/' | grep -vE "$start_files" || true)
+while IFS= read -r hit; do
+  breach "$hit: outside data/ no file holds a connection or runs a statement: ask the store"
+done < <(grep -rnwE 'TSQLiteDatabase|TSQLiteTable|RepositoryDataBase|GetTable|GetTableString|ExecSQL' \
+  src --include='*.h' --include='*.cpp' | grep -v '^src/data/' || true)
 
 if [ "$breaches" -gt 0 ]; then
   echo "check-layers: $breaches breach(es) of the layering (see DEVELOPERS.md)"

@@ -17,17 +17,9 @@
 #include "app/InstallCheck.h"
 #include "app/SearchCommand.h"
 #include "base/KeyValueUtility.h"
-#include "data/DataAccess.h"
 #include "data/Store.h"
-#include "data/formats/JsonExport.h"
-#include "data/formats/JsonImport.h"
-#include "data/formats/ReleaseNotes.h"
-#include "data/formats/ReportExport.h"
-#include "data/records/IDataAccess.h"
 #include "data/safety/AutoBackUp.h"
-#include "data/safety/BackUp.h"
 #include "data/safety/Restore.h"
-#include "data/sqlite/DataBase.h"
 
 namespace {
 
@@ -48,12 +40,12 @@ void OpenStoredDataBase() {
     throw std::runtime_error("The database \"" + FileName + "\" does not exist");
   SweepDataBaseFolders();
   TKCInit::CreateDataBaseControl();
-  GlobalDataAccess = std::make_shared<TKCDataAccess>();
+  DataStore().StartDataAccess(false);
 }
 
 bool SoftwareExists(std::int32_t ID) {
   TKTSoftwares Softwares;
-  if (GlobalDataAccess->GetSoftwares()->GetSoftwareList(Softwares) != 0)
+  if (DataStore().Softwares()->GetSoftwareList(Softwares) != 0)
     throw std::runtime_error("The software list could not be read");
   for (const TKTSoftware& Software : Softwares) {
     if (Software.ID == ID) return true;
@@ -63,7 +55,7 @@ bool SoftwareExists(std::int32_t ID) {
 
 std::string RunBackUp(const TKTOptions& Options) {
   OpenStoredDataBase();
-  BackUpDataBase(Options.FileName, Options.Force);
+  DataStore().BackUp(Options.FileName, Options.Force);
   return "Backed up \"" + GetDataBaseFileName() + "\" to \"" + Options.FileName + "\"";
 }
 
@@ -71,7 +63,7 @@ std::string RunExport(const TKTOptions& Options) {
   const std::int32_t ID = ParseSoftwareID(Options.SoftwareID);
   OpenStoredDataBase();
   if (!SoftwareExists(ID)) throw std::runtime_error("No software has the ID " + Options.SoftwareID);
-  ExportSoftwareReport(ID, Options.FileName, Options.Force);
+  DataStore().ExportReport(ID, Options.FileName, Options.Force);
   return "Exported software " + Options.SoftwareID + " to \"" + Options.FileName + "\"";
 }
 
@@ -81,7 +73,7 @@ std::string RunJson(const TKTOptions& Options) {
   OpenStoredDataBase();
   if (Options.FileName == "-") {
     // Written as it is read: the memory stays the same whatever the product's size.
-    WriteSoftwareJson(ID, [](std::string_view Piece) {
+    DataStore().WriteJson(ID, [](std::string_view Piece) {
       std::cout.write(Piece.data(), static_cast<std::streamsize>(Piece.size()));
       if (!std::cout) throw std::runtime_error("The JSON could not be written to standard output");
     });
@@ -89,7 +81,7 @@ std::string RunJson(const TKTOptions& Options) {
     if (!std::cout) throw std::runtime_error("The JSON could not be written to standard output");
     return "";
   }
-  ExportSoftwareJson(ID, Options.FileName, Options.Force);
+  DataStore().ExportJson(ID, Options.FileName, Options.Force);
   return "Exported software " + Options.SoftwareID + " as JSON to \"" + Options.FileName + "\"";
 }
 
@@ -98,14 +90,14 @@ std::string RunImport(const TKTOptions& Options) {
   const TKCJsonImport Import = ReadJsonImport(Options.FileName);
   // The backup once the file has been read and checked: a refused file leaves the backups as
   // they were.
-  BackUpBeforeImport();
-  return ImportResultText(Import.Add(), Options.FileName);
+  DataStore().BackUpBeforeImport();
+  return ImportResultText(DataStore().Import(Import), Options.FileName);
 }
 
 std::string RunRestore(const TKTOptions& Options) {
   OpenStoredDataBase();
   std::vector<std::string> LeftOut;
-  const std::string Saved = RestoreDataBase(Options.FileName, &LeftOut);
+  const std::string Saved = DataStore().Restore(Options.FileName, &LeftOut);
   const std::string Left = LeftOutText(LeftOut);
   return "Restored \"" + GetDataBaseFileName() + "\" from \"" + Options.FileName +
          "\"; the database before is saved as \"" + Saved + "\"" +
@@ -119,12 +111,12 @@ std::string RunChangelog(const TKTOptions& Options) {
   OpenStoredDataBase();
   if (!SoftwareExists(ID)) throw std::runtime_error("No software has the ID " + Options.SoftwareID);
   if (Options.FileName == "-") {
-    std::cout << SoftwareReleaseNotes(ID, Options.Notes) << std::flush;
+    std::cout << DataStore().ReleaseNotes(ID, Options.Notes) << std::flush;
     if (!std::cout)
       throw std::runtime_error("The release notes could not be written to standard output");
     return "Wrote the release notes of software " + Options.SoftwareID + " to standard output";
   }
-  ExportReleaseNotes(ID, Options.FileName, Options.Force, Options.Notes);
+  DataStore().ExportReleaseNotes(ID, Options.FileName, Options.Force, Options.Notes);
   return "Wrote the release notes of software " + Options.SoftwareID + " to \"" + Options.FileName +
          "\"";
 }

@@ -9,7 +9,7 @@
 
 #include "base/KeyValueUtility.h"
 #include "base/PathUtility.h"
-#include "data/sqlite/DataBase.h"
+#include "data/Store.h"
 
 const char* const OrdwellKeyPath = "Software\\Kalvoro\\Ordwell\\KeyValue\\";
 const char* const FirstRunKey = "OrdwellFR";
@@ -26,22 +26,10 @@ bool TKCInit::CheckHaveDataBase(bool CanCreate) {
   return Existed;
 }
 
+// A file that is not a database, or a database without the program's tables, is a start-up
+// error instead of a failure in every page.
 void TKCInit::CreateDataBaseControl() {
-  OpenDataBase();
-  // SQLite opens any file lazily; reading the schema now turns a file that is not a
-  // database, or a database without the program's tables, into a start-up error instead of
-  // a failure in every page.
-  const std::string Missing = GlobalDataBase->GetTableString(
-      "SELECT group_concat(Name, ', ') FROM (SELECT 'software' AS Name UNION ALL "
-      "SELECT 'versions' UNION ALL SELECT 'Items' UNION ALL SELECT 'OWSystem') "
-      "WHERE lower(Name) NOT IN (SELECT lower(name) FROM sqlite_master WHERE type = 'table')");
-  if (!Missing.empty()) {
-    const std::string FileName = GlobalDataBase->FileName();
-    CloseDataBase();
-    throw std::runtime_error("\"" + FileName + "\" is not an Ordwell database: it has no " +
-                             (Missing.find(',') == std::string::npos ? "table " : "tables ") +
-                             Missing);
-  }
+  DataStore().Open();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "app/Lifecycle.h"
 
 #include "base/KeyValueUtility.h"
+#include "data/Store.h"
 #include "data/records/IDataAccess.h"
 #include "data/search/Search.h"
 #include "data/sqlite/DataBase.h"
@@ -18,11 +19,8 @@ void FinaliseProgram() {
   static bool Done = false;
   if (Done) return;
   Done = true;
-  // While the connection is open: the search index is kept for the next start (when one was
-  // made and is current), and a preparation still running is waited for.
-  if (GlobalDataAccess && GlobalDataBase) GlobalDataAccess->GetSearch()->Keep(*GlobalDataBase);
-  CloseDataBase();
+  DataStore().CloseConnection();
   ShutdownSQLiteLibrary();
-  GlobalDataAccess.reset();
+  DataStore().ReleaseDataAccess();
   CefShutdown();
 }

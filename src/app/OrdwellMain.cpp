@@ -15,9 +15,7 @@
 #include "app/Init.h"
 #include "app/Lifecycle.h"
 #include "base/ApplicationId.h"
-#include "data/DataAccess.h"
-#include "data/records/IDataAccess.h"
-#include "data/undo/UndoDataAccess.h"
+#include "data/Store.h"
 #include "engine/Engine.h"
 #include "engine/webkit/WebKitEngine.h"
 #include "ui/Main.h"
@@ -30,7 +28,8 @@ namespace {
 // catches: the caller turns an error into the error box and exit code 1.
 int RunWindow(const Glib::RefPtr<Gtk::Application>& Application, TKTFolderChoice Choice) {
   InitEnvironment(Choice);
-  GlobalDataAccess = std::make_shared<TKCUndoDataAccess>(std::make_shared<TKCDataAccess>());
+  // The window's writes can be undone.
+  DataStore().StartDataAccess(true);
   CefUseWebKitEngine();
   auto MainForm = std::make_unique<TKwMainForm>();
   MainForm->set_title(ApplicationTitle);

@@ -3,12 +3,10 @@
 #include <stdexcept>
 
 #include "base/VisibleText.h"
-#include "data/records/IDataAccess.h"
-#include "data/search/Search.h"
-#include "data/sqlite/DataBase.h"
+#include "data/Store.h"
 
 int PrintSearchResults(const std::string& Query, std::ostream& Out) {
-  const TKTSearchResult Result = GlobalDataAccess->GetSearch()->Find(*GlobalDataBase, Query);
+  const TKTSearchResult Result = DataStore().Search(Query);
   if (Result.Items.empty()) return 1;
   const TKTSearchSnapshot& Data = *Result.Snapshot;
   std::string Line;

@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include "base/AsciiText.h"
 #include "base/DroppedError.h"
@@ -24,12 +23,11 @@
 #include "browser/SearchPage.h"
 #include "browser/UndoBar.h"
 #include "browser/UrlParams.h"
+#include "browser/Utf8Text.h"
+#include "data/Store.h"
 #include "data/records/IDataAccess.h"
 #include "data/records/ItemsBulk.h"
 #include "data/records/ReportHtml.h"
-#include "data/safety/Recover.h"
-#include "data/sqlite/DataBase.h"
-#include "data/undo/UndoHistory.h"
 
 namespace {
 
@@ -49,11 +47,6 @@ const char* BlankVersionRefusal(const TKTVersion& Version) {
 // A confirmation that sends the browser on to Url.
 std::string RedirectAnswer(const char* Confirmation, const std::string& Url) {
   return std::string(Confirmation) + "<script>location.href=\"" + Url + "\"</script>";
-}
-
-std::shared_ptr<IKIDataAccess> DataAccess() {
-  if (!GlobalDataAccess) throw std::runtime_error("The database is not open.");
-  return GlobalDataAccess;
 }
 
 TKTStatus LowByteStatus(std::int32_t Value) {
@@ -85,40 +78,12 @@ std::int32_t PostedItemOwner(const TKTParamList& Post, std::string_view Name) {
   return ID;
 }
 
-// A change of the items chosen on a page ("Move 3 items"): one step of the window's undo
-// history, when it keeps one.
-std::int32_t RecordItemsChange(const char* Verb, const TKTItemIDs& ItemIDs,
-                               const std::function<std::int32_t()>& Write) {
-  TKCUndoHistory* History = DataAccess()->History();
-  if (!History) return Write();
-  std::vector<TKTRowKey> Rows;
-  for (const std::int32_t ID : ItemIDs) Rows.push_back({"Items", ID});
-  const std::string Noun =
-      std::to_string(ItemIDs.size()) + (ItemIDs.size() == 1 ? " item" : " items");
-  return History->Record({Verb, Noun, ""}, Rows, Write);
-}
-
-// The recover page's restore or delete of what deletes left behind: a step of the window's
-// history like any other change, so that undo can take it back and a refusal never blames
-// another program for the window's own work. Act raises when the group changed meanwhile.
-void RecordRecover(const TKTChangeName& Name, const std::vector<TKTRowKey>& Rows,
-                   const std::function<void()>& Act) {
-  TKCUndoHistory* History = DataAccess()->History();
-  if (!History) return Act();
-  History->Record(Name, Rows, [&] {
-    Act();
-    return 0;
-  });
-}
-
 // The item buttons' actions for several items at once.
 std::int32_t ApplyItemsAction(const TKTItemIDs& ItemIDs, std::int32_t Action, std::string& Error) {
   if (const auto Type = ItemActionType(Action))
-    return RecordItemsChange("Set type of", ItemIDs,
-                             [&] { return SetItemsType(ItemIDs, *Type, Error); });
+    return DataStore().SetItemsType(ItemIDs, *Type, Error);
   if (const auto Status = ItemActionStatus(Action))
-    return RecordItemsChange("Set status of", ItemIDs,
-                             [&] { return SetItemsStatus(ItemIDs, *Status, Error); });
+    return DataStore().SetItemsStatus(ItemIDs, *Status, Error);
   return 0;
 }
 
@@ -226,8 +191,7 @@ void TKcOrdwellScheme::AnswerWrite(std::int32_t Result, const std::string& Store
 
 void TKcOrdwellScheme::AnswerDelete(std::int32_t Result, const std::string& StoreMessage,
                                     const std::string& ListUrl, std::uint64_t StepBefore) {
-  NoteDeletedStep(FRequestSchemeHandle->UndoBarNote(), ListUrl, DataAccess()->History(),
-                  StepBefore);
+  NoteDeletedStep(FRequestSchemeHandle->UndoBarNote(), ListUrl, DataStore().History(), StepBefore);
   AnswerWrite(Result, StoreMessage, "Added Success;", ListUrl);
 }
 
@@ -264,7 +228,7 @@ bool TKcOrdwellScheme::DoAddVersion(const ICefRequest& Request, const TKTParamLi
       return true;
     }
     const std::int32_t Result = FRequestSchemeHandle->AddVersion(SoftwareID, Version);
-    AnswerWrite(Result, Result != 0 ? DataAccess()->GetVersions()->LastErrorMessage() : "",
+    AnswerWrite(Result, Result != 0 ? DataStore().Versions()->LastErrorMessage() : "",
                 "Added Success;", VersionsPageUrl(SoftwareID));
     return true;
   }
@@ -289,7 +253,7 @@ bool TKcOrdwellScheme::DoAddItem(const ICefRequest& Request, const TKTParamList&
       SetFailureAnswer(1, BlankDescriptionRefusal, ItemsPageUrl(SoftwareID, VersionID), false);
       return true;
     }
-    const auto Items = DataAccess()->GetItems();
+    const auto Items = DataStore().Items();
     const std::int32_t Result = Items->InsertItem(SoftwareID, VersionID, Item);
     AnswerWrite(Result, Items->LastErrorMessage(), "Added Success;",
                 ItemsPageUrl(SoftwareID, VersionID));
@@ -301,7 +265,7 @@ bool TKcOrdwellScheme::DoAddItem(const ICefRequest& Request, const TKTParamList&
 
 bool TKcOrdwellScheme::DoGetSoftwareVersion(const ICefRequest&, const TKTParamList& Query) {
   SetHtmlAnswer(WithUndoBar(BuildVersionsPage(Query.IntValue("SoftwareID", 0)), Query, FNotedStep,
-                            DataAccess()->History()));
+                            DataStore().History()));
   return true;
 }
 
@@ -311,15 +275,15 @@ bool TKcOrdwellScheme::DoGetSoftwareVersionItem(const ICefRequest&, const TKTPar
   SetHtmlAnswer(
       WithUndoBar(BuildItemsPage(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0),
                                  ItemType, FRequestSchemeHandle->PageRest()),
-                  Query, FNotedStep, DataAccess()->History()));
+                  Query, FNotedStep, DataStore().History()));
   return true;
 }
 
 bool TKcOrdwellScheme::DoDeleteVersion(const ICefRequest&, const TKTParamList& Query) {
   if (!Query.Has("SoftwareID") || !Query.Has("VersionID")) return true;
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
-  const auto Versions = DataAccess()->GetVersions();
-  const std::uint64_t StepBefore = LastUndoStep(DataAccess()->History());
+  const auto Versions = DataStore().Versions();
+  const std::uint64_t StepBefore = LastUndoStep(DataStore().History());
   const std::int32_t Result = Versions->DeleteVersion(Query.IntValue("VersionID", 0));
   AnswerDelete(Result, Versions->LastErrorMessage(), VersionsPageUrl(SoftwareID), StepBefore);
   return true;
@@ -329,8 +293,8 @@ bool TKcOrdwellScheme::DoDeleteItem(const ICefRequest&, const TKTParamList& Quer
   if (!Query.Has("SoftwareID") || !Query.Has("VersionID") || !Query.Has("ItemID")) return true;
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   const std::int32_t VersionID = Query.IntValue("VersionID", 0);
-  const auto Items = DataAccess()->GetItems();
-  const std::uint64_t StepBefore = LastUndoStep(DataAccess()->History());
+  const auto Items = DataStore().Items();
+  const std::uint64_t StepBefore = LastUndoStep(DataStore().History());
   const std::int32_t Result = Items->DeleteItem(Query.IntValue("ItemID", 0));
   AnswerDelete(Result, Items->LastErrorMessage(), ItemsPageUrl(SoftwareID, VersionID), StepBefore);
   return true;
@@ -374,7 +338,7 @@ bool TKcOrdwellScheme::DoUpdateItemStatus(const ICefRequest&, const TKTParamList
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   const std::int32_t VersionID = Query.IntValue("VersionID", 0);
   const std::int32_t ItemID = Query.IntValue("ItemID", 0);
-  const auto Items = DataAccess()->GetItems();
+  const auto Items = DataStore().Items();
   const std::int32_t Result = ApplyItemAction(*Items, ItemID, Query.IntValue("action", 0));
   AnswerWrite(Result, Items->LastErrorMessage(), "Update Success;",
               ItemsPageUrl(SoftwareID, VersionID));
@@ -399,9 +363,8 @@ bool TKcOrdwellScheme::DoMoveItems(const ICefRequest&, const TKTParamList& Query
   const std::int32_t SoftwareID = Query.IntValue("SoftwareID", 0);
   std::string Error;
   const TKTItemIDs ItemIDs = ParamToIDs(Query.Value("ItemIDs"));
-  const std::int32_t Result = RecordItemsChange("Move", ItemIDs, [&] {
-    return MoveItems(SoftwareID, ItemIDs, Query.IntValue("ToVersionID", 0), Error);
-  });
+  const std::int32_t Result =
+      DataStore().MoveItems(SoftwareID, ItemIDs, Query.IntValue("ToVersionID", 0), Error);
   AnswerWrite(Result, Error, "Update Success;",
               ItemsPageUrl(SoftwareID, Query.IntValue("VersionID", 0)));
   return true;
@@ -420,9 +383,8 @@ bool TKcOrdwellScheme::DoDeleteItems(const ICefRequest&, const TKTParamList& Que
   if (!Query.Has("SoftwareID") || !Query.Has("VersionID") || !Query.Has("ItemIDs")) return true;
   std::string Error;
   const TKTItemIDs ItemIDs = ParamToIDs(Query.Value("ItemIDs"));
-  const std::uint64_t StepBefore = LastUndoStep(DataAccess()->History());
-  const std::int32_t Result =
-      RecordItemsChange("Delete", ItemIDs, [&] { return DeleteItems(ItemIDs, Error); });
+  const std::uint64_t StepBefore = LastUndoStep(DataStore().History());
+  const std::int32_t Result = DataStore().DeleteItems(ItemIDs, Error);
   AnswerDelete(Result, Error,
                ItemsPageUrl(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", 0)),
                StepBefore);
@@ -430,33 +392,21 @@ bool TKcOrdwellScheme::DoDeleteItems(const ICefRequest&, const TKTParamList& Que
 }
 
 bool TKcOrdwellScheme::DoRecover(const ICefRequest&, const TKTParamList&) {
-  DataAccess();
-  SetHtmlAnswer(BuildRecoverPage(*GlobalDataBase));
+  SetHtmlAnswer(BuildRecoverPage());
   return true;
 }
 
 bool TKcOrdwellScheme::DoRestoreOrphans(const ICefRequest&, const TKTParamList& Query) {
-  return AnswerOrphanAction(
-      Query, "Restored;", [this](std::int32_t SoftwareID, std::int32_t VersionID) {
-        const bool Product = VersionID < 0;
-        RecordRecover(
-            {"Restore", Product ? "Software" : "Version",
-             Product ? RecoveredProductName(SoftwareID) : RecoveredVersionName(VersionID)},
-            {OrphanOwnerRow(SoftwareID, VersionID)},
-            [&] { RestoreOrphanOwner(*GlobalDataBase, SoftwareID, VersionID); });
-        FRequestSchemeHandle->SoftwareListChanged();
-      });
+  return AnswerOrphanAction(Query, "Restored;",
+                            [this](std::int32_t SoftwareID, std::int32_t VersionID) {
+                              DataStore().RestoreOrphans(SoftwareID, VersionID);
+                              FRequestSchemeHandle->SoftwareListChanged();
+                            });
 }
 
 bool TKcOrdwellScheme::DoDeleteOrphans(const ICefRequest&, const TKTParamList& Query) {
   return AnswerOrphanAction(Query, "Deleted;", [](std::int32_t SoftwareID, std::int32_t VersionID) {
-    const std::vector<TKTRowKey> Rows = OrphanRows(*GlobalDataBase, SoftwareID, VersionID);
-    const std::string Noun = std::to_string(Rows.size()) + (Rows.size() == 1 ? " row" : " rows") +
-                             " left by " +
-                             (VersionID < 0 ? "product " + std::to_string(SoftwareID)
-                                            : "version " + std::to_string(VersionID));
-    RecordRecover({"Delete", Noun, ""}, Rows,
-                  [&] { DeleteOrphans(*GlobalDataBase, SoftwareID, VersionID); });
+    DataStore().DeleteOrphans(SoftwareID, VersionID);
   });
 }
 
@@ -465,7 +415,6 @@ bool TKcOrdwellScheme::DoDeleteOrphans(const ICefRequest&, const TKTParamList& Q
 bool TKcOrdwellScheme::AnswerOrphanAction(const TKTParamList& Query, const char* Confirmation,
                                           const TOrphanAction& Act) {
   if (!Query.Has("SoftwareID")) return true;
-  DataAccess();
   try {
     Act(Query.IntValue("SoftwareID", 0), Query.IntValue("VersionID", -1));
   } catch (const EKRecover& Error) {
@@ -481,7 +430,7 @@ bool TKcOrdwellScheme::DoUndo(const ICefRequest&, const TKTParamList& Query) {
   const std::string Back = Query.Value("VersionID").empty()
                                ? VersionsPageUrl(SoftwareID)
                                : ItemsPageUrl(SoftwareID, Query.IntValue("VersionID", 0));
-  TKCUndoHistory* History = DataAccess()->History();
+  TKCUndoHistory* History = DataStore().History();
   if (LastUndoStep(History) == 0 || Query.Value("Step") != std::to_string(LastUndoStep(History))) {
     CefShowError(
         "This delete cannot be undone from the page any more: it was undone already, or a "

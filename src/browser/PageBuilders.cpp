@@ -17,10 +17,9 @@
 #include "browser/PageTemplate.h"
 #include "browser/PageWriter.h"
 #include "browser/TextStore.h"
+#include "browser/Utf8Text.h"
+#include "data/Store.h"
 #include "data/records/DeleteImpact.h"
-#include "data/records/IDataAccess.h"
-#include "data/records/ItemRows.h"
-#include "data/records/Progress.h"
 #include "data/records/ReportHtml.h"
 
 namespace {
@@ -36,11 +35,6 @@ std::string NumberText(std::int32_t Value) {
   std::string Text;
   TKTPageWriter(Text).AppendNumber(Value);
   return Text;
-}
-
-std::shared_ptr<IKIDataAccess> DataAccess() {
-  if (!GlobalDataAccess) throw std::runtime_error("The database is not open.");
-  return GlobalDataAccess;
 }
 
 // The counts of a version and a bar of its finished items out of all; a version without
@@ -211,10 +205,10 @@ TItemList ReadItemList(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemT
   };
   // A list of every item holds what the counts count: one pass over the rows gives both.
   if (ItemType == itAll) {
-    List.Counts = VisitAllItems(SoftwareID, VersionID, Keep);
+    List.Counts = DataStore().VisitAllItems(SoftwareID, VersionID, Keep);
   } else {
-    VisitItemList(SoftwareID, VersionID, ItemType, Keep);
-    List.Counts = GetItemCounts(SoftwareID, VersionID);
+    DataStore().VisitItems(SoftwareID, VersionID, ItemType, Keep);
+    List.Counts = DataStore().ItemCounts(SoftwareID, VersionID);
   }
   return List;
 }
@@ -254,11 +248,9 @@ std::string BuildVersionsPage(std::int32_t SoftwareID) {
 
 std::string BuildVersionsPage(std::int32_t SoftwareID, const std::string& Folder) {
   const std::string Template = ReadTemplate(Folder + "Versions.html");
-  const auto Data = DataAccess();
-
   TKTVersions Versions;
-  Data->GetVersions()->GetVersionList(SoftwareID, Versions);
-  const std::map<std::int32_t, TKTVersionCounts> Counts = GetVersionCounts(SoftwareID);
+  DataStore().Versions()->GetVersionList(SoftwareID, Versions);
+  const std::map<std::int32_t, TKTVersionCounts> Counts = DataStore().VersionCounts(SoftwareID);
   const auto AppendEntry = [&Counts](TKTPageWriter& Out, TPageTexts& Texts,
                                      const TKTVersion& Version) {
     const auto Found = Counts.find(Version.ID);
@@ -266,14 +258,14 @@ std::string BuildVersionsPage(std::int32_t SoftwareID, const std::string& Folder
                        Found != Counts.end() ? Found->second : TKTVersionCounts());
   };
   TKTSoftware Software;
-  Data->GetSoftwares()->GetSoftware(SoftwareID, Software);
+  DataStore().Softwares()->GetSoftware(SoftwareID, Software);
   return FillTemplate(
       Template,
       {{"{SoftwareID}", NumberText(SoftwareID)},
        ListPlaceholder("{VersionList}", Versions,
                        "<li onclick=\"DisplayAddVersion()\">Have No data. Click here to Add</li>",
                        AppendEntry, Versions.size() * 800),
-       {"{SoftwareName}", HtmlEscape(Data->GetSoftwares()->GetSoftwareName(SoftwareID))},
+       {"{SoftwareName}", HtmlEscape(DataStore().Softwares()->GetSoftwareName(SoftwareID))},
        {"{SoftwareStatus}", Software.ID == SoftwareID && SoftwareID > 0
                                 ? StatusCaption(Software.Status) + StatusIcon(Software.Status)
                                 : std::string()},
@@ -301,16 +293,14 @@ std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTI
 std::string BuildItemsPage(std::int32_t SoftwareID, std::int32_t VersionID, TKTItemType ItemType,
                            const std::string& Folder, TKCPageRest* Rest) {
   const std::string Template = ReadTemplate(Folder + "Items.html");
-  const auto Data = DataAccess();
-
   const TItemList Items = ReadItemList(SoftwareID, VersionID, ItemType);
 
   std::string SoftwareLink = "<a href=\"" + VersionsPageUrl(SoftwareID) + "\">";
-  TKTPageWriter(SoftwareLink).AppendEscaped(Data->GetSoftwares()->GetSoftwareName(SoftwareID));
+  TKTPageWriter(SoftwareLink).AppendEscaped(DataStore().Softwares()->GetSoftwareName(SoftwareID));
   SoftwareLink.append("</a>");
 
   TKTVersions Versions;
-  Data->GetVersions()->GetVersionList(SoftwareID, Versions);
+  DataStore().Versions()->GetVersionList(SoftwareID, Versions);
 
   // The heading names the version by its number, then its name ("1.2.0 Spring release"), so
   // that a version without a name has one too; a version of another software has neither.

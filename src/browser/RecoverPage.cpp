@@ -2,9 +2,7 @@
 
 #include "base/HtmlText.h"
 #include "browser/PageWriter.h"
-#include "data/records/Repository.h"
-#include "data/safety/Recover.h"
-#include "data/sqlite/SQLiteTable.h"
+#include "data/Store.h"
 
 namespace {
 
@@ -20,7 +18,7 @@ void AppendRows(std::string& Out, const char* Caption, const std::vector<TKTOrph
   Out += "</ul>";
 }
 
-void AppendGroup(std::string& Out, TSQLiteDatabase& DataBase, const TKTOrphanGroup& Group) {
+void AppendGroup(std::string& Out, const TKTOrphanGroup& Group) {
   const std::string Owner =
       std::to_string(Group.SoftwareID) + ", " + std::to_string(Group.VersionID) + ", " +
       std::to_string(Group.Versions.size()) + ", " + std::to_string(Group.Items.size());
@@ -30,8 +28,7 @@ void AppendGroup(std::string& Out, TSQLiteDatabase& DataBase, const TKTOrphanGro
     Out += "Deleted product " + std::to_string(Group.SoftwareID);
   } else {
     Out += "Deleted version " + std::to_string(Group.VersionID) + " of ";
-    AppendHtmlText(Out, DataBase.GetTableString(FormatStatement(
-                            "SELECT SoftwareName FROM software WHERE ID=%d", {Group.SoftwareID})));
+    AppendHtmlText(Out, DataStore().Softwares()->GetSoftwareName(Group.SoftwareID));
   }
   Out +=
       "</h2><nav class=\"Toolbar\"><button type=\"button\" class=\"Primary\" "
@@ -46,7 +43,7 @@ void AppendGroup(std::string& Out, TSQLiteDatabase& DataBase, const TKTOrphanGro
 
 }  // namespace
 
-std::string BuildRecoverPage(TSQLiteDatabase& DataBase) {
+std::string BuildRecoverPage() {
   std::string Out =
       "<!DOCTYPE html>\r\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Recover</title>"
       "<link rel=\"stylesheet\" href=\"files://Res/ordwell.css\">"
@@ -55,12 +52,12 @@ std::string BuildRecoverPage(TSQLiteDatabase& DataBase) {
       "<p>Versions and items whose product or version was deleted. Restore gives them back "
       "their product or version under its old number; Delete for good removes them.</p>"
       "</header><main>";
-  const std::vector<TKTOrphanGroup> Groups = FindOrphans(DataBase);
+  const std::vector<TKTOrphanGroup> Groups = DataStore().Orphans();
   if (Groups.empty())
     Out +=
         "<p class=\"Empty\">Nothing to recover: every version and item belongs to a product "
         "and version that exist.</p>";
-  for (const TKTOrphanGroup& Group : Groups) AppendGroup(Out, DataBase, Group);
+  for (const TKTOrphanGroup& Group : Groups) AppendGroup(Out, Group);
   Out += "</main></body></html>\r\n";
   return Out;
 }

@@ -4,6 +4,4 @@
 
 #include <string>
 
-class TSQLiteDatabase;
-
-std::string BuildRecoverPage(TSQLiteDatabase& DataBase);
+std::string BuildRecoverPage();

@@ -9,9 +9,7 @@
 #include "browser/CommandUrls.h"
 #include "browser/PageTemplate.h"
 #include "browser/PageWriter.h"
-#include "data/records/IDataAccess.h"
-#include "data/records/Repository.h"
-#include "data/search/Search.h"
+#include "data/Store.h"
 
 namespace {
 
@@ -153,8 +151,7 @@ std::string BuildSearchPage(const std::string& Query) {
 
 std::string BuildSearchPage(const std::string& Query, const std::string& Folder) {
   const std::string Template = ReadTemplate(Folder + "Search.html");
-  if (!GlobalDataAccess) throw std::runtime_error("The database is not open.");
-  const TKTSearchResult Result = GlobalDataAccess->GetSearch()->Find(RepositoryDataBase(), Query);
+  const TKTSearchResult Result = DataStore().Search(Query);
   // An item asked for by number ("#10") and found opens at once, in place of its results
   // page, so that going back does not come here again.
   if (!Result.Query.ItemIDs.empty() && Result.Items.size() == 1) {

@@ -2,16 +2,17 @@
 
 #include <utility>
 
+#include "data/Store.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Prompts.h"
 
 TKCEditGuard::TKCEditGuard(TKTRowKey Key, std::function<void()> Read)
-    : FKey(std::move(Key)), FRead(std::move(Read)), FSeen(ReadRowWith(FKey, FRead)) {}
+    : FKey(std::move(Key)), FRead(std::move(Read)), FSeen(DataStore().ReadRowWith(FKey, FRead)) {}
 
 bool TKCEditGuard::Save(const std::function<std::int32_t()>& Write,
                         const std::function<std::string()>& LastError, const std::string& NotSaved,
                         const std::function<void()>& Reload) {
-  const TKTGuardedWrite Result = WriteIfUnchanged(FKey, FSeen, Write);
+  const TKTGuardedWrite Result = DataStore().WriteIfUnchanged(FKey, FSeen, Write);
   if (Result.Drift == TKTRowDrift::None) {
     if (Result.Code == 0) return true;
     ShowErrorMessage(
@@ -30,7 +31,7 @@ bool TKCEditGuard::Save(const std::function<std::int32_t()>& Write,
                   ".\n\nReload it? Yes shows it as it is stored now, in place of what you typed. "
                   "No keeps what you typed, and OK then saves it over the other change.",
               ApplicationTitle)) {
-    FSeen = ReadRowWith(FKey, FRead);
+    FSeen = DataStore().ReadRowWith(FKey, FRead);
     Reload();
   } else {
     FSeen = Result.Now;

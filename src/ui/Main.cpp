@@ -11,9 +11,9 @@
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
 #include "browser/ResScheme.h"
+#include "data/Store.h"
 #include "data/records/IDataAccess.h"
 #include "data/search/Search.h"
-#include "data/sqlite/DataBase.h"
 #include "engine/SchemeRegistration.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FormDialog.h"
@@ -263,12 +263,7 @@ void TKwMainForm::FormShow() {
 }
 
 void TKwMainForm::PrepareSearchWhenIdle() {
-  Glib::signal_idle().connect_once(
-      [] {
-        if (GlobalDataAccess && GlobalDataBase)
-          GlobalDataAccess->GetSearch()->Prepare(*GlobalDataBase);
-      },
-      Glib::PRIORITY_LOW);
+  Glib::signal_idle().connect_once([] { DataStore().PrepareSearch(); }, Glib::PRIORITY_LOW);
 }
 
 bool TKwMainForm::IsSearchPage(const std::string& Url) {

@@ -4,8 +4,7 @@
 #include "base/DroppedError.h"
 #include "browser/CommandUrls.h"
 #include "browser/OrdwellScheme.h"
-#include "data/records/DeleteImpact.h"
-#include "data/records/IDataAccess.h"
+#include "data/Store.h"
 #include "ui/About.h"
 #include "ui/AddSoftware.h"
 #include "ui/EditGuard.h"
@@ -17,7 +16,7 @@ void TKwMainForm::actEditSoftwareExecute() {
   const std::optional<TKTSoftwareNode> Node = SelectedSoftwareNode();
   if (!Node) return;
   const std::int32_t ID = Node->ID;
-  auto Softwares = GlobalDataAccess->GetSoftwares();
+  auto Softwares = DataStore().Softwares();
   TKTSoftware Software;
   TKCEditGuard Guard({"Software", ID}, [&] { Softwares->GetSoftware(ID, Software); });
   TfrmSoftwareAction Form(Software, acModify);
@@ -38,7 +37,7 @@ void TKwMainForm::actDeleteSoftwareExecute() {
   const std::int32_t ID = Node->ID;
   std::string Note;
   try {
-    Note = SoftwareDeleteImpactText(ID);
+    Note = DataStore().SoftwareDeleteImpact(ID);
   } catch (const std::exception& Error) {
     // The question is asked all the same; the delete then says what is wrong.
     NoteDropped("The delete question goes without its counts", Error);
@@ -51,7 +50,7 @@ void TKwMainForm::actDeleteSoftwareExecute() {
     ShowErrorMessage("The software was not deleted: " + Change);
     return;
   }
-  const std::int32_t Code = GlobalDataAccess->GetSoftwares()->DeleteSoftware(ID);
+  const std::int32_t Code = DataStore().Softwares()->DeleteSoftware(ID);
   if (Code != 0) ErrorHook(Code);
   RefreshSoftwareTree();
   // A page of the deleted software would only offer commands on what is gone.

@@ -3,9 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "data/formats/JsonExport.h"
-#include "data/formats/JsonImport.h"
-#include "data/safety/AutoBackUp.h"
+#include "data/Store.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Prompts.h"
@@ -18,7 +16,7 @@ void TKwMainForm::actExportJsonExecute() {
   if (!FileName) return;
   try {
     // The save dialog has asked the person, so an existing file is replaced.
-    ExportSoftwareJson(Node->ID, *FileName, true);
+    DataStore().ExportJson(Node->ID, *FileName, true);
   } catch (const std::exception& Error) {
     ShowErrorMessage(std::string("The software was not exported as JSON: ") + Error.what());
     return;
@@ -38,8 +36,8 @@ void TKwMainForm::actImportJsonExecute() {
     const TKCJsonImport Import = ReadJsonImport(*FileName);
     // A dated backup before the file is added, so an unwanted import can be taken back with a
     // restore; a refused file makes none.
-    BackUpBeforeImport();
-    Result = Import.Add();
+    DataStore().BackUpBeforeImport();
+    Result = DataStore().Import(Import);
   } catch (const std::exception& Error) {
     ShowErrorMessage(std::string("The file was not imported: ") + Error.what());
     return;

@@ -9,11 +9,9 @@
 
 #include "browser/CommandUrls.h"
 #include "data/Store.h"
-#include "data/records/IDataAccess.h"
 #include "data/safety/AutoBackUp.h"
 #include "data/safety/BackUpContents.h"
 #include "data/safety/Restore.h"
-#include "data/sqlite/DataBase.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Prompts.h"
@@ -37,7 +35,7 @@ void TKwMainForm::actRestoreBackUpExecute() {
   std::string Saved;
   std::vector<std::string> LeftOut;
   try {
-    Saved = RestoreDataBase(*FileName, &LeftOut);
+    Saved = DataStore().Restore(*FileName, &LeftOut);
   } catch (const std::exception& Error) {
     // A failure after the connection closed has opened the same file again.
     ShowErrorMessage(std::string("The backup was not restored: ") + Error.what());
@@ -54,7 +52,7 @@ void TKwMainForm::actOpenDataBaseFolderExecute() {
   const auto Folder = ShowOpenDialog({"Open database folder", "", "", true});
   if (!Folder) return;
   try {
-    SwitchDataBaseFolder(*Folder);
+    DataStore().SwitchFolder(*Folder);
   } catch (const std::exception& Error) {
     ShowErrorMessage(std::string("The database folder was not changed: ") + Error.what());
     return;
@@ -78,7 +76,7 @@ void TKwMainForm::RunDailyBackUpWhenIdle() {
   Glib::signal_idle().connect_once(
       [this] {
         try {
-          const std::string Made = RunDailyBackUp(TodayText());
+          const std::string Made = DataStore().DailyBackUp(TodayText());
           if (Made.empty()) return;
           // The folder is always the same (the help names it): the bar shows the file's name
           // and keeps the whole path for the pointer.
@@ -92,9 +90,9 @@ void TKwMainForm::RunDailyBackUpWhenIdle() {
 }
 
 std::string TKwMainForm::CheckDataBaseFile() {
-  const TKTDataBaseFileState State = DataBaseFileState();
+  const TKTDataBaseFileState State = DataStore().FileState();
   if (State == TKTDataBaseFileState::dfSame) return "";
-  const std::string File = "\"" + GlobalDataBase->FileName() + "\"";
+  const std::string File = "\"" + DataStore().FileName() + "\"";
   std::string Message;
   if (State == TKTDataBaseFileState::dfGone) {
     // Never made again here: an empty database in its place would hide what happened.
@@ -105,13 +103,13 @@ std::string TKwMainForm::CheckDataBaseFile() {
     Message = "The database was replaced by another program (" + File +
               "): Ordwell opened it again; the undo history starts anew.";
     try {
-      ReopenDataBase();
+      DataStore().Reopen();
     } catch (const std::exception& Error) {
       Message = "The database was replaced by another program (" + File +
                 ") and could not be opened again: " + Error.what();
     }
     // The old file's rows, and the steps that name them, are shown no more.
-    if (GlobalDataAccess) RefreshSoftwareTree();
+    if (DataStore().IsOpen()) RefreshSoftwareTree();
     UpdateEditMenu();
   }
   const guint Context = stat1.get_context_id("database");

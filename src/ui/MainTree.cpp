@@ -8,8 +8,7 @@
 #include "base/DroppedError.h"
 #include "browser/CommandUrls.h"
 #include "browser/UrlParams.h"
-#include "data/records/IDataAccess.h"
-#include "data/records/Progress.h"
+#include "data/Store.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Pictures.h"
@@ -73,7 +72,7 @@ void TKwMainForm::RefreshSoftwareTree() {
   // A read: it goes on, from the new file when another program replaced it.
   CheckDataBaseFile();
   TKTSoftwares Softwares;
-  const std::int32_t Code = GlobalDataAccess->GetSoftwares()->GetSoftwareList(Softwares);
+  const std::int32_t Code = DataStore().Softwares()->GetSoftwareList(Softwares);
   if (Code == 0)
     LoadSoftwareTree(Softwares);
   else
@@ -139,7 +138,7 @@ std::string TKwMainForm::SelectedSoftwareName() const {
 
 void TKwMainForm::RefreshOpenCounts() {
   try {
-    FTreeStore->SetOpenCounts(GetOpenItemCounts());
+    FTreeStore->SetOpenCounts(DataStore().OpenItemCounts());
   } catch (const std::exception& Error) {
     // The badges are a hint: a database that cannot be read shows none rather than failing.
     NoteDropped("The tree shows no open-item counts", Error);

@@ -2,8 +2,7 @@
 // the change they take back.
 #include <exception>
 
-#include "data/records/IDataAccess.h"
-#include "data/undo/UndoHistory.h"
+#include "data/Store.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Mnemonic.h"
@@ -11,7 +10,7 @@
 namespace {
 
 TKCUndoHistory* WindowHistory() {
-  return GlobalDataAccess ? GlobalDataAccess->History() : nullptr;
+  return DataStore().IsOpen() ? DataStore().History() : nullptr;
 }
 
 // The history's caption ("Undo Delete Item 'Depth contours'") with its first letter as the

@@ -7,10 +7,7 @@
 #include "base/DroppedError.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
-#include "data/formats/ReleaseNotes.h"
-#include "data/formats/ReportExport.h"
-#include "data/records/IDataAccess.h"
-#include "data/safety/BackUp.h"
+#include "data/Store.h"
 #include "ui/AddSoftware.h"
 #include "ui/EditGuard.h"
 #include "ui/EditItem.h"
@@ -57,11 +54,11 @@ bool TKCPageServices::SavableNow(const std::string& Refused) {
 }
 
 std::int32_t TKCPageServices::AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
-  return GlobalDataAccess->GetVersions()->InsertVersion(SoftwareID, Version);
+  return DataStore().Versions()->InsertVersion(SoftwareID, Version);
 }
 
 std::int32_t TKCPageServices::EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) {
-  auto Versions = GlobalDataAccess->GetVersions();
+  auto Versions = DataStore().Versions();
   TKTVersion Version;
   TKCEditGuard Guard({"Versions", VersionID}, [&] { Versions->GetVersion(VersionID, Version); });
   TFrmEditVersion Form(Version);
@@ -80,7 +77,7 @@ std::int32_t TKCPageServices::EditVersion(std::int32_t SoftwareID, std::int32_t 
 
 std::int32_t TKCPageServices::EditItem(std::int32_t SoftwareID, std::int32_t VersionID,
                                        std::int32_t ItemID) {
-  auto Items = GlobalDataAccess->GetItems();
+  auto Items = DataStore().Items();
   TKTItem Item;
   TKCEditGuard Guard({"Items", ItemID}, [&] { Items->GetItem(ItemID, Item); });
   TFrmEditItem Form(Item);
@@ -103,7 +100,7 @@ std::int32_t TKCPageServices::AddSoftware() {
   Form.OnSave = [&] { return SavableNow("The software was not saved"); };
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
-  GlobalDataAccess->GetSoftwares()->InsertSoftware(Form.ToGetSoftware());
+  DataStore().Softwares()->InsertSoftware(Form.ToGetSoftware());
   FSoftwareAdded();
   return 0;
 }
@@ -123,7 +120,7 @@ std::int32_t TKCPageServices::BackUp() {
   const std::optional<bool> Exists = MayWrite(*FileName);
   if (!Exists) return 0;
   try {
-    BackUpDataBase(*FileName, *Exists);
+    DataStore().BackUp(*FileName, *Exists);
   } catch (const std::exception& Error) {
     ReportFailure("The backup was not saved", Error);
     return 0;
@@ -142,7 +139,7 @@ void TKCPageServices::Export(std::int32_t SoftwareID) {
   if (!FileName) return;
   try {
     // An existing file is replaced, but only by a complete report.
-    ExportSoftwareReport(SoftwareID, *FileName, true);
+    DataStore().ExportReport(SoftwareID, *FileName, true);
   } catch (const std::exception& Error) {
     ReportFailure("The report was not exported", Error);
     return;
@@ -162,7 +159,7 @@ void TKCPageServices::ReleaseNotes(std::int32_t SoftwareID) {
   const std::optional<bool> Exists = MayWrite(*FileName);
   if (!Exists) return;
   try {
-    ExportReleaseNotes(SoftwareID, *FileName, *Exists, WithNotes);
+    DataStore().ExportReleaseNotes(SoftwareID, *FileName, *Exists, WithNotes);
   } catch (const std::exception& Error) {
     ReportFailure("The release notes were not exported", Error);
     return;

@@ -62,7 +62,7 @@ TEST_F(RestoreTest, AValidBackupReplacesTheDatabaseAfterSavingTheCurrentOne) {
   Softwares().InsertSoftware(MakeSoftware("After the backup"));
   const std::string Before = ReadFile(GetDataBaseFileName());
 
-  const std::string Saved = RestoreDataBase(Backup);
+  const std::string Saved = DataStore().Restore(Backup);
   EXPECT_TRUE(ReadFile(Saved) == Before);
   EXPECT_EQ(Content(GetDataBaseFileName()), Content(Backup));
   // The open connection and the repositories are those of the new file.
@@ -130,7 +130,7 @@ TEST_F(RestoreTest, AnythingButAnOrdwellDataBaseIsRefusedAndNothingChanges) {
   const std::string Before = ReadFile(GetDataBaseFileName());
   for (const TCase& Case : Cases) {
     try {
-      RestoreDataBase(Case.File);
+      DataStore().Restore(Case.File);
       ADD_FAILURE() << Case.File << " was restored";
     } catch (const EKFileTransfer& Error) {
       EXPECT_NE(std::string(Error.what()).find(Case.Reason), std::string::npos)
@@ -159,7 +159,7 @@ TEST_F(RestoreTest, AWalBackupIsReadWithItsWalAndLeavesNothingBehind) {
   const std::string Backup = (Dir / "wal.obk").string();
   const std::string BackupBytes = ReadFile(Backup) + ReadFile(Backup + "-wal");
 
-  RestoreDataBase(Backup);
+  DataStore().Restore(Backup);
   TKTSoftwares List;
   GlobalDataAccess->GetSoftwares()->GetSoftwareList(List);
   ASSERT_EQ(List.size(), 1u);
@@ -174,12 +174,12 @@ TEST_F(RestoreTest, TheDataBaseKeepsItsJournalMode) {
   const std::string Backup = MakeBackUp();
   GlobalDataBase->GetTableString("PRAGMA journal_mode=WAL");
   Softwares().InsertSoftware(MakeSoftware("After the backup"));
-  RestoreDataBase(Backup);
+  DataStore().Restore(Backup);
   EXPECT_EQ(JournalMode(GetDataBaseFileName()), "wal");
   EXPECT_EQ(CountRows(GetDataBaseFileName(), "software"), 3);
   // Back in rollback-journal mode, it stays there.
   GlobalDataBase->GetTableString("PRAGMA journal_mode=DELETE");
-  RestoreDataBase(Backup);
+  DataStore().Restore(Backup);
   EXPECT_EQ(JournalMode(GetDataBaseFileName()), "delete");
 }
 
@@ -215,7 +215,7 @@ TEST_F(RestoreTest, NothingButTheProgramsTablesAndIndexesIsRestored) {
     fs::copy_file(Original, Backup, fs::copy_options::overwrite_existing);
     ExecOnFile(Backup, Case.Change);
     std::vector<std::string> LeftOut;
-    RestoreDataBase(Backup, &LeftOut);
+    DataStore().Restore(Backup, &LeftOut);
     EXPECT_EQ(Schema(GetDataBaseFileName()), Fresh) << Case.Change;
     EXPECT_EQ(Content(GetDataBaseFileName()), Content(Original)) << Case.Change;
     EXPECT_EQ(
@@ -256,7 +256,7 @@ TEST_F(RestoreTest, ValuesTheProgramCannotShowAreRefusedByName) {
     fs::copy_file(Original, Backup, fs::copy_options::overwrite_existing);
     ExecOnFile(Backup, Case.Change);
     try {
-      RestoreDataBase(Backup);
+      DataStore().Restore(Backup);
       ADD_FAILURE() << Case.Change << " was restored";
     } catch (const EKFileTransfer& Error) {
       EXPECT_NE(std::string(Error.what()).find(Case.Reason), std::string::npos)
@@ -303,7 +303,7 @@ TEST_F(RestoreTest, AFailedDailyBackupRaisesAndIsTriedAgainNextTime) {
 TEST_F(RestoreTest, SwitchingFoldersCreatesTheSchemaOrKeepsTheOldDataBase) {
   const std::string Old = GetDataBaseStoreDir();
   const std::string Empty = (FTemp.Path() / "second").string();
-  SwitchDataBaseFolder(Empty);
+  DataStore().SwitchFolder(Empty);
   EXPECT_EQ(GetDataBaseStoreDir(), Empty);
   EXPECT_EQ(TableNames(Empty + "/ordwell.db"), TableNames(FTemp.Path() / "store" / "ordwell.db"));
   TKTSoftwares List;
@@ -312,12 +312,12 @@ TEST_F(RestoreTest, SwitchingFoldersCreatesTheSchemaOrKeepsTheOldDataBase) {
 
   const std::string Bad = (FTemp.Path() / "bad").string();
   WriteFile(fs::path(Bad) / "ordwell.db", "not a database");
-  EXPECT_THROW(SwitchDataBaseFolder(Bad), EKFileTransfer);
-  EXPECT_THROW(SwitchDataBaseFolder("relative/folder"), EKFileTransfer);
+  EXPECT_THROW(DataStore().SwitchFolder(Bad), EKFileTransfer);
+  EXPECT_THROW(DataStore().SwitchFolder("relative/folder"), EKFileTransfer);
   EXPECT_EQ(GetDataBaseStoreDir(), Empty);
   EXPECT_EQ(ReadFile(fs::path(Bad) / "ordwell.db"), "not a database");
 
-  SwitchDataBaseFolder(Old);
+  DataStore().SwitchFolder(Old);
   GlobalDataAccess->GetSoftwares()->GetSoftwareList(List);
   EXPECT_EQ(List.size(), 3u);
 }
@@ -370,11 +370,11 @@ TEST_F(RestoreTest, WhatAnotherProgramDidToTheFileIsToldByItsState) {
     EXPECT_EQ(DataBaseFileState(), Case.Expected);
     EXPECT_EQ(DataBaseFileState(), Case.Expected);  // told again until acted on
     if (Case.Expected == TKTDataBaseFileState::dfReplaced) {
-      ReopenDataBase();
+      DataStore().Reopen();
       EXPECT_EQ(DataBaseFileState(), TKTDataBaseFileState::dfSame);
     } else if (Case.Expected == TKTDataBaseFileState::dfGone) {
       // Opening again makes nothing in its place.
-      EXPECT_THROW(ReopenDataBase(), std::exception);
+      EXPECT_THROW(DataStore().Reopen(), std::exception);
       EXPECT_FALSE(fs::exists(GetDataBaseFileName()));
     }
   }
@@ -385,7 +385,7 @@ TEST_F(RestoreTest, WhatAnotherProgramDidToTheFileIsToldByItsState) {
   OpenNewDataBase();
   GlobalDataAccess = std::make_shared<TKCDataAccess>();
   fs::remove(FTemp.Path() / "backup.db");
-  RestoreDataBase(MakeBackUp());
+  DataStore().Restore(MakeBackUp());
   EXPECT_EQ(DataBaseFileState(), TKTDataBaseFileState::dfSame);
 }
 

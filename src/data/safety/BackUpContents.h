@@ -12,7 +12,7 @@ struct TKTBackUpContents {
   std::int64_t Items = 0;
 };
 
-// Raises what RestoreDataBase raises for the database itself, and what CheckOrdwellDataBase
+// Raises what the store's Restore raises for the database itself, and what CheckOrdwellDataBase
 // raises unless FileName is an Ordwell database; otherwise
 // its date and the rows of its three tables, read without changing it.
 TKTBackUpContents DescribeBackUp(const std::string& FileName);
