@@ -23,7 +23,6 @@
 #include "browser/SearchPage.h"
 #include "browser/UndoBar.h"
 #include "browser/UrlParams.h"
-#include "browser/Utf8Text.h"
 #include "data/Store.h"
 #include "data/records/IDataAccess.h"
 #include "data/records/ItemsBulk.h"

@@ -17,7 +17,6 @@
 #include "browser/PageTemplate.h"
 #include "browser/PageWriter.h"
 #include "browser/TextStore.h"
-#include "browser/Utf8Text.h"
 #include "data/Store.h"
 #include "data/records/DeleteImpact.h"
 #include "data/records/ReportHtml.h"

@@ -89,7 +89,7 @@ TEST_F(RestoreTest, ADamagedDataBaseIsSavedAsItIsAndRestored) {
   WriteFile(File, Bytes);
   ASSERT_THROW(BackUpDataBase((FTemp.Path() / "refused.db").string(), false), EKFileTransfer);
 
-  const std::string Saved = RestoreDataBase(Backup);
+  const std::string Saved = DataStore().Restore(Backup);
   EXPECT_TRUE(ReadFile(Saved) == Bytes);
   EXPECT_EQ(Content(File), Content(Backup));
   TKTSoftwares List;

@@ -159,7 +159,7 @@ TEST_F(TSearchCacheTest, AChangeMadeWhileClosedIsFoundAndTheIndexBuiltAgain) {
        [&] {
          const std::string BackUp = FTemp.Folder() + "backup.db";
          ChangedCopy(BackUp);
-         RestoreDataBase(BackUp);
+         DataStore().Restore(BackUp);
          GlobalDataAccess.reset();
        }},
       {"a file copied in with its old size and time",
