@@ -1,5 +1,9 @@
 #include "data/undo/UndoHistory.h"
 
+#include <cassert>
+#include <memory>
+#include <utility>
+
 #include "base/DroppedError.h"
 #include "data/db/Connection.h"
 #include "data/db/Transaction.h"
@@ -7,9 +11,6 @@
 #include "data/sqlite/DataBase.h"
 #include "data/sqlite/SQLiteTable.h"
 #include "data/undo/RowCheck.h"
-#include <cassert>
-#include <memory>
-#include <utility>
 
 namespace {
 
