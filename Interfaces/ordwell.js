@@ -436,6 +436,7 @@ Ordwell.Fill = {
   Done: true,
   Painted: false,
   Slices: null,  // the markup still to add, once it has come
+  Budget: 8,  // milliseconds of adding per frame
   Waiting: [],
 
   // Holder names its rest by data-rest; Cut makes the rest's text into slices, Add puts one
@@ -472,23 +473,20 @@ Ordwell.Fill = {
     setTimeout(painted, 200);
   },
 
-  // Each step adds for as long as the page took to draw since the last (at least 12 ms): the
-  // drawing grows with the list, and the fill keeps pace with it.
+  // Each step adds entries for Budget milliseconds, then lets the page draw them: a slow
+  // frame does not make the next slice larger, so frames stay short however long the list.
   Step: function () {
     var fill = Ordwell.Fill;
     if (fill.Done) return;
     var started = performance.now();
-    var budget = Math.max(12, fill.Ended ? started - fill.Ended : 0);
-    while (fill.Slices.length && performance.now() - started < budget) fill.Add(fill.Slices.shift());
+    do fill.Add(fill.Slices.shift());
+    while (fill.Slices.length && performance.now() - started < fill.Budget);
     if (!fill.Slices.length) return fill.Finish();
-    fill.Ended = performance.now();
     // After the next frame; a page that gets no frames (not shown) goes on all the same.
+    var step = fill.Steps = (fill.Steps || 0) + 1;
     var next = function () {
-      if (fill.Ended !== ended) return;
-      fill.Ended = performance.now() - 1;
-      fill.Step();
+      if (fill.Steps === step) fill.Step();
     };
-    var ended = fill.Ended;
     requestAnimationFrame(function () { setTimeout(next, 0); });
     setTimeout(next, 250);
   },
@@ -531,7 +529,7 @@ Ordwell.FillList = function () {
     var slices = [], at = 0;
     while (at < text.length) {
       var end = at;
-      for (var count = 0; count < 50 && end >= 0; count++) {
+      for (var count = 0; count < 20 && end >= 0; count++) {
         end = text.indexOf("</li>", end);
         if (end >= 0) end += 5;
       }
