@@ -505,7 +505,7 @@ bool TKcOrdwellScheme::DoSearch(const ICefRequest&, const TKTParamList& Query) {
   } catch (const std::runtime_error&) {
     Text = Raw;
   }
-  SetHtmlAnswer(BuildSearchPage(Text));
+  SetHtmlAnswer(BuildSearchPage(Text, FRequestSchemeHandle->PageRest()));
   return true;
 }
 
