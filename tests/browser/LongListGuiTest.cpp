@@ -227,8 +227,6 @@ TEST_F(LongListGuiTest, TheFilledSearchResultsAreTheWholePagesResults) {
                Url + " undefined function";
       },
       30.0));
-  Eval(
-      "(window.addEventListener('error', function (e) { window.Err = e.message + e.lineno; }), 1)");
   // The key on the first screen's last hit goes to the next one, at once or once it has come.
   const std::string Last = std::to_string(FirstScreenEntries - 1);
   Eval(

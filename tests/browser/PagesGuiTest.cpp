@@ -29,25 +29,26 @@ class PagesGuiTest : public UiTest {
     return EvalInPage(FForm->chrmInterface, Expression);
   }
 
+  // The page's address, its ready state ("filling" until every entry of a long list is in),
+  // and whether it is a new document, in one answer.
+  static constexpr const char* Loaded =
+      "location.href + ' ' + (window.Ordwell && Ordwell.Fill && !Ordwell.Fill.Whole() ? "
+      "'filling' : document.readyState) + ' ' + typeof OldDocument";
+  // Waits for a new document at Url, loaded and whole.
+  bool WaitForNew(const std::string& Url) {
+    return PumpUntil([&] { return Eval(Loaded) == Url + " complete undefined"; }, 15.0);
+  }
+
   // Runs Action in the page, then waits for a new document at Url, fully loaded.
   bool RunAndWaitFor(const std::string& Action, const std::string& Url) {
     Eval("(window.OldDocument = 1, " + Action + ", 1)");
-    return PumpUntil(
-        [&] {
-          return Eval(
-                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
-                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
-                     "OldDocument") == Url + " complete undefined";
-        },
-        15.0);
+    return WaitForNew(Url);
   }
 
-  // The page's address, ready state, whether it is a new document, and the step of the undo
-  // bar it shows, in one answer.
-  static constexpr const char* LoadedWithBar =
-      "location.href + ' ' + (window.Ordwell && Ordwell.Fill && !Ordwell.Fill.Whole() ? 'filling' "
-      ": document.readyState) + ' ' + typeof OldDocument + ' ' + "
-      "(document.querySelector('.UndoBar') || {dataset: {}}).dataset.step";
+  // Loaded, with the step of the undo bar the page shows.
+  static inline const std::string LoadedWithBar =
+      std::string(Loaded) +
+      " + ' ' + (document.querySelector('.UndoBar') || {dataset: {}}).dataset.step";
   // What LoadedWithBar gives for the list at ListUrl loaded after a delete: the list's own
   // address, the answer the delete keeps, with the bar of the step the delete keeps.
   static std::string AfterDelete(const std::string& ListUrl) {
@@ -64,15 +65,7 @@ class PagesGuiTest : public UiTest {
   void Open(const std::string& Url) {
     Eval("window.OldDocument = 1");
     FForm->chrmInterface.Load(Url);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          return Eval(
-                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
-                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
-                     "OldDocument") == Url + " complete undefined";
-        },
-        15.0))
-        << Url;
+    ASSERT_TRUE(WaitForNew(Url)) << Url;
   }
 
   // Types Text into the page's field FieldId with key presses sent to the web view, as a
@@ -427,28 +420,14 @@ class ListPagesGuiTest : public PagesGuiTest {
   bool KeyAndWaitFor(guint Key, guint State, const std::string& Url) {
     Eval("window.OldDocument = 1");
     SendKey(GTK_WIDGET(FForm->gobj()), Key, State);
-    return PumpUntil(
-        [&] {
-          return Eval(
-                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
-                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
-                     "OldDocument") == Url + " complete undefined";
-        },
-        15.0);
+    return WaitForNew(Url);
   }
 
   // Clicks Selector for real, then waits for a new document at Url, fully loaded.
   bool ClickAndWaitFor(const std::string& Selector, const std::string& Url) {
     Eval("window.OldDocument = 1");
     ClickOn(Selector);
-    return PumpUntil(
-        [&] {
-          return Eval(
-                     "location.href + ' ' + (window.Ordwell && Ordwell.Fill && "
-                     "!Ordwell.Fill.Whole() ? 'filling' : document.readyState) + ' ' + typeof "
-                     "OldDocument") == Url + " complete undefined";
-        },
-        15.0);
+    return WaitForNew(Url);
   }
 
   // The distance of the element Selector names from the top of the view, in whole pixels.
@@ -889,14 +868,7 @@ TEST_F(ListPagesGuiTest, SeveralChosenItemsMoveAndGoTogether) {
   EXPECT_EQ("MoveTarget", Eval("document.activeElement.id"));
   Eval("window.OldDocument = 1");
   SendKey(View, GDK_KEY_Return);
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        return Eval(
-                   "location.href + ' ' + (window.Ordwell && Ordwell.Fill && !Ordwell.Fill.Whole() "
-                   "? 'filling' : document.readyState) + ' ' + typeof OldDocument") ==
-               ItemsPageUrl(ID, Version) + " complete undefined";
-      },
-      15.0));
+  ASSERT_TRUE(WaitForNew(ItemsPageUrl(ID, Version)));
   EXPECT_EQ(3, ItemsWhere("VersionID=" + std::to_string(Target) + " AND ID IN (" +
                           std::to_string(Items[0]) + "," + std::to_string(Items[1]) + "," +
                           std::to_string(Items[4]) + ")"));
