@@ -436,7 +436,7 @@ Ordwell.Fill = {
   Done: true,
   Painted: false,
   Slices: null,  // the markup still to add, once it has come
-  Budget: 8,  // milliseconds of adding per frame
+  Budget: 20,  // milliseconds of adding per frame
   Waiting: [],
 
   // Holder names its rest by data-rest; Cut makes the rest's text into slices, Add puts one
