@@ -436,6 +436,7 @@ Ordwell.Fill = {
   Done: true,
   Painted: false,
   Slices: null,  // the markup still to add, once it has come
+  Budget: 20,  // milliseconds of adding per frame
   Waiting: [],
 
   // Holder names its rest by data-rest; Cut makes the rest's text into slices, Add puts one
@@ -472,23 +473,20 @@ Ordwell.Fill = {
     setTimeout(painted, 200);
   },
 
-  // Each step adds for as long as the page took to draw since the last (at least 12 ms): the
-  // drawing grows with the list, and the fill keeps pace with it.
+  // Each step adds entries for Budget milliseconds, then lets the page draw them: a slow
+  // frame does not make the next slice larger, so frames stay short however long the list.
   Step: function () {
     var fill = Ordwell.Fill;
     if (fill.Done) return;
     var started = performance.now();
-    var budget = Math.max(12, fill.Ended ? started - fill.Ended : 0);
-    while (fill.Slices.length && performance.now() - started < budget) fill.Add(fill.Slices.shift());
+    do fill.Add(fill.Slices.shift());
+    while (fill.Slices.length && performance.now() - started < fill.Budget);
     if (!fill.Slices.length) return fill.Finish();
-    fill.Ended = performance.now();
     // After the next frame; a page that gets no frames (not shown) goes on all the same.
+    var step = fill.Steps = (fill.Steps || 0) + 1;
     var next = function () {
-      if (fill.Ended !== ended) return;
-      fill.Ended = performance.now() - 1;
-      fill.Step();
+      if (fill.Steps === step) fill.Step();
     };
-    var ended = fill.Ended;
     requestAnimationFrame(function () { setTimeout(next, 0); });
     setTimeout(next, 250);
   },
@@ -521,38 +519,78 @@ Ordwell.Fill = {
   }
 };
 
+// The rest's text in slices of a few entries each, every slice ending after an entry.
+Ordwell.Fill.Cut = function (text) {
+  var slices = [], at = 0;
+  while (at < text.length) {
+    var end = at;
+    for (var count = 0; count < 20 && end >= 0; count++) {
+      end = text.indexOf("</li>", end);
+      if (end >= 0) end += 5;
+    }
+    if (end < 0) end = text.length;
+    slices.push(text.slice(at, end));
+    at = end;
+  }
+  return slices;
+};
+
+// The text that ended the rest and the holder's own end (tail) are one text, as in a page
+// sent whole.
+Ordwell.Fill.JoinTail = function (tail) {
+  var before = tail.previousSibling;
+  if (before && before.nodeType === Node.TEXT_NODE) {
+    before.appendData(tail.data);
+    tail.remove();
+  }
+};
+
 // The items page's rest: its entries, each with the separator before it, added where the
 // list ends.
 Ordwell.FillList = function () {
   var list = document.querySelector("ul.List");
   if (!list) return;
   var tail = list.lastChild, box = document.createElement("template");
-  Ordwell.Fill.Start(list, function (text) {
-    var slices = [], at = 0;
-    while (at < text.length) {
-      var end = at;
-      for (var count = 0; count < 50 && end >= 0; count++) {
-        end = text.indexOf("</li>", end);
-        if (end >= 0) end += 5;
-      }
-      if (end < 0) end = text.length;
-      slices.push(text.slice(at, end));
-      at = end;
-    }
-    return slices;
-  }, function (markup) {
+  Ordwell.Fill.Start(list, Ordwell.Fill.Cut, function (markup) {
     box.innerHTML = markup;
     for (var entry = box.content.firstElementChild; entry; entry = entry.nextElementSibling)
       entry.setAttribute("role", "option");
     list.insertBefore(box.content, tail);
-  }, function () {
-    // The last separator and the list's own end are one text, as in a page sent whole.
-    var before = tail.previousSibling;
-    if (before && before.nodeType === Node.TEXT_NODE) {
-      before.appendData(tail.data);
-      tail.remove();
+  }, function () { Ordwell.Fill.JoinTail(tail); });
+};
+
+// The search results' rest. Each slice goes on inside the list of items it was cut in, in its
+// version's section, in its product's: it is read with those three opened again, and each
+// part joined to the one it goes on.
+Ordwell.FillResults = function () {
+  var results = document.querySelector("main.SearchResults");
+  if (!results || !results.hasAttribute("data-rest")) return;
+  // The page's own end was read into the list the first screen ends in: it goes after them.
+  var cut = results.lastElementChild.lastElementChild.lastElementChild;
+  var tail = results.appendChild(cut.lastChild), box = document.createElement("template");
+  // Moves the nodes of from to the end of into (before tail), the text where they meet as one.
+  var move = function (from, into, before) {
+    var last = before ? before.previousSibling : into.lastChild, first = from.firstChild;
+    if (last && first && last.nodeType === Node.TEXT_NODE && first.nodeType === Node.TEXT_NODE) {
+      last.appendData(first.data);
+      first.remove();
     }
-  });
+    var nodes = document.createDocumentFragment();
+    while (from.firstChild) nodes.appendChild(from.firstChild);
+    into.insertBefore(nodes, before || null);
+  };
+  var join = function (from, into, before, depth) {
+    if (depth > 0) {
+      var goesOn = from.firstElementChild;
+      join(goesOn, before ? before.previousElementSibling : into.lastElementChild, null, depth - 1);
+      goesOn.remove();
+    }
+    move(from, into, before);
+  };
+  Ordwell.Fill.Start(results, Ordwell.Fill.Cut, function (markup) {
+    box.innerHTML = "<section><section><ul>" + markup;
+    join(box.content, results, tail, 3);
+  }, function () { Ordwell.Fill.JoinTail(tail); });
 };
 
 document.addEventListener("DOMContentLoaded", Ordwell.WireToolbars);
@@ -692,17 +730,27 @@ function SelectItemFromHash() {
 }
 
 // The results page: the first item has the keyboard, so Enter opens it; the arrows move
-// between items.
+// between items, past the first screen once the rest is in.
 function WireSearchResults() {
-  var hits = Array.prototype.slice.call(document.querySelectorAll("a.SearchHit"));
-  hits.forEach(function (hit, index) {
-    hit.addEventListener("keydown", function (event) {
-      var next = event.key === "ArrowDown" ? hits[index + 1]
-               : event.key === "ArrowUp" ? hits[index - 1] : null;
-      if (!next) return;
+  var results = document.querySelector("main.SearchResults");
+  if (!results) return;
+  results.addEventListener("keydown", function (event) {
+    var hit = event.target;
+    var down = event.key === "ArrowDown";
+    if (!hit.matches("a.SearchHit") || !(down || event.key === "ArrowUp")) return;
+    var hits = Array.prototype.slice.call(results.querySelectorAll("a.SearchHit"));
+    var next = hits[hits.indexOf(hit) + (down ? 1 : -1)];
+    if (!next && down && !Ordwell.Fill.Whole()) {
       event.preventDefault();
-      next.focus();
-    });
+      Ordwell.Fill.Then(function () {
+        hit.dispatchEvent(new KeyboardEvent("keydown", { key: event.key, bubbles: true }));
+      });
+      return;
+    }
+    if (!next) return;
+    event.preventDefault();
+    next.focus();
   });
-  if (hits.length) hits[0].focus();
+  var first = results.querySelector("a.SearchHit");
+  if (first) first.focus();
 }

@@ -16,7 +16,10 @@
 
 #include "LargeDataBase.h"
 #include "MainLoopWait.h"
+#include "PageFigures.h"
+#include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
+#include "browser/SearchPage.h"
 #include "data/DataAccess.h"
 #include "data/search/Search.h"
 #include "data/sqlite/DataBase.h"
@@ -104,6 +107,19 @@ int main(int argc, char** argv) {
       "(limit 150 ms)\n"
       "anchor, item page (5,000 items): median %.0f ms; results page / anchor = %.2f\n",
       Hits, Query.c_str(), Search, Runs, Items, Items > 0 ? Search / Items : 0.0);
+
+  // The results page against a bare view of the same document without its script.
+  const std::string Url = SearchPageUrl(Query);
+  const TPageFigures Ours = TimePage(
+      Form->chrmInterface.Widget(), [&] { Form->chrmInterface.Load(Url); }, Runs);
+  TBareView Bare(ProgramDir() + "Interfaces");
+  const TPageFigures Floor = Bare.Time(BuildSearchPage(Query), Runs);
+  std::printf(
+      "search results page (%zu items), ours / bare view of the same document without script, "
+      "medians of %d loads after a warm-up:\n"
+      "    first paint %s\n    whole and usable %s\n    largest frame gap while scrolled %s\n",
+      Hits, Runs, Compare(Ours.FirstPaint, Floor.FirstPaint).c_str(),
+      Compare(Ours.Whole, Floor.Whole).c_str(), Compare(Ours.LargestGap, Floor.LargestGap).c_str());
 
   Form.reset();
   GlobalDataAccess.reset();

@@ -23,7 +23,10 @@
 #include "BenchDataBase.h"
 #include "LargeDataBase.h"
 #include "MainLoopWait.h"
+#include "PageFigures.h"
+#include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
+#include "browser/PageBuilders.h"
 #include "data/DataAccess.h"
 #include "data/sqlite/DataBase.h"
 #include "engine/PumpHook.h"
@@ -157,8 +160,13 @@ int main(int argc, char** argv) {
   // "--first-page" ends once the first page is shown (whole-process start-up figures).
   const std::string Mode = argc > 2 ? argv[2] : "";
   const bool PagesOnly = Mode == "--pages";
+  // "--figures 500" or "--figures 5000": the items page of that many items against a bare
+  // view of the same final document without its script (a database of its own for 500).
+  const int FigureItems = Mode == "--figures" && argc > 3 ? std::atoi(argv[3]) : 0;
   // Made before the clock starts, as the user's database is there before the program.
-  const std::string Path = LargeDataBase();
+  const std::string Path = FigureItems == 500
+                               ? BenchDataBase(BenchDataFolder(), TBenchShape{1, 1, 500})
+                               : LargeDataBase();
   const double AgeAtMain = ProcessAgeSeconds();
   const auto MainStart = TClock::now();
 
@@ -181,6 +189,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (Mode == "--first-page") return 0;
+  if (FigureItems > 0) {
+    const std::int32_t Software = FigureItems == 500 ? 1 : LargePageSoftware;
+    const std::int32_t Version = FigureItems == 500 ? 1 : LargePageVersion;
+    const std::string Url = ItemsPageUrl(Software, Version);
+    const TPageFigures Ours = TimePage(
+        Form->chrmInterface.Widget(), [&] { Form->chrmInterface.Load(Url); }, Runs);
+    TBareView Bare(ProgramDir() + "Interfaces");
+    const TPageFigures Floor = Bare.Time(BuildItemsPage(Software, Version, itAll), Runs);
+    std::printf(
+        "items page of %d items, ours / bare view of the same document without script, "
+        "medians of %d loads after a warm-up:\n"
+        "    first paint %s\n    whole and usable %s\n    largest frame gap while scrolled "
+        "%s\n",
+        FigureItems, Runs, Compare(Ours.FirstPaint, Floor.FirstPaint).c_str(),
+        Compare(Ours.Whole, Floor.Whole).c_str(),
+        Compare(Ours.LargestGap, Floor.LargestGap).c_str());
+    return 0;
+  }
   const double FirstPage = MillisecondsSince(MainStart);
   std::printf(
       "first page (files://Res/Index.html) shown: %.0f ms after main, %.0f ms after the "

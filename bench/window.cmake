@@ -4,6 +4,12 @@ add_executable(ordwell_process_pair ${CMAKE_CURRENT_LIST_DIR}/ProcessPair.cpp)
 target_link_libraries(ordwell_process_pair PRIVATE ordwell_child_process)
 
 if(TARGET ordwell_ui)
+  # A page in the window against a bare view of the same document without its script.
+  add_library(ordwell_page_figures STATIC ${CMAKE_CURRENT_LIST_DIR}/PageFigures.cpp)
+  target_link_libraries(ordwell_page_figures PUBLIC ordwell_bench_data PkgConfig::WEBKIT
+                                                    PkgConfig::GTKMM)
+  target_link_libraries(ordwell_window_bench PRIVATE ordwell_page_figures)
+
   add_executable(ordwell_bare_window ${CMAKE_CURRENT_LIST_DIR}/BareWindow.cpp)
   target_link_libraries(ordwell_bare_window PRIVATE PkgConfig::WEBKIT PkgConfig::GTKMM)
   add_custom_command(TARGET ordwell_bare_window POST_BUILD

@@ -45,6 +45,15 @@ bench_bin=build-bench-window/bench
   sed -n '/same SELECT stepped/,$p'
 echo "The 5,000-item page in the window (goal: under 300 ms, scrolling smooth):"
 "${window[@]}" "$bench_bin/ordwell_window_bench" 5 --pages | sed 's/^/    /'
+# Long pages: the first paint and the page whole and usable, against a bare WebKitGTK view of
+# the same final document without its script, and the largest frame gap while scrolled from
+# the first screen on; the machine's load beside them, as the figures follow it.
+echo "Long items pages, ours / bare view (goals: 5,000 items first paint within 300 ms, whole"
+echo "within 1.5x; 500 items first paint within 100 ms, whole within 1.2x; no frame gap over 50 ms):"
+for items in 500 5000; do
+  echo "    load:$(uptime | sed 's/.*load average://')"
+  "${window[@]}" "$bench_bin/ordwell_window_bench" 5 --figures "$items" | sed 's/^/    /'
+done
 echo "Start-up to the first page, Ordwell / bare GTK3 + WebKitGTK window (goal: at most 1.05):"
 "${window[@]}" "$bench_bin/ordwell_process_pair" 7 Ordwell "bare window" -- \
   "$bench_bin/ordwell_window_bench" 1 --first-page --vs "$bench_bin/ordwell_bare_window"
@@ -62,6 +71,8 @@ if command -v xvfb-run >/dev/null; then
   cmake -S . -B build-bench-window -DCMAKE_BUILD_TYPE=Release -DORDWELL_BUILD_BENCH=ON \
     -DORDWELL_BUILD_TESTS=OFF >/dev/null
   cmake --build build-bench-window --target ordwell_search_window_bench -j "$(nproc)"
+  echo "search results page (goals: first paint within 100 ms, whole within 1.5x the bare view);"
+  echo "    load:$(uptime | sed 's/.*load average://')"
   ORDWELL_BENCH_DATA="${ORDWELL_BENCH_DATA:-$root/build-bench/bench/data}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" build-bench-window/bench/ordwell_search_window_bench
 fi

@@ -456,7 +456,7 @@ bool TKcOrdwellScheme::DoSearch(const ICefRequest&, const TKTParamList& Query) {
     NoteDropped("The query is searched as written", Error);
     Text = Raw;
   }
-  SetHtmlAnswer(BuildSearchPage(Text));
+  SetHtmlAnswer(BuildSearchPage(Text, FRequestSchemeHandle->PageRest()));
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include "base/HtmlText.h"
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
+#include "browser/PageBuilders.h"
+#include "browser/PageRest.h"
 #include "browser/PageTemplate.h"
 #include "browser/PageWriter.h"
 #include "data/Store.h"
@@ -55,9 +57,14 @@ class TResultWriter {
       const TKTSearchItem& Row = FData.Items[FResult.Items[Number]];
       Products[Row.SoftwareID].Versions[Row.VersionID].Items.push_back(&Row);
     }
+    FMore = Shown > FirstScreenEntries;
     for (const auto& [SoftwareID, Group] : Products) WriteProduct(SoftwareID, Group);
     return std::move(FOut);
   }
+
+  // Where the first screen ends: after its last item, inside that item's version's list;
+  // npos when every result fits it.
+  std::size_t Cut() const { return FCut; }
 
  private:
   void WriteProduct(std::int32_t SoftwareID, const TProductGroup& Group) {
@@ -114,12 +121,16 @@ class TResultWriter {
       FOut.append("</span>");
     }
     FOut.append("</a></li>");
+    if (FMore && ++FWritten == FirstScreenEntries) FCut = FOut.size();
   }
 
   const TKTSearchResult& FResult;
   const TKTSearchSnapshot& FData;
   const TKTSearchQuery& FQuery;
   std::string FOut;
+  bool FMore = false;
+  std::size_t FWritten = 0;
+  std::size_t FCut = std::string::npos;
 };
 
 std::string Plural(std::size_t Count, const char* One, const char* Many) {
@@ -146,10 +157,19 @@ std::string Summary(const TKTSearchResult& Result) {
 }  // namespace
 
 std::string BuildSearchPage(const std::string& Query) {
-  return BuildSearchPage(Query, InterfacesDir());
+  return BuildSearchPage(Query, InterfacesDir(), nullptr);
 }
 
 std::string BuildSearchPage(const std::string& Query, const std::string& Folder) {
+  return BuildSearchPage(Query, Folder, nullptr);
+}
+
+std::string BuildSearchPage(const std::string& Query, TKCPageRest* Rest) {
+  return BuildSearchPage(Query, InterfacesDir(), Rest);
+}
+
+std::string BuildSearchPage(const std::string& Query, const std::string& Folder,
+                            TKCPageRest* Rest) {
   const std::string Template = ReadTemplate(Folder + "Search.html");
   const TKTSearchResult Result = DataStore().Search(Query);
   // An item asked for by number ("#10") and found opens at once, in place of its results
@@ -161,7 +181,19 @@ std::string BuildSearchPage(const std::string& Query, const std::string& Folder)
   }
   std::string QueryText;
   AppendHtmlText(QueryText, Query);
+  TResultWriter Writer(Result);
+  std::string Results = Writer.Write();
+  // Many results show their first screen at once: the rest, from inside the list the first
+  // screen ends in, waits for the page's script, which joins it on where it was cut.
+  std::string RestAttribute;
+  if (Rest != nullptr && Writer.Cut() != std::string::npos &&
+      Template.find("{ResultsRest}") != std::string::npos) {
+    RestAttribute = PageRestAttribute(
+        Rest->Keep(NormalizeLineBreaks(std::string_view(Results).substr(Writer.Cut()))));
+    Results.resize(Writer.Cut());
+  }
   return FillTemplate(Template, {{"{Query}", std::move(QueryText)},
                                  {"{Summary}", Summary(Result)},
-                                 {"{Results}", TResultWriter(Result).Write()}});
+                                 {"{ResultsRest}", std::move(RestAttribute)},
+                                 {"{Results}", std::move(Results)}});
 }

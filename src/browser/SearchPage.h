@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+class TKCPageRest;
+
 // At most this many items are listed; the page says how many more matched.
 inline constexpr std::size_t SearchPageItemLimit = 1000;
 
@@ -13,3 +15,8 @@ inline constexpr std::size_t SearchPageItemLimit = 1000;
 // folder. Query is the text as typed.
 std::string BuildSearchPage(const std::string& Query);
 std::string BuildSearchPage(const std::string& Query, const std::string& Folder);
+// The page for the window: with Rest, more items than FirstScreenEntries are answered with the
+// first screen's, the rest kept in Rest for the page's script (the template's {ResultsRest}
+// names it). A template without {ResultsRest} gets every result.
+std::string BuildSearchPage(const std::string& Query, TKCPageRest* Rest);
+std::string BuildSearchPage(const std::string& Query, const std::string& Folder, TKCPageRest* Rest);

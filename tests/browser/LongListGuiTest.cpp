@@ -6,6 +6,7 @@
 
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
+#include "browser/SearchPage.h"
 #include "data/sqlite/DataBase.h"
 #include "engine/webkit/Chromium.h"
 #include "support/SQLiteQuery.h"
@@ -15,6 +16,21 @@
 namespace {
 
 constexpr int ItemCount = 5000;
+
+// Text as a script's string literal.
+std::string ScriptString(const std::string& Text) {
+  std::string Literal = "'";
+  for (const char Char : Text) {
+    if (Char == '\\' || Char == '\'') Literal += '\\';
+    if (Char == '\r')
+      Literal += "\\r";
+    else if (Char == '\n')
+      Literal += "\\n";
+    else
+      Literal += Char;
+  }
+  return Literal + "'";
+}
 
 class LongListGuiTest : public UiTest {
  protected:
@@ -103,18 +119,7 @@ TEST_F(LongListGuiTest, TheFilledListIsTheWholePagesList) {
       30.0));
   Eval("(Ordwell.Fill.Then(function () {}), 1)");
   ASSERT_TRUE(WaitForFilled(Url));
-  std::string Whole = BuildItemsPage(FSoftware, FVersion, itAll);
-  std::string Literal = "'";
-  for (const char Char : Whole) {
-    if (Char == '\\' || Char == '\'') Literal += '\\';
-    if (Char == '\r')
-      Literal += "\\r";
-    else if (Char == '\n')
-      Literal += "\\n";
-    else
-      Literal += Char;
-  }
-  Literal += "'";
+  const std::string Literal = ScriptString(BuildItemsPage(FSoftware, FVersion, itAll));
   EXPECT_EQ("true " + std::to_string(ItemCount),
             Eval("(function () {"
                  " var whole = new DOMParser().parseFromString(" +
@@ -203,6 +208,44 @@ TEST_F(LongListGuiTest, AChangeOnALateEntryKeepsThePlace) {
       },
       10.0))
       << Eval("Ordwell.Chosen.join(' ') + ' ' + " + Top) << " instead of " << Offset;
+}
+
+// The search results of many items fill the same way: once whole they are the page sent
+// whole, node for node, across products, and the arrow keys go on past the first screen.
+TEST_F(LongListGuiTest, TheFilledSearchResultsAreTheWholePagesResults) {
+  const std::int32_t Other = AddSoftware("Other");
+  const std::int32_t Small = AddVersion(Other, "2.0", "Few");
+  for (int N = 0; N < 20; ++N) AddItem(Other, Small, "item 7 of another product", itBug);
+  // Items 7, 70 to 79 and 700 to 799 of the long list, then the other product's.
+  const std::string Query = "item 7";
+  const std::string Url = SearchPageUrl(Query);
+  Eval("window.OldDocument = 1");
+  FForm->chrmInterface.Load(Url);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return Eval("location.href + ' ' + typeof OldDocument + ' ' + typeof WireSearchResults") ==
+               Url + " undefined function";
+      },
+      30.0));
+  // The key on the first screen's last hit goes to the next one, at once or once it has come.
+  const std::string Last = std::to_string(FirstScreenEntries - 1);
+  Eval(
+      "(function (last) { last.focus(); last.dispatchEvent(new KeyboardEvent('keydown',"
+      " {key: 'ArrowDown', bubbles: true})); return 1; })(document.querySelectorAll("
+      "'a.SearchHit')[" +
+      Last + "])");
+  ASSERT_TRUE(WaitForFilled(Url));
+  EXPECT_EQ(std::to_string(FirstScreenEntries),
+            Eval("String(Array.prototype.indexOf.call("
+                 "document.querySelectorAll('a.SearchHit'), document.activeElement))"));
+  const std::string Literal = ScriptString(BuildSearchPage(Query));
+  EXPECT_EQ("true 131", Eval("(function () {"
+                             " var whole = new DOMParser().parseFromString(" +
+                             Literal +
+                             ", 'text/html').querySelector('main');"
+                             " var shown = document.querySelector('main');"
+                             " return whole.isEqualNode(shown) + ' ' +"
+                             "   shown.querySelectorAll('a.SearchHit').length; })()"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "browser/CommandUrls.h"
 #include "browser/PageBuilders.h"
 #include "browser/PageRest.h"
+#include "browser/SearchPage.h"
 #include "browser/UndoBar.h"
 #include "support/BrowserTestSupport.h"
 
@@ -86,6 +87,43 @@ TEST_F(PageRestTest, TheFirstScreenAndItsRestMakeTheWholePage) {
   for (std::size_t N = 0; N < FirstScreenEntries; ++N) AddItem(Software, Short, itNeed, "one");
   EXPECT_EQ(BuildItemsPage(Software, Short, itAll),
             FEngine->Issue(ItemsPageUrl(Software, Short)).Body);
+}
+
+// The search results' first screen ends inside a version's list of items; the rest joined on
+// there gives the page sent whole, line breaks and all, across versions and products.
+TEST_F(PageRestTest, TheSearchResultsFirstScreenAndItsRestMakeTheWholePage) {
+  const char* const Notes[] = {"", "lone LF\nand CR\r", "a < b & \"c\"", "CR LF\r\nend"};
+  int N = 0;
+  for (const char* Name : {"First", "Second", "Third"}) {
+    const std::int32_t Software = AddSoftware(Name);
+    for (const char* Number : {"1.0", "2.0"}) {
+      const std::int32_t Version = AddVersion(Software, Number, "needle release");
+      for (int Item = 0; Item < 25; ++Item, ++N)
+        AddItem(Software, Version, static_cast<TKTItemType>(N % 3), "needle " + std::to_string(N),
+                Notes[N % 4]);
+    }
+  }
+  const std::string Whole = BuildSearchPage("needle");
+  ASSERT_EQ(0u, RestNumber(Whole));
+  const TFakeAnswer First = FEngine->Issue(SearchPageUrl("needle"));
+  const std::uint64_t Number = RestNumber(First.Body);
+  ASSERT_NE(0u, Number);
+  const TFakeAnswer Rest = FEngine->Issue(PageRestUrl(Number));
+  ASSERT_TRUE(Rest.Handled);
+
+  std::string Joined = First.Body;
+  const std::string Attribute = PageRestAttribute(Number);
+  Joined.erase(Joined.find(Attribute), Attribute.size());
+  std::size_t End = 0;
+  for (std::size_t Entry = 0; Entry < FirstScreenEntries; ++Entry)
+    End = Joined.find("</li>", End) + 5;
+  EXPECT_EQ(std::string::npos, Joined.find("<li>", End));
+  Joined.insert(End, Rest.Body);
+  EXPECT_TRUE(Joined == Whole);
+
+  // Results that fit the first screen come whole.
+  const std::string Few = "needle 7";
+  EXPECT_EQ(BuildSearchPage(Few), FEngine->Issue(SearchPageUrl(Few)).Body);
 }
 
 // The rest belongs to the page's load: the undo bar's step still waits for the list that
