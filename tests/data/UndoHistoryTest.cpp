@@ -3,8 +3,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -230,6 +232,10 @@ TEST_F(UndoHistoryTest, NoWriterSlipsBetweenTheCheckAndTheWrite) {
           WriteIfUnchanged(Key, Seen, [&] { return Items.UpdateItem(2, Item); });
       ASSERT_EQ(0, Result.Code) << Result.Error;
       (Result.Drift == TKTRowDrift::None ? Saved : Refused) += 1;
+      // A person saves a dialog a few times a second at most; back to back, the edits would
+      // hold the write lock so often that the shell's busy handler, which sleeps between its
+      // tries, never finds it free.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
   TKTItem Item;

@@ -542,6 +542,8 @@ TEST_F(DialogsTest, AnEditDialogNeverWritesOverAChangeMadeWhileItWasOpen) {
     FModal = [&](Gtk::Dialog& Dialog) {
       auto& Form = dynamic_cast<TFrmEditItem&>(Dialog);
       ShowAndWait(Form);
+      // The keys go where the focus is: the description field takes it once the dialog is up.
+      PumpUntil([&] { return Form.edtShortDescription.has_focus(); }, 3.0);
       PressKey(Form, GDK_KEY_a, GDK_CONTROL_MASK);
       TypeText(Form, "Typed");
       EXPECT_EQ("Typed", Form.edtShortDescription.get_text());
