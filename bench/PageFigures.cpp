@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MainLoopWait.h"
+#include "ServeFiles.h"
 
 namespace {
 
@@ -130,33 +131,9 @@ TPageFigures TimePage(GtkWidget* View, const std::function<void()>& Load, int Ru
   return Result;
 }
 
-namespace {
-
-void ServeFile(WebKitURISchemeRequest* Request, gpointer Data) {
-  const std::string File =
-      *static_cast<std::string*>(Data) + webkit_uri_scheme_request_get_path(Request);
-  gchar* Contents = nullptr;
-  gsize Length = 0;
-  GError* Error = nullptr;
-  if (!g_file_get_contents(File.c_str(), &Contents, &Length, &Error)) {
-    webkit_uri_scheme_request_finish_error(Request, Error);
-    g_error_free(Error);
-    return;
-  }
-  GInputStream* Stream = g_memory_input_stream_new_from_data(Contents, Length, g_free);
-  gchar* Type = g_content_type_guess(File.c_str(), nullptr, 0, nullptr);
-  gchar* Mime = g_content_type_get_mime_type(Type);
-  webkit_uri_scheme_request_finish(Request, Stream, static_cast<gint64>(Length), Mime);
-  g_free(Mime);
-  g_free(Type);
-  g_object_unref(Stream);
-}
-
-}  // namespace
-
 TBareView::TBareView(const std::string& Folder) : FFolder(Folder) {
   WebKitWebContext* Context = webkit_web_context_new();
-  webkit_web_context_register_uri_scheme(Context, "files", ServeFile, &FFolder, nullptr);
+  webkit_web_context_register_uri_scheme(Context, "files", ServeFolderFile, &FFolder, nullptr);
   FView = webkit_web_view_new_with_context(Context);
   g_object_unref(Context);
   FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -12,6 +12,8 @@ if(TARGET ordwell_ui)
 
   add_executable(ordwell_bare_window ${CMAKE_CURRENT_LIST_DIR}/BareWindow.cpp)
   target_link_libraries(ordwell_bare_window PRIVATE PkgConfig::WEBKIT PkgConfig::GTKMM)
+  # For the GLib owners of base/GLibPtr.h (header only).
+  target_include_directories(ordwell_bare_window PRIVATE ${PROJECT_SOURCE_DIR}/src)
   add_custom_command(TARGET ordwell_bare_window POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/Interfaces
             $<TARGET_FILE_DIR:ordwell_bare_window>/Interfaces)

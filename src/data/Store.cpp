@@ -25,10 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const std::string& Path) {
-  return "\"" + Path + "\"";
-}
-
 // Raises unless the open connection's file holds the program's four tables. SQLite opens any
 // file lazily: reading the schema also proves it is a database.
 void CheckTables() {

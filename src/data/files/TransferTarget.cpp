@@ -10,13 +10,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string Quoted(const fs::path& Path) {
   return "\"" + Path.string() + "\"";
 }
-
-}  // namespace
 
 bool IsDataBaseFile(const std::string& Path) {
   struct stat TargetInfo {};

@@ -4,8 +4,13 @@
 // refusals are EKFileTransfer with a message that says what went wrong.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+
+// A file's name as the messages of backups, restores and exports write it: between double
+// quotes, as given.
+std::string Quoted(const std::filesystem::path& Path);
 
 class EKFileTransfer : public std::runtime_error {
  public:

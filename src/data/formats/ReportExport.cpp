@@ -12,10 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const fs::path& Path) {
-  return "\"" + Path.string() + "\"";
-}
-
 std::string SystemReason(int Error) {
   return std::strerror(Error);
 }

@@ -12,10 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const fs::path& Path) {
-  return "\"" + Path.string() + "\"";
-}
-
 // One committed state of the database written into File's temporary file and checked, before
 // it may take the target's place: another program may be writing meanwhile.
 void WriteSnapshot(const std::string& DataBaseFile, TKCReplaceFile& File, std::string* Damage) {

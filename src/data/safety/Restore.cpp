@@ -27,10 +27,6 @@ const char* const BackupSchema = "Backup";
 const char* const Int32Range = "BETWEEN -2147483648 AND 2147483647";
 const char* const IdRange = "BETWEEN 1 AND 2147483647";
 
-std::string Quoted(const std::string& Path) {
-  return "\"" + Path + "\"";
-}
-
 struct TKTColumn {
   std::string Name;
   std::string Type;
