@@ -37,14 +37,11 @@ std::optional<bool> MayWrite(const std::string& FileName) {
 }  // namespace
 
 TKCPageServices::TKCPageServices(
-    TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded,
-    std::function<void()> DataChanged,
+    TChromium& Browser, Gtk::Window& Parent,
     std::function<void(const std::string&, const std::string&)> Written,
     std::function<std::string()> CheckDataBase)
     : FBrowser(Browser),
       FParent(Parent),
-      FSoftwareAdded(std::move(SoftwareAdded)),
-      FDataChanged(std::move(DataChanged)),
       FWritten(std::move(Written)),
       FCheckDataBase(std::move(CheckDataBase)) {}
 
@@ -72,7 +69,7 @@ std::int32_t TKCPageServices::EditVersion(std::int32_t SoftwareID, std::int32_t 
   };
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
-  FDataChanged();
+  DataChanged();
   FBrowser.Load(VersionsPageUrl(SoftwareID));
   return 0;
 }
@@ -91,7 +88,7 @@ std::int32_t TKCPageServices::EditItem(std::int32_t SoftwareID, std::int32_t Ver
   };
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
-  FDataChanged();
+  DataChanged();
   FBrowser.Load(ItemsPageUrl(SoftwareID, VersionID));
   return 0;
 }
@@ -103,7 +100,7 @@ std::int32_t TKCPageServices::AddSoftware() {
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
   GlobalDataAccess->GetSoftwares()->InsertSoftware(Form.ToGetSoftware());
-  FSoftwareAdded();
+  SoftwareListChanged();
   return 0;
 }
 
