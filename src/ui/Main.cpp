@@ -105,8 +105,8 @@ TKwMainForm::TKwMainForm()
           [this](const std::string& Text, const std::string& File) { ShowWritten(Text, File); },
           [this] { return CheckDataBaseFile(); }),
       FStartUp({[this] { LoadFirstPage(); }, [this] { RefreshSoftwareTree(); },
-                [this] { SelectStartSoftware(); }, [this] { RunDailyBackUpWhenIdle(); },
-                [this] { RefreshOpenCounts(); },
+                [this] { SelectStartSoftware(); }, [this] { RefreshOpenCounts(); },
+                [this] { RunDailyBackUpWhenIdle(); },
                 [this] {
                   FreeTreeNodeData();
                   JsExtInterface.reset();

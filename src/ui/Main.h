@@ -111,8 +111,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   // Either way the status bar says so and the answer is the message a write is refused
   // with; "" when nothing changed.
   std::string CheckDataBaseFile();
-  // The daily backup, once the first page is on its way; a failure is said once in the status
-  // bar.
+  // The daily backup, at a quiet moment (the start runs it after the first page); a failure
+  // is said once in the status bar.
   void RunDailyBackUpWhenIdle();
   void actExitExecute();
   void actStartPageExecute();

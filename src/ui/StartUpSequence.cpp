@@ -1,5 +1,7 @@
 #include "ui/StartUpSequence.h"
 
+#include <glibmm/main.h>
+
 #include <utility>
 
 TKCStartUpSequence::TKCStartUpSequence(TKTSteps Steps) : FSteps(std::move(Steps)) {}
@@ -10,13 +12,19 @@ void TKCStartUpSequence::Shown() {
   FSteps.AskFirstPage();
   FSteps.FillTree();
   FSteps.SelectStartSoftware();
-  FSteps.ScheduleDailyBackUp();
 }
 
 void TKCStartUpSequence::LoadEnded() {
   if (FStage != TStage::WaitingForFirstPage) return;
   FStage = TStage::Running;
+  // The page is shown once this handler returns; the rest waits for the loop to be idle.
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &TKCStartUpSequence::AfterFirstPage));
+}
+
+void TKCStartUpSequence::AfterFirstPage() {
+  if (FStage == TStage::Closed) return;
   FSteps.CountOpenItems();
+  FSteps.ScheduleDailyBackUp();
 }
 
 void TKCStartUpSequence::Closed() {

@@ -1,12 +1,16 @@
 // The window's life in its one order: created; shown once, which asks for the first page
 // before it fills the tree (the web process starts on the page meanwhile); the first page's
-// end, which counts the tree's open-item badges (counting reads every item, so it waits
-// for the page); running; closed once. The window gives the steps, this keeps the order.
+// end, after which, once the main loop is idle, the tree's open-item badges are counted and
+// the daily backup is asked for (counting reads every item and a backup copies the file:
+// neither may delay the first page); running; closed once. The window gives the steps,
+// this keeps the order.
 #pragma once
+
+#include <sigc++/trackable.h>
 
 #include <functional>
 
-class TKCStartUpSequence {
+class TKCStartUpSequence : public sigc::trackable {
  public:
   struct TKTSteps {
     // The stored page, or the start page.
@@ -15,10 +19,10 @@ class TKCStartUpSequence {
     std::function<void()> FillTree;
     // The software selected when the window last closed.
     std::function<void()> SelectStartSoftware;
-    // The daily backup, at idle time once the page is on its way.
-    std::function<void()> ScheduleDailyBackUp;
-    // The tree's badges, at the end of the first page's load.
+    // The tree's badges, after the first page.
     std::function<void()> CountOpenItems;
+    // The daily backup, after the badges.
+    std::function<void()> ScheduleDailyBackUp;
     // What closing releases.
     std::function<void()> Close;
   };
@@ -26,7 +30,8 @@ class TKCStartUpSequence {
 
   // At every show: the steps up to the first page run at the first only.
   void Shown();
-  // At the end of every page load: the first after the show counts the badges.
+  // At the end of every page load: the first after the show leaves the rest of the start to
+  // the next idle moment.
   void LoadEnded();
   // Whether a tree filled now leaves its badges to the first page's end.
   bool BadgesWait() const { return FStage == TStage::WaitingForFirstPage; }
@@ -34,6 +39,8 @@ class TKCStartUpSequence {
   void Closed();
 
  private:
+  void AfterFirstPage();
+
   enum class TStage { Created, WaitingForFirstPage, Running, Closed };
   TKTSteps FSteps;
   TStage FStage = TStage::Created;
