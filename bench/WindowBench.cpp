@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -188,7 +189,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the first page did not finish loading\n");
     return 1;
   }
-  if (Mode == "--first-page") return 0;
+  // The anchor ends as its page finishes, leaving its window and view as they are: so does
+  // this, or the figure would add the teardown of the window, the view and the connection.
+  if (Mode == "--first-page") std::exit(0);
   if (FigureItems > 0) {
     const std::int32_t Software = FigureItems == 500 ? 1 : LargePageSoftware;
     const std::int32_t Version = FigureItems == 500 ? 1 : LargePageVersion;

@@ -30,7 +30,8 @@ build-bench/bench/ordwell_process_bench build-bench/ordwell
 # The window's figures: BuildItemsPage against the same SELECT stepped through the C API;
 # the 5,000-item page in the real window, from the request to WebKit's "load finished" (no
 # anchor: the goal is under 300 ms); start-up to the first page against a bare GTK3 +
-# WebKitGTK window loading the same page, whole processes in turn, time and peak memory.
+# WebKitGTK window loading the same page, whole processes in turn: time (each pair's ratio
+# too), peak memory of the program's process and of all its processes, and their CPU time.
 # These need GTK and WebKit, hence a build of their own; under Xvfb when there is no display.
 echo
 echo "== The window =="
@@ -54,8 +55,9 @@ for items in 500 5000; do
   echo "    load:$(uptime | sed 's/.*load average://')"
   "${window[@]}" "$bench_bin/ordwell_window_bench" 5 --figures "$items" | sed 's/^/    /'
 done
-echo "Start-up to the first page, Ordwell / bare GTK3 + WebKitGTK window (goal: at most 1.05):"
-"${window[@]}" "$bench_bin/ordwell_process_pair" 7 Ordwell "bare window" -- \
+echo "Start-up to the first page, Ordwell / bare GTK3 + WebKitGTK window (goal: at most 1.05 in"
+echo "each of five runs; memory of all processes, UI, web and network, at most 1.05):"
+"${window[@]}" "$bench_bin/ordwell_process_pair" 5 Ordwell "bare window" -- \
   "$bench_bin/ordwell_window_bench" 1 --first-page --vs "$bench_bin/ordwell_bare_window"
 # Search on 200,000 items, against SQLite's own LIKE scan of the same texts: the first search
 # after a start (the index taken from the user's cache, and read from every row when there is

@@ -93,25 +93,28 @@ const std::vector<TKTFormAction>& TKwMainForm::Actions() {
 TKwMainForm::TKwMainForm()
     : pnlWindow(Gtk::ORIENTATION_VERTICAL),
       pnlClient(Gtk::ORIENTATION_HORIZONTAL),
-      pnlLeft(Gtk::ORIENTATION_VERTICAL),
-      edtSearch(
-          [this](const std::string& Query, bool TakeKeys) {
-            // Enter after typing finds the results shown already: no second load.
-            const std::string Url = SearchPageUrl(Query);
-            const std::string Shown = chrmInterface.CurrentUrl();
-            if (!IsSearchPage(Shown)) FPageBeforeSearch = Shown;
-            if (Shown != Url) chrmInterface.Load(Url);
-            if (TakeKeys) gtk_widget_grab_focus(chrmInterface.Widget());
-          },
-          [this] { LeaveSearch(); }),
+      pnlLeft({[this](const std::string& Query, bool TakeKeys) { ShowSearch(Query, TakeKeys); },
+               [this] { LeaveSearch(); }, [this] { tvStructClick(); },
+               [this] { actDeleteSoftwareExecute(); }},
+              pm1),
+      edtSearch(pnlLeft.edtSearch),
+      tvStruct(pnlLeft.tvStruct),
       pnlMain(Gtk::ORIENTATION_VERTICAL),
+      il1(pnlLeft.il1),
       JsExtInterface(std::make_unique<TKCJsExtended>()),
-      FTreeStore(TKCSoftwareTreeStore::create()),
+      FTreeStore(pnlLeft.FTreeStore),
       FAccelGroup(Gtk::AccelGroup::create()),
       FPageServices(
-          chrmInterface, *this, [this] { RefreshSoftwareTree(); }, [this] { RefreshOpenCounts(); },
+          chrmInterface, *this,
           [this](const std::string& Text, const std::string& File) { ShowWritten(Text, File); },
-          [this] { return CheckDataBaseFile(); }) {
+          [this] { return CheckDataBaseFile(); }),
+      FStartUp({[this] { LoadFirstPage(); }, [this] { RefreshSoftwareTree(); },
+                [this] { SelectStartSoftware(); }, [this] { RefreshOpenCounts(); },
+                [this] { RunDailyBackUpWhenIdle(); }, [this] { PrepareSearchWhenIdle(); },
+                [this] {
+                  FreeTreeNodeData();
+                  JsExtInterface.reset();
+                }}) {
   InstallErrorDisplay();
   InstallFormStyle();
   auto Provider = Gtk::CssProvider::create();
@@ -125,11 +128,17 @@ TKwMainForm::TKwMainForm()
   set_size_request(MinFormWidth, MinFormHeight);
 
   BuildMenus();
-  BuildTree();
   BuildBrowser();
   InstallWindowKeys();
-  pnlLeft.pack_start(edtSearch, Gtk::PACK_SHRINK);
-  pnlLeft.reorder_child(edtSearch, 0);
+  // The tree's badges and the Edit menu follow every stored change through this one signal.
+  FPageServices.SignalDataChanged().connect([this](TKCPageServices::TKTDataChange Change) {
+    if (Change == TKCPageServices::TKTDataChange::SoftwareList)
+      RefreshSoftwareTree();
+    else
+      RefreshOpenCounts();
+  });
+  FPageServices.SignalDataChanged().connect(
+      [this](TKCPageServices::TKTDataChange) { UpdateEditMenu(); });
 
   stat1.set_size_request(-1, 19);
   stat1.set_margin_top(0);
@@ -243,27 +252,27 @@ std::shared_ptr<ICefSchemeHandler> TKwMainForm::CreateOrdwellScheme(bool SyncMai
 void TKwMainForm::on_show() {
   // Before the window is realized and drawn, so that the web process starts on the first page
   // while GTK shows the window.
-  if (!FShown) {
-    FShown = true;
-    FormShow();
-  }
+  FormShow();
   Gtk::ApplicationWindow::on_show();
 }
 
 void TKwMainForm::FormShow() {
   // The page is asked for first: the web process starts working on it while the tree fills.
   // Its answer still comes after the tree is filled, as both run on this thread.
-  LoadFirstPage();
-  FFillingFirstTree = true;
-  RefreshSoftwareTree();
-  FFillingFirstTree = false;
-  SelectStartSoftware();
-  RunDailyBackUpWhenIdle();
-  PrepareSearchWhenIdle();
+  FStartUp.Shown();
 }
 
 void TKwMainForm::PrepareSearchWhenIdle() {
   Glib::signal_idle().connect_once([] { DataStore().PrepareSearch(); }, Glib::PRIORITY_LOW);
+}
+
+void TKwMainForm::ShowSearch(const std::string& Query, bool TakeKeys) {
+  // Enter after typing finds the results shown already: no second load.
+  const std::string Url = SearchPageUrl(Query);
+  const std::string Shown = chrmInterface.CurrentUrl();
+  if (!IsSearchPage(Shown)) FPageBeforeSearch = Shown;
+  if (Shown != Url) chrmInterface.Load(Url);
+  if (TakeKeys) gtk_widget_grab_focus(chrmInterface.Widget());
 }
 
 bool TKwMainForm::IsSearchPage(const std::string& Url) {
@@ -304,10 +313,7 @@ bool TKwMainForm::on_delete_event(GdkEventAny* Event) {
 }
 
 void TKwMainForm::FormClose() {
-  if (FClosed) return;
-  FClosed = true;
-  FreeTreeNodeData();
-  JsExtInterface.reset();
+  FStartUp.Closed();
 }
 
 void TKwMainForm::ShowWritten(const std::string& Text, const std::string& File) {

@@ -1,19 +1,17 @@
-// The main window: the software tree on the left, the browser with every page of the
-// program on the right, and the menus and actions. It composes the tree's model and the
-// services that pages ask for; their names stay reachable here as forwards.
+// The main window: the software panel (search field and tree) on the left, the browser with
+// every page of the program on the right, and the menus and actions. It composes the panel,
+// the services that pages ask for (whose data-changed signal the tree and the Edit menu hear)
+// and the start-up sequence; their names stay reachable here as forwards.
 #pragma once
 
 #include <gtkmm/accelgroup.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
-#include <gtkmm/cellrenderertext.h>
 #include <gtkmm/gesturemultipress.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubar.h>
 #include <gtkmm/paned.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/statusbar.h>
-#include <gtkmm/treeview.h>
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +24,8 @@
 #include "engine/webkit/Chromium.h"
 #include "script/JsExtended.h"
 #include "ui/PageServices.h"
-#include "ui/SearchBar.h"
-#include "ui/SoftwareTree.h"
+#include "ui/SoftwarePanel.h"
+#include "ui/StartUpSequence.h"
 #include "ui/WindowPlacement.h"
 
 class TKwMainForm;
@@ -84,6 +82,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void RefreshOpenCounts();
   // The rows own their nodes: removing them releases the nodes.
   void FreeTreeNodeData() { FTreeStore->clear(); }
+  // The services of pages, and their data-changed signal.
+  TKCPageServices& PageServices() { return FPageServices; }
   static TKTSoftwareNode NewSoftwareNode(const TKTSoftware& Software) {
     return TKCSoftwareTreeStore::NewSoftwareNode(Software);
   }
@@ -111,8 +111,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   // Either way the status bar says so and the answer is the message a write is refused
   // with; "" when nothing changed.
   std::string CheckDataBaseFile();
-  // The daily backup, once the first page is on its way; a failure is said once in the status
-  // bar.
+  // The daily backup, at a quiet moment (the start runs it after the first page); a failure
+  // is said once in the status bar.
   // Once the page is up, the search index is taken from the cache (or built) off this
   // thread, so that neither the start nor the first search waits for it.
   void PrepareSearchWhenIdle();
@@ -152,7 +152,7 @@ class TKwMainForm : public Gtk::ApplicationWindow {
                                          int Line);
 
   // The selected node when there is one (the tree has no child nodes).
-  std::optional<TKTSoftwareNode> SelectedSoftwareNode() const;
+  std::optional<TKTSoftwareNode> SelectedSoftwareNode() const { return pnlLeft.SelectedNode(); }
   // The software whose page is shown (its versions, its items, a command about it), if any.
   std::optional<std::int32_t> ShownSoftwareID() const;
   // Selects the tree's row of the software whose page is shown, or none: the tree's actions
@@ -162,7 +162,7 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   // showed: a row the keyboard moved to meanwhile stays chosen for the same page.
   void FollowShownSoftware();
   // The text of the selected node, empty without one.
-  std::string SelectedSoftwareName() const;
+  std::string SelectedSoftwareName() const { return pnlLeft.SelectedName(); }
   // The action list, in design order.
   static const std::vector<TKTFormAction>& Actions();
   // The action named Name, or null.
@@ -175,25 +175,27 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   // now, as the next start restores them.
   TKTWindowPlacement CurrentPlacement() const;
   // The name of the tree's row at Path when the tree shows it cut off, else nothing.
-  std::optional<Glib::ustring> CutOffName(const Gtk::TreePath& Path);
+  std::optional<Glib::ustring> CutOffName(const Gtk::TreePath& Path) {
+    return pnlLeft.CutOffName(Path);
+  }
 
   // Components.
   Gtk::Box pnlWindow;
   Gtk::MenuBar mm1;
   // The tree's pane and the page's, with the handle between them.
   Gtk::Paned pnlClient;
-  Gtk::Box pnlLeft;
-  TKwSearchBar edtSearch;
-  Gtk::ScrolledWindow scrStruct;
-  Gtk::TreeView tvStruct;
+  // The search field and the tree; the names below are its parts.
+  TKwSoftwarePanel pnlLeft;
+  TKwSearchBar& edtSearch;
+  Gtk::TreeView& tvStruct;
   Gtk::Box pnlMain;
   TChromium chrmInterface;
   Gtk::Statusbar stat1;
   Gtk::Menu pm1;
-  Glib::RefPtr<Gdk::Pixbuf> il1;
+  Glib::RefPtr<Gdk::Pixbuf>& il1;
   std::unique_ptr<TKCJsExtended> JsExtInterface;
   // The rows of tvStruct.
-  const Glib::RefPtr<TKCSoftwareTreeStore> FTreeStore;
+  const Glib::RefPtr<TKCSoftwareTreeStore>& FTreeStore;
 
  protected:
   void on_show() override;
@@ -201,7 +203,6 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   bool on_key_press_event(GdkEventKey* Event) override;
 
  private:
-  void BuildTree();
   void BuildMenus();
   void BuildBrowser();
   Gtk::MenuItem& AddActionItem(Gtk::MenuShell& Menu, const std::string& ActionName);
@@ -221,12 +222,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void LeaveSearch();
   // Selects the software that was selected when the window last closed, once the tree is filled.
   void SelectStartSoftware();
-  bool tvStructQueryTooltip(int X, int Y, bool Keyboard, const Glib::RefPtr<Gtk::Tooltip>& Tip);
-  bool tvStructButtonPress(GdkEventButton* Event);
-  bool tvStructButtonRelease(GdkEventButton* Event);
-  bool tvStructKeyPress(GdkEventKey* Event);
-  // The selected row, empty without one.
-  Gtk::TreeModel::const_iterator SelectedRow() const;
+  // What the panel's search field asks for.
+  void ShowSearch(const std::string& Query, bool TakeKeys);
 
   Glib::RefPtr<Gtk::AccelGroup> FAccelGroup;
   Gtk::MenuItem* FUndoItem = nullptr;
@@ -239,8 +236,6 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   int FNormalWidth = 0;
   int FNormalHeight = 0;
   bool FMaximized = false;
-  // The tree's name column, measured for the tooltips of cut-off names.
-  Gtk::CellRendererText* FNameCell = nullptr;
   std::optional<std::int32_t> FStartSoftwareID;
   std::string FStartPage;
   // The software whose page the tree last selected (or opened), if any.
@@ -249,10 +244,5 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   std::string FPageBeforeSearch;
   // After chrmInterface, which it drives.
   TKCPageServices FPageServices;
-  bool FShown = false;
-  // The tree's open-item badges wait for the first page (counting reads every item): FormShow
-  // fills the tree without them, and the end of the next load counts them.
-  bool FFillingFirstTree = false;
-  bool FOpenCountsAfterFirstPage = false;
-  bool FClosed = false;
+  TKCStartUpSequence FStartUp;
 };

@@ -28,7 +28,7 @@ void TKwMainForm::actEditSoftwareExecute() {
   };
   Form.CenterOn(*this);
   if (Form.ShowModal() != mrOk) return;
-  RefreshSoftwareTree();
+  FPageServices.SoftwareListChanged();
 }
 
 void TKwMainForm::actDeleteSoftwareExecute() {
@@ -52,7 +52,7 @@ void TKwMainForm::actDeleteSoftwareExecute() {
   }
   const std::int32_t Code = DataStore().Softwares()->DeleteSoftware(ID);
   if (Code != 0) ErrorHook(Code);
-  RefreshSoftwareTree();
+  FPageServices.SoftwareListChanged();
   // A page of the deleted software would only offer commands on what is gone.
   if (Code == 0 && ShownSoftwareID() == ID) LoadStartPage();
 }
@@ -122,9 +122,7 @@ void TKwMainForm::BuildBrowser() {
   chrmInterface.OnLoadEnd = [this] {
     // Links, back and forward, search results and reopened pages alike.
     FollowShownSoftware();
-    if (!FOpenCountsAfterFirstPage) return;
-    FOpenCountsAfterFirstPage = false;
-    RefreshOpenCounts();
+    FStartUp.LoadEnded();
   };
   if (GtkWidget* View = chrmInterface.Widget()) {
     gtk_widget_set_hexpand(View, TRUE);

@@ -42,6 +42,6 @@ void TKwMainForm::actImportJsonExecute() {
     ShowErrorMessage(std::string("The file was not imported: ") + Error.what());
     return;
   }
-  RefreshSoftwareTree();
+  FPageServices.SoftwareListChanged();
   ShowWritten(ImportResultText(Result, *FileName) + ".", *FileName);
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr guint BackButton = 8;
 constexpr guint ForwardButton = 9;
 
-// What the tree itself answers (tvStructKeyPress, and its popup-menu signal).
+// What the tree itself answers (the software panel's keys, and its popup-menu signal).
 const TKTShortcutRow TreeKeys[] = {
     {"Software tree", "Open the selected software", "Return"},
     {"Software tree", "Delete the selected software", "Delete"},

@@ -68,12 +68,6 @@ void TKwMainForm::LoadFirstPage() {
 }
 
 void TKwMainForm::SelectStartSoftware() {
-  if (!FStartSoftwareID) return;
-  for (const Gtk::TreeModel::Row& Row : FTreeStore->children()) {
-    if (TKTSoftwareNode(Row[FTreeStore->Columns.Node]).ID != *FStartSoftwareID) continue;
-    tvStruct.get_selection()->select(Row);
-    tvStruct.scroll_to_row(FTreeStore->get_path(Row));
-    break;
-  }
+  if (FStartSoftwareID) pnlLeft.Select(*FStartSoftwareID);
   FStartSoftwareID.reset();
 }

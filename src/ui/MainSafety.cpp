@@ -67,7 +67,7 @@ void TKwMainForm::actRecoverExecute() {
 void TKwMainForm::DataBaseReopened() {
   // Whatever the window keeps about the database before (its tree, its page and any history
   // of changes) belongs to another file now: it is dropped here.
-  RefreshSoftwareTree();
+  FPageServices.SoftwareListChanged();
   LoadStartPage();
   PrepareSearchWhenIdle();
 }
@@ -109,8 +109,10 @@ std::string TKwMainForm::CheckDataBaseFile() {
                 ") and could not be opened again: " + Error.what();
     }
     // The old file's rows, and the steps that name them, are shown no more.
-    if (DataStore().IsOpen()) RefreshSoftwareTree();
-    UpdateEditMenu();
+    if (DataStore().IsOpen())
+      FPageServices.SoftwareListChanged();
+    else
+      UpdateEditMenu();
   }
   const guint Context = stat1.get_context_id("database");
   stat1.remove_all_messages(Context);

@@ -72,8 +72,8 @@ void TKwMainForm::TakeUndoStep(bool Redo) {
   } catch (const std::exception& Error) {
     ShowErrorMessage(Error.what());
   }
-  // The tree and the page shown read the rows again; the user stays where they were (a list
-  // page loaded again in place keeps its filters, sort, choice and scroll).
-  RefreshSoftwareTree();
+  // The tree, the Edit menu and the page shown read the rows again; the user stays where they
+  // were (a list page loaded again in place keeps its filters, sort, choice and scroll).
+  FPageServices.SoftwareListChanged();
   if (!chrmInterface.CurrentUrl().empty()) chrmInterface.Reload();
 }

@@ -35,14 +35,11 @@ std::optional<bool> MayWrite(const std::string& FileName) {
 }  // namespace
 
 TKCPageServices::TKCPageServices(
-    TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded,
-    std::function<void()> DataChanged,
+    TChromium& Browser, Gtk::Window& Parent,
     std::function<void(const std::string&, const std::string&)> Written,
     std::function<std::string()> CheckDataBase)
     : FBrowser(Browser),
       FParent(Parent),
-      FSoftwareAdded(std::move(SoftwareAdded)),
-      FDataChanged(std::move(DataChanged)),
       FWritten(std::move(Written)),
       FCheckDataBase(std::move(CheckDataBase)) {}
 
@@ -70,7 +67,7 @@ std::int32_t TKCPageServices::EditVersion(std::int32_t SoftwareID, std::int32_t 
   };
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
-  FDataChanged();
+  DataChanged();
   FBrowser.Load(VersionsPageUrl(SoftwareID));
   return 0;
 }
@@ -89,7 +86,7 @@ std::int32_t TKCPageServices::EditItem(std::int32_t SoftwareID, std::int32_t Ver
   };
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
-  FDataChanged();
+  DataChanged();
   FBrowser.Load(ItemsPageUrl(SoftwareID, VersionID));
   return 0;
 }
@@ -101,7 +98,7 @@ std::int32_t TKCPageServices::AddSoftware() {
   Form.CenterOn(FParent);
   if (Form.ShowModal() != mrOk) return 0;
   DataStore().Softwares()->InsertSoftware(Form.ToGetSoftware());
-  FSoftwareAdded();
+  SoftwareListChanged();
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtkmm/window.h>
+#include <sigc++/signal.h>
 
 #include <cstdint>
 #include <functional>
@@ -18,21 +19,26 @@
 
 class TKCPageServices final : public IKIOrdwellSchemeHandle {
  public:
-  // Browser is sent on to the changed list after an edit; dialogs are centred on Parent;
-  // SoftwareAdded runs once a new software is stored. Browser and Parent must outlive this.
-  // DataChanged runs after every other change stored through a page or its dialogs.
-  // Written tells the window what a job wrote (Text for the status bar, File its path);
-  // CheckDataBase is the window's check of the database file (see CheckDataBaseFile).
-  TKCPageServices(TChromium& Browser, Gtk::Window& Parent, std::function<void()> SoftwareAdded,
-                  std::function<void()> DataChanged,
+  // Browser is sent on to the changed list after an edit; dialogs are centred on Parent.
+  // Browser and Parent must outlive this. Written tells the window what a job wrote (Text for
+  // the status bar, File its path); CheckDataBase is the window's check of the database file
+  // (see CheckDataBaseFile).
+  TKCPageServices(TChromium& Browser, Gtk::Window& Parent,
                   std::function<void(const std::string& Text, const std::string& File)> Written,
                   std::function<std::string()> CheckDataBase);
+
+  // What a stored change touched: rows only, or the list of products too.
+  enum class TKTDataChange { Rows, SoftwareList };
+  // Emitted after every change stored in the window: by a page, a dialog, an action of the
+  // window, undo and redo, and when another database took the open one's place. What shows the
+  // data beside the page (the tree and its badges, the Edit menu) listens here, and only here.
+  sigc::signal<void(TKTDataChange)>& SignalDataChanged() { return FDataChanged; }
 
   std::int32_t AddVersion(std::int32_t SoftwareID, const TKTVersion& Version) override;
   std::int32_t EditVersion(std::int32_t SoftwareID, std::int32_t VersionID) override;
   std::int32_t EditItem(std::int32_t SoftwareID, std::int32_t VersionID,
                         std::int32_t ItemID) override;
-  // The add dialog; on OK the software is stored and SoftwareAdded runs.
+  // The add dialog; on OK the software is stored and the list of products has changed.
   std::int32_t AddSoftware() override;
   // Asks for a file and copies the database to it, asking before it replaces one; the
   // database file itself is refused before that question.
@@ -43,10 +49,8 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
   // Asks for a .md file and, in the same dialog, whether to add the items' notes; asks before
   // replacing a file, and writes the release notes of SoftwareID.
   void ReleaseNotes(std::int32_t SoftwareID) override;
-  // Runs DataChanged.
-  void DataChanged() override { FDataChanged(); }
-  // Runs SoftwareAdded: the tree lists the products again.
-  void SoftwareListChanged() override { FSoftwareAdded(); }
+  void DataChanged() override { FDataChanged.emit(TKTDataChange::Rows); }
+  void SoftwareListChanged() override { FDataChanged.emit(TKTDataChange::SoftwareList); }
   // help.htm in the help window (one, raised again when asked again); false when the file
   // cannot be read.
   bool ShowHelpHere() override;
@@ -60,8 +64,7 @@ class TKCPageServices final : public IKIOrdwellSchemeHandle {
  private:
   TChromium& FBrowser;
   Gtk::Window& FParent;
-  std::function<void()> FSoftwareAdded;
-  std::function<void()> FDataChanged;
+  sigc::signal<void(TKTDataChange)> FDataChanged;
   std::unique_ptr<TKwHelpWindow> FHelpWindow;
   std::function<void(const std::string& Text, const std::string& File)> FWritten;
   TKCUndoBarNote FUndoBarNote;

@@ -127,10 +127,29 @@ TEST_F(UndoTest, UndoingARenameBringsTheTreeBack) {
   GlobalDataAccess->GetSoftwares()->GetSoftware(Software, Renamed);
   Renamed.SoftwareName = "Log book";
   GlobalDataAccess->GetSoftwares()->UpdateSoftware(Software, Renamed);
-  Form->RefreshSoftwareTree();
+  Form->PageServices().SoftwareListChanged();
   EXPECT_EQ("_Undo Edit Software 'Log book'", EditItem("actUndo").get_label());
   EditItem("actUndo").activate();
   EXPECT_EQ("Chart plotter", Form->FTreeStore->TextAt(Form->FTreeStore->children()[0]));
+}
+
+// The Edit menu and the tree's badges each hear the page services' data-changed signal: the
+// badges counted again say nothing to the menu, and the signal reaches both.
+TEST_F(UndoTest, TheEditMenuFollowsTheDataChangedSignalNotTheBadges) {
+  const auto Badge = [&] {
+    return Glib::ustring((*Form->FTreeStore->children()[0])[Form->FTreeStore->Columns.Open]);
+  };
+  ASSERT_EQ("3", Badge());
+  const std::string Before = EditItem("actUndo").get_label();
+  ASSERT_EQ(0, GlobalDataAccess->GetItems()->SetItemStatus(Item[0], stFinished));
+  Form->RefreshOpenCounts();
+  EXPECT_EQ("2", Badge());
+  EXPECT_EQ(Before, EditItem("actUndo").get_label());
+
+  ASSERT_EQ(0, GlobalDataAccess->GetItems()->SetItemStatus(Item[1], stFinished));
+  Form->PageServices().DataChanged();
+  EXPECT_EQ("1", Badge());
+  EXPECT_EQ("_Undo Set status of Item 'Depth contours'", EditItem("actUndo").get_label());
 }
 
 // Another program (the sqlite3 shell) wrote a row of the deleted item's ID: Ctrl+Z says which
