@@ -122,6 +122,7 @@ done < <(find src -name '*.h' | sed 's#^\./##')
 gui_headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(gtk|gtkmm|gdk|gdkmm|webkit2|jsc|glibmm|giomm|atk)'
 declare -A package_headers=(
   [PkgConfig::SQLITE3]='^[[:space:]]*#[[:space:]]*include[[:space:]]*<sqlite3.h>'
+  [PkgConfig::LIBPQ]='^[[:space:]]*#[[:space:]]*include[[:space:]]*<libpq-fe.h>'
   [PkgConfig::WEBKIT]='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(webkit2|jsc)/'
   [PkgConfig::GTKMM]='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(gtkmm|gdkmm|glibmm|giomm|gtk|gdk)'
 )

@@ -11,6 +11,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh
 bash scripts/check.sh
+# setup.sh installed PostgreSQL: its tests fail instead of skipping when no server can start.
+export ORDWELL_REQUIRE_POSTGRES="${ORDWELL_REQUIRE_POSTGRES:-1}"
 jobs="$(nproc)"
 start=$SECONDS
 stage() { echo "test.sh: $1 ($((SECONDS - start)) s so far)"; }

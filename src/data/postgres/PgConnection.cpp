@@ -1,0 +1,161 @@
+#include "data/postgres/PgConnection.h"
+
+#include <cstdlib>
+
+#include "data/postgres/PgAddress.h"
+#include "data/postgres/PgSchema.h"
+#include "data/postgres/PgStatement.h"
+
+namespace {
+
+// Every commit that wrote sends this in its own transaction, so the others hear of it exactly
+// when its rows are there to read.
+const char* const ChangesChannel = "ordwell_changes";
+
+}  // namespace
+
+TPgConnection::TPgConnection(const std::string& Address)
+    : FConn(PQconnectdb(Address.c_str())), FFileName(AddressWithoutPassword(Address)) {
+  if (!FConn) throw EKDbException("Ordwell could not reach the database " + FFileName + ".");
+  if (PQstatus(FConn.get()) != CONNECTION_OK)
+    throw EKDbException("Ordwell could not connect to the database " + FFileName + ": " +
+                        PgFirstLine(PQerrorMessage(FConn.get())));
+  if (PQsetClientEncoding(FConn.get(), "UTF8") != 0) RaisePgFailure(FConn.get(), nullptr);
+  PgRun(FConn.get(), "SET search_path TO ordwell");
+  PreparePgSchema(FConn.get());
+  PgRun(FConn.get(), std::string("LISTEN ") + ChangesChannel);
+}
+
+TPgConnection::~TPgConnection() {
+  for (const auto& Listener : FListeners)
+    if (const auto Alive = Listener.lock()) Alive->Closed();
+}
+
+std::unique_ptr<IKDbStatement> TPgConnection::PrepareStatement(const std::string& SQL) {
+  return std::make_unique<TPgStatement>(*this, TranslatePgSql(SQL));
+}
+
+void TPgConnection::BeginTransaction() {
+  PgRun(FConn.get(), "BEGIN");
+  FWrote = false;
+}
+
+void TPgConnection::CommitTransaction() {
+  // A transaction a failed statement broke ends in a rollback whatever COMMIT says: that must
+  // not pass for a commit.
+  if (PQtransactionStatus(FConn.get()) == PQTRANS_INERROR) {
+    RollbackTransaction();
+    throw EKDbException("A statement of the transaction failed: nothing of it was kept.");
+  }
+  if (FWrote) PgRun(FConn.get(), std::string("SELECT pg_notify('") + ChangesChannel + "', '')");
+  PgRun(FConn.get(), "COMMIT");
+  FWrote = false;
+}
+
+void TPgConnection::RollbackTransaction() noexcept {
+  FWrote = false;
+  // A lost connection has ended its transaction on the server already.
+  if (PQstatus(FConn.get()) != CONNECTION_OK) return;
+  TPgResultPtr(PQexec(FConn.get(), "ROLLBACK"));
+}
+
+bool TPgConnection::InTransaction() const {
+  const PGTransactionStatusType Status = PQtransactionStatus(FConn.get());
+  return Status == PQTRANS_INTRANS || Status == PQTRANS_INERROR || Status == PQTRANS_ACTIVE;
+}
+
+std::int64_t TPgConnection::DataVersion() {
+  PQconsumeInput(FConn.get());
+  const int Ours = PQbackendPID(FConn.get());
+  while (TPgNotifyPtr Notice{PQnotifies(FConn.get())})
+    if (Notice->be_pid != Ours) ++FDataVersion;
+  return FDataVersion;
+}
+
+void TPgConnection::AddRowListener(std::weak_ptr<IKDbRowListener> Listener) {
+  FListeners.push_back(std::move(Listener));
+}
+
+int TPgConnection::Socket() const {
+  return PQsocket(FConn.get());
+}
+
+TPgResultPtr TPgConnection::Execute(const std::string& Text, const TPgParameters* Parameters) {
+  std::vector<const char*> Values;
+  std::vector<int> Lengths;
+  const std::size_t Count = Parameters ? Parameters->Values.size() : 0;
+  for (std::size_t Index = 0; Index < Count; ++Index) {
+    Values.push_back(Parameters->Null[Index] ? nullptr : Parameters->Values[Index].data());
+    Lengths.push_back(static_cast<int>(Parameters->Values[Index].size()));
+  }
+  TPgResultPtr Result(PQexecParams(
+      FConn.get(), Text.c_str(), static_cast<int>(Count),
+      Count ? Parameters->Types.data() : nullptr, Count ? Values.data() : nullptr,
+      Count ? Lengths.data() : nullptr, Count ? Parameters->Binary.data() : nullptr, 0));
+  const ExecStatusType Status = Result ? PQresultStatus(Result.get()) : PGRES_FATAL_ERROR;
+  if (Status != PGRES_COMMAND_OK && Status != PGRES_TUPLES_OK)
+    RaisePgFailure(FConn.get(), Result.get());
+  return Result;
+}
+
+TPgResultPtr TPgConnection::Run(const TPgSql& Sql, const TPgParameters& Parameters) {
+  switch (Sql.Kind) {
+    case TPgSqlKind::Begin:
+      BeginTransaction();
+      return nullptr;
+    case TPgSqlKind::Commit:
+      CommitTransaction();
+      return nullptr;
+    case TPgSqlKind::Rollback:
+      RollbackTransaction();
+      return nullptr;
+    default:
+      break;
+  }
+  if (Sql.Kind != TPgSqlKind::Write) return Execute(Sql.Text, &Parameters);
+  // A write outside the caller's transaction gets its own, for its notification.
+  if (!InTransaction()) {
+    BeginTransaction();
+    try {
+      TPgResultPtr Result = Run(Sql, Parameters);
+      CommitTransaction();
+      return Result;
+    } catch (...) {
+      RollbackTransaction();
+      throw;
+    }
+  }
+  TPgResultPtr Result = Execute(Sql.Text, &Parameters);
+  Wrote(Sql, Result.get());
+  return Result;
+}
+
+void TPgConnection::Wrote(const TPgSql& Sql, const PGresult* Result) {
+  FWrote = true;
+  const int Rows =
+      Sql.ReturnsIDs ? PQntuples(Result) : std::atoi(PQcmdTuples(const_cast<PGresult*>(Result)));
+  FTotalChanges += Rows;
+  if (!Sql.ReturnsIDs) return;
+  if (Sql.Insert && Rows > 0)
+    FLastInsertID = std::strtoll(PQgetvalue(Result, Rows - 1, 0), nullptr, 10);
+  // An ID given past the identity's next value: the identity moves past it, as SQLite's
+  // AUTOINCREMENT does, so the next insert without an ID does not meet it.
+  if (Sql.GivesID && Rows > 0) {
+    const std::string Table = "ordwell." + Sql.Table;
+    PgRun(FConn.get(), "SELECT setval(pg_get_serial_sequence('" + Table +
+                           "', 'id'), m) FROM (SELECT max(ID) AS m FROM " + Table +
+                           ") AS t WHERE m >= (SELECT last_value FROM " + Table + "_id_seq)");
+  }
+  for (auto It = FListeners.begin(); It != FListeners.end();) {
+    const auto Listener = It->lock();
+    if (!Listener) {
+      It = FListeners.erase(It);
+      continue;
+    }
+    // The connection's own database is "main" to the listeners, as SQLite's is.
+    for (int Row = 0; Row < Rows; ++Row)
+      Listener->RowChanged("main", Sql.Table,
+                           std::strtoll(PQgetvalue(Result, Row, 0), nullptr, 10));
+    ++It;
+  }
+}

@@ -1,0 +1,63 @@
+// A connection to a PostgreSQL server behind the database interface: the program's tables in
+// the schema "ordwell", the program's statement texts translated by PgSql.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/db/Connection.h"
+#include "data/postgres/PgResult.h"
+#include "data/postgres/PgSql.h"
+
+// Parameters as libpq sends them: each value text (or bytes), its type or 0 for the server
+// to choose.
+struct TPgParameters {
+  std::vector<std::string> Values;
+  std::vector<bool> Null;
+  std::vector<unsigned int> Types;
+  std::vector<int> Binary;
+};
+
+class TPgConnection final : public IKDbConnection {
+ public:
+  // Address: a connection URI ("postgresql://host/db?sslmode=...") or "service=NAME". Connects,
+  // makes or checks the schema and listens for the other connections' commits; raises
+  // EKDbException with libpq's first line when it cannot.
+  explicit TPgConnection(const std::string& Address);
+  ~TPgConnection() override;
+  TPgConnection(const TPgConnection&) = delete;
+  TPgConnection& operator=(const TPgConnection&) = delete;
+
+  std::unique_ptr<IKDbStatement> PrepareStatement(const std::string& SQL) override;
+  void BeginTransaction() override;
+  void CommitTransaction() override;
+  void RollbackTransaction() noexcept override;
+  bool InTransaction() const override;
+  std::int64_t TotalChanges() const override { return FTotalChanges; }
+  std::int64_t LastInsertID() const override { return FLastInsertID; }
+  std::int64_t DataVersion() override;
+  void AddRowListener(std::weak_ptr<IKDbRowListener> Listener) override;
+  // The address without a password.
+  const std::string& FileName() const override { return FFileName; }
+
+  // The socket to wait on for the other connections' notifications (then DataVersion).
+  int Socket() const;
+
+  // Runs a translated statement with its parameters: a write inside a transaction (its own
+  // when the caller has none), its rows counted and told to the listeners.
+  TPgResultPtr Run(const TPgSql& Sql, const TPgParameters& Parameters);
+
+ private:
+  TPgResultPtr Execute(const std::string& Text, const TPgParameters* Parameters);
+  void Wrote(const TPgSql& Sql, const PGresult* Result);
+
+  TPgConnPtr FConn;
+  std::string FFileName;
+  std::int64_t FTotalChanges = 0;
+  std::int64_t FLastInsertID = 0;
+  std::int64_t FDataVersion = 0;
+  bool FWrote = false;  // the open transaction wrote: its commit tells the others
+  std::vector<std::weak_ptr<IKDbRowListener>> FListeners;
+};

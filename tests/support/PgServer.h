@@ -1,0 +1,43 @@
+// A PostgreSQL server of a test's own: a cluster made with initdb in a temporary folder,
+// listening only on a Unix socket in that folder, stopped and removed at the end. As root the
+// server runs as the unprivileged "postgres" user, which owns the folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TKTestPgServer {
+ public:
+  // Why no server can run here (PostgreSQL not installed...), or empty when one can.
+  static std::string Missing();
+  // Whether a test must fail instead of being skipped when Missing() says why
+  // (ORDWELL_REQUIRE_POSTGRES=1, which CI sets).
+  static bool Required();
+
+  // Makes the cluster and starts it, with the roles ordwell_writer and ordwell_reader; raises
+  // std::runtime_error with the server's log when it cannot.
+  TKTestPgServer();
+  ~TKTestPgServer();
+  TKTestPgServer(const TKTestPgServer&) = delete;
+  TKTestPgServer& operator=(const TKTestPgServer&) = delete;
+
+  void Start();
+  // pg_ctl's fast shutdown: open connections are ended.
+  void Stop();
+
+  // A new empty database owned by ordwell_writer; its name.
+  std::string NewDatabase();
+  // The URI that reaches Database as Role.
+  std::string Uri(const std::string& Database, const std::string& Role = "ordwell_writer") const;
+  // Runs SQL (statements separated by ';') as the superuser on Database.
+  void Admin(const std::string& SQL, const std::string& Database = "postgres") const;
+
+ private:
+  // Runs a server program (as the server's user when root), raising with the log on failure.
+  void RunTool(const std::string& Tool, const std::vector<std::string>& Arguments) const;
+
+  std::string FBinDir;
+  std::string FFolder;
+  bool FRunning = false;
+  int FDatabases = 0;
+};
