@@ -13,7 +13,7 @@
 #include "data/db/Connection.h"
 #include "data/db/Transaction.h"
 #include "data/postgres/PgConnection.h"
-#include "support/PgServer.h"
+#include "support/PgFixture.h"
 
 namespace {
 
@@ -27,25 +27,10 @@ class TRowsHeard : public IKDbRowListener {
   int ClosedCount = 0;
 };
 
-class TPgConnectionTest : public ::testing::Test {
+class TPgConnectionTest : public TKPgTest {
  protected:
-  static void SetUpTestSuite() {
-    if (!TKTestPgServer::Missing().empty()) return;
-    Server = std::make_unique<TKTestPgServer>();
-  }
-  static void TearDownTestSuite() { Server.reset(); }
-
-  void SetUp() override {
-    const std::string Missing = TKTestPgServer::Missing();
-    if (!Missing.empty()) {
-      if (TKTestPgServer::Required()) FAIL() << Missing << " (ORDWELL_REQUIRE_POSTGRES=1)";
-      GTEST_SKIP() << Missing;
-    }
-    FDatabase = Server->NewDatabase();
-  }
-
   std::unique_ptr<TPgConnection> Open(const std::string& Role = "ordwell_writer") {
-    return std::make_unique<TPgConnection>(Server->Uri(FDatabase, Role));
+    return std::make_unique<TPgConnection>(Uri(Role));
   }
 
   static std::int64_t Count(IKDbConnection& Db, const std::string& Table) {
@@ -64,12 +49,7 @@ class TPgConnectionTest : public ::testing::Test {
     Insert->Execute();
     return Db.LastInsertID();
   }
-
-  static std::unique_ptr<TKTestPgServer> Server;
-  std::string FDatabase;
 };
-
-std::unique_ptr<TKTestPgServer> TPgConnectionTest::Server;
 
 TEST_F(TPgConnectionTest, SchemaIsMadeOnceEvenByTwoProgramsAtOnce) {
   std::vector<std::string> Failures(2);
