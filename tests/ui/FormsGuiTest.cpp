@@ -97,6 +97,8 @@ TEST_F(FormsTest, UndoKeysInATextFieldAreTheFieldsOwn) {
   GlobalDataAccess->GetSoftwares()->GetSoftware(Software, Renamed);
   Renamed.SoftwareName = "Log book";
   GlobalDataAccess->GetSoftwares()->UpdateSoftware(Software, Renamed);
+  // As the window's own writes do, the change is told to the tree and the Edit menu.
+  Form->PageServices().SoftwareListChanged();
   const std::string Changed = Dump();
   ASSERT_NO_FATAL_FAILURE(TypeIntoAddForm(*Form, Software, Version, "Depth"));
   ASSERT_TRUE(PumpUntil([&] { return Form->chrmInterface.EditingText(); }, 5.0));

@@ -139,7 +139,8 @@ TEST_F(UndoTest, TheEditMenuFollowsTheDataChangedSignalNotTheBadges) {
   const auto Badge = [&] {
     return Glib::ustring((*Form->FTreeStore->children()[0])[Form->FTreeStore->Columns.Open]);
   };
-  ASSERT_EQ("3", Badge());
+  // The badges are counted once the first page is up.
+  ASSERT_TRUE(PumpUntil([&] { return Badge() == "3"; }, 10.0)) << Badge();
   const std::string Before = EditItem("actUndo").get_label();
   ASSERT_EQ(0, GlobalDataAccess->GetItems()->SetItemStatus(Item[0], stFinished));
   Form->RefreshOpenCounts();
