@@ -71,7 +71,7 @@ void TKCStore::Open() {
 
 void TKCStore::StartDataAccess(bool KeepHistory) {
   assert(OnOwnThread());
-  assert(GlobalDataBase && "the connection opens before the aggregate");
+  assert((GlobalDataBase || FServer) && "the connection opens before the aggregate");
   OpenDataAccess(KeepHistory);
 }
 
@@ -159,6 +159,54 @@ void TKCStore::SwitchFolder(const std::string& Folder) {
     OpenAgain(KeepHistory);
     throw;
   }
+  // A folder's file is the database in use from now on, whatever was before.
+  FServer.reset();
+  FAddress = TKTDataBaseAddress();
+}
+
+const TKTDataBaseAddress& TKCStore::Address() const {
+  assert(OnOwnThread());
+  return FAddress;
+}
+
+namespace {
+
+// The password is asked once: a second refusal is the answer.
+std::unique_ptr<IKDbConnection> ConnectServer(const TKTDataBaseAddress& Address,
+                                              const TKTAskPassword& AskPassword) {
+  try {
+    return OpenServerDataBase(Address, "");
+  } catch (const EKPasswordNeeded&) {
+    const std::optional<std::string> Typed =
+        AskPassword ? AskPassword(Address) : std::optional<std::string>();
+    if (!Typed)
+      throw EKDbException("The server " + Address.Display() +
+                          " wants a password: none was given (~/.pgpass holds none for it)");
+    try {
+      return OpenServerDataBase(Address, *Typed);
+    } catch (const EKPasswordNeeded&) {
+      throw EKDbException("The server " + Address.Display() + " refused the password");
+    }
+  }
+}
+
+}  // namespace
+
+void TKCStore::UseDataBase(const TKTDataBaseAddress& Address, const TKTAskPassword& AskPassword) {
+  assert(OnOwnThread());
+  if (Address.IsFile()) {
+    // The file already open stays open, with its history.
+    if (FAddress.IsFile() && GlobalDataBase) return;
+    // The folder stays the stored one; its file is used again.
+    SwitchFolder(GetDataBaseStoreDir());
+    return;
+  }
+  std::unique_ptr<IKDbConnection> Connection = ConnectServer(Address, AskPassword);
+  const bool HadAccess = GlobalDataAccess != nullptr;
+  const bool KeepHistory = CloseDataAccess();
+  FServer = std::move(Connection);
+  FAddress = Address;
+  if (HadAccess) OpenDataAccess(KeepHistory);
 }
 
 std::string TKCStore::Restore(const std::string& FileName, std::vector<std::string>* LeftOut) {
