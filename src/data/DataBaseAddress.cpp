@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/KeyValueUtility.h"
+#include "data/ServerPassword.h"
 #include "data/sqlite/DataBase.h"
 
 namespace {
@@ -106,7 +107,9 @@ std::string WithoutPasswordParameter(std::string_view Rest) {
   return Out;
 }
 
-std::string PasswordParameter(std::string_view Rest) {
+// The value of the query's parameter Name ("password="), percent-decoded; libpq takes the last
+// one given.
+std::string QueryParameter(std::string_view Rest, std::string_view Name) {
   const std::size_t Question = Rest.find('?');
   if (Question == std::string_view::npos) return "";
   std::string_view Query = Rest.substr(Question + 1);
@@ -114,8 +117,7 @@ std::string PasswordParameter(std::string_view Rest) {
   while (true) {
     const std::size_t Amp = Query.find('&');
     const std::string_view Parameter = Query.substr(0, Amp);
-    // libpq takes the last one given.
-    if (Parameter.starts_with("password=")) Found = PercentDecoded(Parameter.substr(9));
+    if (Parameter.starts_with(Name)) Found = PercentDecoded(Parameter.substr(Name.size()));
     if (Amp == std::string_view::npos) break;
     Query.remove_prefix(Amp + 1);
   }
@@ -162,7 +164,7 @@ TKTDataBaseAddress TKTDataBaseAddress::Parse(std::string_view Text) {
 std::string TKTDataBaseAddress::Password() const {
   if (FKind != TKind::Uri) return "";
   const TKTUriParts Parts = SplitUri(FText);
-  const std::string InQuery = PasswordParameter(Parts.Rest);
+  const std::string InQuery = QueryParameter(Parts.Rest, "password=");
   if (!InQuery.empty()) return InQuery;
   return Parts.Password.empty() ? "" : PercentDecoded(Parts.Password.substr(1));
 }
@@ -173,6 +175,39 @@ std::string TKTDataBaseAddress::WithoutPassword() const {
   std::string Out(Parts.Scheme);
   if (Parts.HasUserInfo && !Parts.User.empty()) Out += std::string(Parts.User) + "@";
   return Out + WithoutPasswordParameter(Parts.Rest);
+}
+
+TKTServerLogin TKTDataBaseAddress::Login() const {
+  if (FKind == TKind::Service) return {FText, "", "", ""};
+  if (FKind != TKind::Uri) return {};
+  const TKTUriParts Parts = SplitUri(FText);
+  const std::string_view Rest = Parts.Rest;
+  const std::string_view HostSpec = Rest.substr(0, Rest.find_first_of("/?"));
+  TKTServerLogin Login;
+  // The port follows the last ":" outside an IPv6 address's brackets; several hosts stay one
+  // text, as they are one server to the person who wrote them.
+  const std::size_t Bracket = HostSpec.rfind(']');
+  const std::size_t Colon = HostSpec.rfind(':');
+  if (HostSpec.find(',') == std::string_view::npos && Colon != std::string_view::npos &&
+      (Bracket == std::string_view::npos || Colon > Bracket)) {
+    Login.Host = PercentDecoded(HostSpec.substr(0, Colon));
+    Login.Port = PercentDecoded(HostSpec.substr(Colon + 1));
+  } else {
+    Login.Host = PercentDecoded(HostSpec);
+  }
+  const std::size_t Slash = Rest.find('/');
+  if (Slash != std::string_view::npos && Slash < Rest.find('?')) {
+    const std::string_view Path = Rest.substr(Slash + 1);
+    Login.DataBase = PercentDecoded(Path.substr(0, Path.find('?')));
+  }
+  Login.User = PercentDecoded(Parts.User);
+  for (auto [Name, Field] :
+       {std::pair{"host=", &Login.Host}, std::pair{"port=", &Login.Port},
+        std::pair{"dbname=", &Login.DataBase}, std::pair{"user=", &Login.User}}) {
+    const std::string Value = QueryParameter(Rest, Name);
+    if (!Value.empty()) *Field = Value;
+  }
+  return Login;
 }
 
 std::string TKTDataBaseAddress::Display() const {
@@ -197,4 +232,7 @@ void StoreDataBaseAddress(const TKTDataBaseAddress& Address) {
     return;
   }
   TKCRegistryKeyValue::SetKeyValue(StoredAddressKey, Address.WithoutPassword(), true);
+  const std::string Password = Address.Password();
+  // Without a secret service it is not kept: ~/.pgpass or the question gives it next time.
+  if (!Password.empty()) RememberServerPassword(Address, Password);
 }

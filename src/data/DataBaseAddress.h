@@ -16,6 +16,15 @@ class EKDataBaseAddress : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// Whom a server's password belongs to: what the secret store keeps it under. A service's
+// address has only its name (Host "service=NAME"); the rest comes from the service file.
+struct TKTServerLogin {
+  std::string Host;
+  std::string Port;
+  std::string DataBase;
+  std::string User;
+};
+
 class TKTDataBaseAddress {
  public:
   enum class TKind { File, Uri, Service };
@@ -35,6 +44,9 @@ class TKTDataBaseAddress {
   std::string Password() const;
   // The address without its password, as the settings file stores it.
   std::string WithoutPassword() const;
+  // The host, port, database and user the URI names (its parameters host=, port=, dbname=,
+  // user= over its parts), each percent-decoded; empty ones are libpq's defaults.
+  TKTServerLogin Login() const;
   // For the title, the status bar, messages and logs: the file's path, or the address
   // without its password.
   std::string Display() const;
@@ -54,5 +66,6 @@ class TKTDataBaseAddress {
 // its password, or the file when none is stored. A stored text that is no address raises
 // EKDataBaseAddress naming the setting.
 TKTDataBaseAddress StoredDataBaseAddress();
-// Stores Address (a server's without its password); the file clears the setting.
+// Stores Address (a server's without its password: a password it holds goes to the secret
+// store, when one runs); the file clears the setting.
 void StoreDataBaseAddress(const TKTDataBaseAddress& Address);

@@ -18,9 +18,16 @@ class EKPasswordNeeded : public EKDbException {
   using EKDbException::EKDbException;
 };
 
-// What a person types when the server wants a password: the password, or nothing when the
-// question was cancelled. The window asks with a dialog; the command line has none to ask.
-using TKTAskPassword = std::function<std::optional<std::string>(const TKTDataBaseAddress&)>;
+// What a person typed when the server wanted a password, and whether it is to be kept in the
+// secret store once the server took it.
+struct TKTTypedPassword {
+  std::string Password;
+  bool Remember = false;
+};
+// Asked when the server wants a password that neither the address, ~/.pgpass nor the secret
+// store gives: nothing when the question was cancelled. The window asks with a dialog; the
+// command line has none to ask.
+using TKTAskPassword = std::function<std::optional<TKTTypedPassword>(const TKTDataBaseAddress&)>;
 
 // Opens a connection to the server Address names (not the file), with Password when it is not
 // empty (else the address's own, ~/.pgpass or none). Raises EKPasswordNeeded when the server

@@ -11,6 +11,7 @@
 
 #include "base/PathUtility.h"
 #include "data/DataAccess.h"
+#include "data/ServerPassword.h"
 #include "data/formats/JsonExport.h"
 #include "data/formats/ReleaseNotes.h"
 #include "data/formats/ReportExport.h"
@@ -171,22 +172,28 @@ const TKTDataBaseAddress& TKCStore::Address() const {
 
 namespace {
 
-// The password is asked once: a second refusal is the answer.
+// The password of the address, else the one the secret store keeps, else libpq's own
+// (~/.pgpass); when the server wants another, the person is asked once.
 std::unique_ptr<IKDbConnection> ConnectServer(const TKTDataBaseAddress& Address,
                                               const TKTAskPassword& AskPassword) {
+  std::string Password = Address.Password();
+  if (Password.empty()) Password = LookUpServerPassword(Address).value_or("");
   try {
-    return OpenServerDataBase(Address, "");
+    return OpenServerDataBase(Address, Password);
   } catch (const EKPasswordNeeded&) {
-    const std::optional<std::string> Typed =
-        AskPassword ? AskPassword(Address) : std::optional<std::string>();
+    const std::optional<TKTTypedPassword> Typed =
+        AskPassword ? AskPassword(Address) : std::optional<TKTTypedPassword>();
     if (!Typed)
       throw EKDbException("The server " + Address.Display() +
                           " wants a password: none was given (~/.pgpass holds none for it)");
+    std::unique_ptr<IKDbConnection> Connection;
     try {
-      return OpenServerDataBase(Address, *Typed);
+      Connection = OpenServerDataBase(Address, Typed->Password);
     } catch (const EKPasswordNeeded&) {
       throw EKDbException("The server " + Address.Display() + " refused the password");
     }
+    if (Typed->Remember) RememberServerPassword(Address, Typed->Password);
+    return Connection;
   }
 }
 

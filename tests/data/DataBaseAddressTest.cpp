@@ -2,11 +2,15 @@
 // password never reaches the settings file; the store's door to another database, which
 // leaves the database before open when the new one cannot be reached.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "TestSupport.h"
 #include "data/DataBaseAddress.h"
+#include "data/ServerPassword.h"
 #include "data/Store.h"
 #include "support/Files.h"
 
@@ -83,8 +87,62 @@ TEST(DataBaseAddressTest, TextThatIsNoServerAddressIsRefusedWithTheReason) {
   }
 }
 
+TEST(DataBaseAddressTest, ALoginNamesHostPortDataBaseAndUser) {
+  const struct {
+    const char* Text;
+    TKTServerLogin Login;
+  } Cases[] = {
+      {"postgresql://ann:pw@db.example.org:5433/team?sslmode=require",
+       {"db.example.org", "5433", "team", "ann"}},
+      {"postgresql://db.example.org", {"db.example.org", "", "", ""}},
+      {"postgresql://[::1]:6000/t%20eam", {"[::1]", "6000", "t eam", ""}},
+      {"postgresql://[::1]/x", {"[::1]", "", "x", ""}},
+      {"postgresql://a:1,b:2/x", {"a:1,b:2", "", "x", ""}},
+      {"postgresql:///x?host=%2Fvar%2Frun&user=bob&port=7", {"/var/run", "7", "x", "bob"}},
+      {"service=team", {"service=team", "", "", ""}},
+  };
+  for (const auto& Case : Cases) {
+    const TKTServerLogin Login = TKTDataBaseAddress::Parse(Case.Text).Login();
+    EXPECT_EQ(Login.Host, Case.Login.Host) << Case.Text;
+    EXPECT_EQ(Login.Port, Case.Login.Port) << Case.Text;
+    EXPECT_EQ(Login.DataBase, Case.Login.DataBase) << Case.Text;
+    EXPECT_EQ(Login.User, Case.Login.User) << Case.Text;
+  }
+}
+
+// While it lives the session bus leads nowhere, as in CI: no secret store is reached, and
+// the user's own keyring is never written by a test.
+class TNoSessionBus {
+ public:
+  TNoSessionBus() {
+    const char* Before = getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (Before != nullptr) FBefore = Before;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ordwell-no-bus", 1);
+  }
+  ~TNoSessionBus() {
+    if (FBefore)
+      setenv("DBUS_SESSION_BUS_ADDRESS", FBefore->c_str(), 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+
+ private:
+  std::optional<std::string> FBefore;
+};
+
+// Without a secret store nothing is found or kept, at once.
+TEST(DataBaseAddressTest, WithoutASecretServiceNothingIsKeptAndNothingWaits) {
+  TNoSessionBus NoBus;
+  const auto Started = std::chrono::steady_clock::now();
+  const TKTDataBaseAddress Address = TKTDataBaseAddress::Parse("postgresql://ann@h/db");
+  EXPECT_FALSE(RememberServerPassword(Address, "pw"));
+  EXPECT_FALSE(LookUpServerPassword(Address).has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(5));
+}
+
 class StoredAddressTest : public TDataBaseTest {
  protected:
+  TNoSessionBus FNoBus;
   void TearDown() override {
     DataStore().CloseConnection();
     DataStore().ReleaseDataAccess();
@@ -132,7 +190,7 @@ TEST_F(StoredAddressTest, AServerThatCannotBeReachedLeavesTheFileOpen) {
   EXPECT_THROW(DataStore().UseDataBase(TKTDataBaseAddress::Parse("service=team"),
                                        [&](const TKTDataBaseAddress&) {
                                          Asked = true;
-                                         return std::optional<std::string>("pw");
+                                         return std::optional<TKTTypedPassword>({"pw", false});
                                        }),
                EKDbException);
   EXPECT_TRUE(DataStore().IsOpen());
