@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libsqlite3-dev shared-mime-info
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libsqlite3-dev libsecret-1-dev shared-mime-info
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sqlite3 librsvg2-bin xdotool imagemagick dbus-daemon
   clang libclang-rt-14-dev clang-format

@@ -77,6 +77,14 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
     } else if (Arg == "--search") {
       SetCommand(Options, TKTCommand::ckSearch);
       Options.Query = TakeArgument(argc, argv, Index, Arg, "a QUERY");
+    } else if (Arg == "--database") {
+      if (Options.DataBase) throw EKUsageError("--database may be given once");
+      const std::string Text = TakeArgument(argc, argv, Index, Arg, "a URI");
+      try {
+        Options.DataBase = TKTDataBaseAddress::Parse(Text);
+      } catch (const EKDataBaseAddress& Error) {
+        throw EKUsageError(std::string("--database: ") + Error.what());
+      }
     } else if (Arg == "--notes") {
       Options.Notes = true;
     } else if (Arg == "--force") {
@@ -93,6 +101,9 @@ TKTOptions ParseCommandLine(int argc, const char* const* argv) {
     throw EKUsageError("--force goes with --backup, --export, --changelog or --json");
   if (Options.Notes && Options.Command != TKTCommand::ckChangelog)
     throw EKUsageError("--notes goes with --changelog");
+  // The folder is the file's; a server has none.
+  if (Options.DataBase && Options.Command == TKTCommand::ckChooseFolder)
+    throw EKUsageError("--choose-folder chooses the file's folder: it does not go with --database");
 
   return Options;
 }
@@ -120,13 +131,17 @@ std::string UsageText(const std::string& ProgramName) {
          "                             tabs; exit status 1 when nothing matches\n"
          "  --force                    with --backup, --export, --changelog or --json: replace\n"
          "                             an existing FILE\n"
+         "  --database URI             use the PostgreSQL database URI for this run (the window\n"
+         "                             or the job): postgresql://[USER@]HOST[:PORT]/DATABASE\n"
+         "                             [?PARAMETERS] or service=NAME; without it the database\n"
+         "                             chosen in the window, else the file\n"
          "  --check-install            check that the window, its pages and help are installed\n"
          "                             beside this program\n"
          "  --help                     show this help and exit\n"
          "  --version                  show the version and exit\n"
          "\n"
-         "--backup, --export, --changelog, --json, --import and --restore use the stored\n"
-         "settings and database and open no window.\n"
+         "--backup, --export, --changelog, --json, --import, --restore and --search use the\n"
+         "stored settings and database (or the one --database names) and open no window.\n"
          "When the stored database folder cannot be used, --choose-folder shows the folder\n"
          "dialog again and stores the folder chosen there.\n";
 }

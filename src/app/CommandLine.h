@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "data/DataBaseAddress.h"
 
 enum class TKTCommand {
   ckRun,
@@ -31,6 +34,8 @@ struct TKTOptions {
   bool Notes = false;
   // The --search query as written.
   std::string Query;
+  // --database: the server for this run (the window or the job), checked as an address.
+  std::optional<TKTDataBaseAddress> DataBase;
 };
 
 // A command line that cannot be understood; the program shows the usage and exits with 2.

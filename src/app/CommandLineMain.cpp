@@ -52,9 +52,8 @@ int RunOrdwellCommandLine(int argc, char** argv, const TKTWindowStart& StartWind
       std::cout << VersionText();
       return 0;
     case TKTCommand::ckRun:
-      return StartWindow(false);
     case TKTCommand::ckChooseFolder:
-      return StartWindow(true);
+      return StartWindow(Options);
     default:
       break;
   }
@@ -64,7 +63,7 @@ int RunOrdwellCommandLine(int argc, char** argv, const TKTWindowStart& StartWind
 }
 
 int OrdwellCommandLineMain(int argc, char** argv) {
-  return RunOrdwellCommandLine(argc, argv, [argc, argv](bool) {
+  return RunOrdwellCommandLine(argc, argv, [argc, argv](const TKTOptions&) {
     return StartWindowProgram(ProgramNameOf(argc, argv), argv);
   });
 }

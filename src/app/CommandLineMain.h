@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "app/CommandLine.h"
+
 // The file name of the window program, in the folder of `ordwell`.
 extern const char* const WindowProgramName;
 
@@ -12,9 +14,9 @@ extern const char* const WindowProgramName;
 // over the process with the same arguments.
 int OrdwellCommandLineMain(int argc, char** argv);
 
-// Starts the window for a command line without a job (ChooseFolder: with --choose-folder) and
-// returns the exit code.
-using TKTWindowStart = std::function<int(bool ChooseFolder)>;
+// Starts the window for a command line without a job (--choose-folder, --database or none)
+// and returns the exit code.
+using TKTWindowStart = std::function<int(const TKTOptions& Options)>;
 
 // The one reading of the command line for both programs: the usage error (2), --help,
 // --version, a job, or StartWindow.

@@ -25,8 +25,15 @@ namespace {
 
 // Opens the database the window would use, but never asks for a folder and never creates
 // a folder or a database: without them there is nothing to back up or export.
-void OpenStoredDataBase() {
+void OpenStoredDataBase(const TKTOptions& Options) {
   TKCRegistryKeyValue::KeyPath = OrdwellKeyPath;
+  const TKTDataBaseAddress Address = ChosenDataBaseAddress(Options.DataBase);
+  if (!Address.IsFile()) {
+    // No terminal question here: a job may run from a script; ~/.pgpass gives the password.
+    DataStore().UseDataBase(Address);
+    DataStore().StartDataAccess(false);
+    return;
+  }
   const std::string Dir = GetDataBaseStoreDir();
   if (Dir.empty())
     throw std::runtime_error(
@@ -54,14 +61,14 @@ bool SoftwareExists(std::int32_t ID) {
 }
 
 std::string RunBackUp(const TKTOptions& Options) {
-  OpenStoredDataBase();
+  OpenStoredDataBase(Options);
   DataStore().BackUp(Options.FileName, Options.Force);
-  return "Backed up \"" + GetDataBaseFileName() + "\" to \"" + Options.FileName + "\"";
+  return "Backed up \"" + DataStore().Address().Display() + "\" to \"" + Options.FileName + "\"";
 }
 
 std::string RunExport(const TKTOptions& Options) {
   const std::int32_t ID = ParseSoftwareID(Options.SoftwareID);
-  OpenStoredDataBase();
+  OpenStoredDataBase(Options);
   if (!SoftwareExists(ID)) throw std::runtime_error("No software has the ID " + Options.SoftwareID);
   DataStore().ExportReport(ID, Options.FileName, Options.Force);
   return "Exported software " + Options.SoftwareID + " to \"" + Options.FileName + "\"";
@@ -70,7 +77,7 @@ std::string RunExport(const TKTOptions& Options) {
 // "-" writes the JSON alone to standard output, so it can be piped: no line of success then.
 std::string RunJson(const TKTOptions& Options) {
   const std::int32_t ID = ParseSoftwareID(Options.SoftwareID);
-  OpenStoredDataBase();
+  OpenStoredDataBase(Options);
   if (Options.FileName == "-") {
     // Written as it is read: the memory stays the same whatever the product's size.
     DataStore().WriteJson(ID, [](std::string_view Piece) {
@@ -86,7 +93,7 @@ std::string RunJson(const TKTOptions& Options) {
 }
 
 std::string RunImport(const TKTOptions& Options) {
-  OpenStoredDataBase();
+  OpenStoredDataBase(Options);
   const TKCJsonImport Import = ReadJsonImport(Options.FileName);
   // The backup once the file has been read and checked: a refused file leaves the backups as
   // they were.
@@ -95,11 +102,11 @@ std::string RunImport(const TKTOptions& Options) {
 }
 
 std::string RunRestore(const TKTOptions& Options) {
-  OpenStoredDataBase();
+  OpenStoredDataBase(Options);
   std::vector<std::string> LeftOut;
   const std::string Saved = DataStore().Restore(Options.FileName, &LeftOut);
   const std::string Left = LeftOutText(LeftOut);
-  return "Restored \"" + GetDataBaseFileName() + "\" from \"" + Options.FileName +
+  return "Restored \"" + DataStore().Address().Display() + "\" from \"" + Options.FileName +
          "\"; the database before is saved as \"" + Saved + "\"" +
          (Left.empty() ? "" : ". " + Left);
 }
@@ -108,7 +115,7 @@ std::string RunRestore(const TKTOptions& Options) {
 // standard error.
 std::string RunChangelog(const TKTOptions& Options) {
   const std::int32_t ID = ParseSoftwareID(Options.SoftwareID);
-  OpenStoredDataBase();
+  OpenStoredDataBase(Options);
   if (!SoftwareExists(ID)) throw std::runtime_error("No software has the ID " + Options.SoftwareID);
   if (Options.FileName == "-") {
     std::cout << DataStore().ReleaseNotes(ID, Options.Notes) << std::flush;
@@ -159,7 +166,7 @@ int RunCommandLine(const TKTOptions& Options) {
   std::signal(SIGPIPE, SIG_IGN);
   try {
     if (Options.Command == TKTCommand::ckSearch) {
-      OpenStoredDataBase();
+      OpenStoredDataBase(Options);
       return PrintSearchResults(Options.Query, std::cout);
     }
     const std::string Done = RunJob(Options);

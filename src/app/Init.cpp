@@ -78,3 +78,9 @@ void InitEnvironment(const TAskDataBaseStoreDir& AskDataBaseStoreDir, TKTFolderC
   }
   OpenDataBaseIn(GetDataBaseStoreDir());
 }
+
+TKTDataBaseAddress ChosenDataBaseAddress(const std::optional<TKTDataBaseAddress>& Given) {
+  if (Given) return *Given;
+  TKCRegistryKeyValue::KeyPath = OrdwellKeyPath;
+  return StoredDataBaseAddress();
+}

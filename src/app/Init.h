@@ -2,8 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "data/DataBaseAddress.h"
 
 // The settings key of this program (the store's KeyPath during and after start-up).
 extern const char* const OrdwellKeyPath;
@@ -45,3 +48,7 @@ void InitEnvironment(TKTFolderChoice Choice = TKTFolderChoice::fcWhenNeeded);
 // reason, and tells how to choose another folder, so that a broken setting never locks the
 // user out.
 std::runtime_error UnusableStoreDirError(const std::string& Dir, std::string Reason);
+
+// The database a start uses: Given (--database) when there is one, else the choice stored by
+// the window, else the file. Reads the settings under OrdwellKeyPath.
+TKTDataBaseAddress ChosenDataBaseAddress(const std::optional<TKTDataBaseAddress>& Given);

@@ -11,6 +11,7 @@
 
 #include "base/PathUtility.h"
 #include "data/DataAccess.h"
+#include "data/ServerPassword.h"
 #include "data/formats/JsonExport.h"
 #include "data/formats/ReleaseNotes.h"
 #include "data/formats/ReportExport.h"
@@ -71,7 +72,7 @@ void TKCStore::Open() {
 
 void TKCStore::StartDataAccess(bool KeepHistory) {
   assert(OnOwnThread());
-  assert(GlobalDataBase && "the connection opens before the aggregate");
+  assert((GlobalDataBase || FServer) && "the connection opens before the aggregate");
   OpenDataAccess(KeepHistory);
 }
 
@@ -159,6 +160,60 @@ void TKCStore::SwitchFolder(const std::string& Folder) {
     OpenAgain(KeepHistory);
     throw;
   }
+  // A folder's file is the database in use from now on, whatever was before.
+  FServer.reset();
+  FAddress = TKTDataBaseAddress();
+}
+
+const TKTDataBaseAddress& TKCStore::Address() const {
+  assert(OnOwnThread());
+  return FAddress;
+}
+
+namespace {
+
+// The password of the address, else the one the secret store keeps, else libpq's own
+// (~/.pgpass); when the server wants another, the person is asked once.
+std::unique_ptr<IKDbConnection> ConnectServer(const TKTDataBaseAddress& Address,
+                                              const TKTAskPassword& AskPassword) {
+  std::string Password = Address.Password();
+  if (Password.empty()) Password = LookUpServerPassword(Address).value_or("");
+  try {
+    return OpenServerDataBase(Address, Password);
+  } catch (const EKPasswordNeeded&) {
+    const std::optional<TKTTypedPassword> Typed =
+        AskPassword ? AskPassword(Address) : std::optional<TKTTypedPassword>();
+    if (!Typed)
+      throw EKDbException("The server " + Address.Display() +
+                          " wants a password: none was given (~/.pgpass holds none for it)");
+    std::unique_ptr<IKDbConnection> Connection;
+    try {
+      Connection = OpenServerDataBase(Address, Typed->Password);
+    } catch (const EKPasswordNeeded&) {
+      throw EKDbException("The server " + Address.Display() + " refused the password");
+    }
+    if (Typed->Remember) RememberServerPassword(Address, Typed->Password);
+    return Connection;
+  }
+}
+
+}  // namespace
+
+void TKCStore::UseDataBase(const TKTDataBaseAddress& Address, const TKTAskPassword& AskPassword) {
+  assert(OnOwnThread());
+  if (Address.IsFile()) {
+    // The file already open stays open, with its history.
+    if (FAddress.IsFile() && GlobalDataBase) return;
+    // The folder stays the stored one; its file is used again.
+    SwitchFolder(GetDataBaseStoreDir());
+    return;
+  }
+  std::unique_ptr<IKDbConnection> Connection = ConnectServer(Address, AskPassword);
+  const bool HadAccess = GlobalDataAccess != nullptr;
+  const bool KeepHistory = CloseDataAccess();
+  FServer = std::move(Connection);
+  FAddress = Address;
+  if (HadAccess) OpenDataAccess(KeepHistory);
 }
 
 std::string TKCStore::Restore(const std::string& FileName, std::vector<std::string>* LeftOut) {

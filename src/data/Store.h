@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/DataBaseAddress.h"
+#include "data/ServerDataBase.h"
 #include "data/files/TransferTarget.h"
 #include "data/formats/JsonExport.h"
 #include "data/formats/JsonImport.h"
@@ -69,6 +71,14 @@ class TKCStore {
   // one, opened, and the folder stored in the settings. On failure the database before stays
   // open and the setting unchanged.
   void SwitchFolder(const std::string& Folder);
+  // The database in use: the file until UseDataBase reached a server.
+  const TKTDataBaseAddress& Address() const;
+  // Makes Address the database in use: the file of the stored folder (checked, or created
+  // with the tables, as SwitchFolder does), or a server (through OpenServerDataBase, asking
+  // AskPassword once when the server wants a password the address does not give). The
+  // connection and aggregate before are closed only once the new connection is open: on
+  // failure the database before stays open and nothing is chosen. The choice is not stored.
+  void UseDataBase(const TKTDataBaseAddress& Address, const TKTAskPassword& AskPassword = {});
   // Puts the content of the backup FileName into the database: refused (nothing changed) when
   // FileName is not an Ordwell database, is the database itself, or holds a value the program
   // cannot show (an ID beyond 32 bits, ...), with the reason. The backup is read as SQLite
@@ -170,6 +180,10 @@ class TKCStore {
                         const std::function<std::int32_t()>& Write);
 
   std::thread::id FOwner;
+  TKTDataBaseAddress FAddress;
+  // The server's connection while a server is in use. The rooms still reach the data through
+  // GlobalDataBase: the server's store is wired to them here.
+  std::unique_ptr<IKDbConnection> FServer;
 };
 
 // The program's one store.

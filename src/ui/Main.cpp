@@ -57,6 +57,10 @@ const std::vector<TKTFormAction>& TKwMainForm::Actions() {
        &TKwMainForm::actRestoreBackUpExecute},
       {"actOpenDataBaseFolder", "File", "Open database &folder...", "",
        &TKwMainForm::actOpenDataBaseFolderExecute},
+      {"actUseSharedDataBase", "File", "Use a s&hared database...", "",
+       &TKwMainForm::actUseSharedDataBaseExecute},
+      {"actUseDataBaseFile", "File", "&Use a database file...", "",
+       &TKwMainForm::actUseDataBaseFileExecute},
       {"actExit", "File", "E&xit", "<Control>q", &TKwMainForm::actExitExecute},
       {"actUndo", "Edit", "&Undo", "<Control>z", &TKwMainForm::actUndoExecute},
       {"actRedo", "Edit", "&Redo", "<Control><Shift>z <Control>y", &TKwMainForm::actRedoExecute},
@@ -152,6 +156,9 @@ TKwMainForm::TKwMainForm()
   pnlClient.get_accessible()->set_name("Tree width");
   pnlWindow.pack_start(mm1, Gtk::PACK_SHRINK);
   pnlWindow.pack_start(pnlClient, Gtk::PACK_EXPAND_WIDGET);
+  stat1.pack_end(lblDataBase, Gtk::PACK_SHRINK);
+  lblDataBase.set_ellipsize(Pango::ELLIPSIZE_START);
+  lblDataBase.set_max_width_chars(60);
   pnlWindow.pack_start(stat1, Gtk::PACK_SHRINK);
   add(pnlWindow);
   pnlWindow.show_all();
@@ -191,6 +198,8 @@ void TKwMainForm::BuildMenus() {
   AddSeparator(File);
   AddActionItem(File, "actRestoreBackUp");
   AddActionItem(File, "actOpenDataBaseFolder");
+  AddActionItem(File, "actUseSharedDataBase");
+  AddActionItem(File, "actUseDataBaseFile");
   AddSeparator(File);
   AddActionItem(File, "actExit");
   Gtk::Menu& Edit = AddMenu("&Edit");
@@ -259,6 +268,7 @@ void TKwMainForm::on_show() {
 void TKwMainForm::FormShow() {
   // The page is asked for first: the web process starts working on it while the tree fills.
   // Its answer still comes after the tree is filled, as both run on this thread.
+  ShowDataBaseInUse();
   FStartUp.Shown();
 }
 

@@ -8,6 +8,7 @@
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
 #include <gtkmm/gesturemultipress.h>
+#include <gtkmm/label.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubar.h>
 #include <gtkmm/paned.h>
@@ -101,6 +102,13 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void actImportJsonExecute();
   void actRestoreBackUpExecute();
   void actOpenDataBaseFolderExecute();
+  // Asks for a server's address, opens it and stores it as the choice of the next starts;
+  // on failure the database in use stays.
+  void actUseSharedDataBaseExecute();
+  // Goes back to the file of the database folder and clears the stored choice.
+  void actUseDataBaseFileExecute();
+  // The title and the status bar name the database in use.
+  void ShowDataBaseInUse();
   void actRecoverExecute();
   // After the database was opened again (a restore, another folder): the tree and the page
   // show the new one.
@@ -191,6 +199,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   Gtk::Box pnlMain;
   TChromium chrmInterface;
   Gtk::Statusbar stat1;
+  // At the status bar's end: the database in use (the file's path or the server's address).
+  Gtk::Label lblDataBase;
   Gtk::Menu pm1;
   Glib::RefPtr<Gdk::Pixbuf>& il1;
   std::unique_ptr<TKCJsExtended> JsExtInterface;

@@ -12,9 +12,11 @@
 #include "data/safety/AutoBackUp.h"
 #include "data/safety/BackUpContents.h"
 #include "data/safety/Restore.h"
+#include "ui/DataBaseAddressDialog.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 #include "ui/Prompts.h"
+#include "ui/ServerPasswordDialog.h"
 
 void TKwMainForm::actRestoreBackUpExecute() {
   const auto FileName = ShowOpenDialog({"Restore from backup", "", ""});
@@ -60,6 +62,40 @@ void TKwMainForm::actOpenDataBaseFolderExecute() {
   DataBaseReopened();
 }
 
+void TKwMainForm::actUseSharedDataBaseExecute() {
+  const TKTDataBaseAddress& InUse = DataStore().Address();
+  const auto Address = AskDataBaseAddress(this, InUse.IsFile() ? "" : InUse.Display());
+  if (!Address) return;
+  try {
+    DataStore().UseDataBase(*Address, [this](const TKTDataBaseAddress& Server) {
+      return AskServerPassword(this, Server);
+    });
+    StoreDataBaseAddress(*Address);
+  } catch (const std::exception& Error) {
+    ShowErrorMessage("The database " + Address->Display() + " was not opened: " + Error.what());
+    return;
+  }
+  DataBaseReopened();
+}
+
+void TKwMainForm::actUseDataBaseFileExecute() {
+  try {
+    DataStore().UseDataBase(TKTDataBaseAddress());
+    StoreDataBaseAddress(TKTDataBaseAddress());
+  } catch (const std::exception& Error) {
+    ShowErrorMessage(std::string("The database file was not opened: ") + Error.what());
+    return;
+  }
+  DataBaseReopened();
+}
+
+void TKwMainForm::ShowDataBaseInUse() {
+  const std::string Name = DataStore().Address().Display();
+  set_title(std::string(ApplicationTitle) + " - " + Name);
+  lblDataBase.set_text(Name);
+  lblDataBase.set_tooltip_text(Name);
+}
+
 void TKwMainForm::actRecoverExecute() {
   chrmInterface.Load(RecoverPageUrl());
 }
@@ -67,6 +103,7 @@ void TKwMainForm::actRecoverExecute() {
 void TKwMainForm::DataBaseReopened() {
   // Whatever the window keeps about the database before (its tree, its page and any history
   // of changes) belongs to another file now: it is dropped here.
+  ShowDataBaseInUse();
   FPageServices.SoftwareListChanged();
   LoadStartPage();
   PrepareSearchWhenIdle();

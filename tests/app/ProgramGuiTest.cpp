@@ -13,7 +13,10 @@
 
 namespace {
 
-const char* const MainTitle = "Ordwell";
+// The main window's title names the database it opened.
+std::string MainTitle(const std::string& DataBaseFile) {
+  return "Ordwell - " + DataBaseFile;
+}
 const char* const FolderTitle = "Select Database store path";
 
 // ---- the window ----------------------------------------------------------------------
@@ -24,7 +27,7 @@ TEST_F(ProgramTest, FirstStartAsksForTheFolderThenShowsTheMainWindow) {
   {
     // The folder dialog is accepted as shown, with the default folder in it.
     TOrdwellProcess First({}, Env({{"ORDWELL_ACCEPT_DEFAULT_FOLDER", "1"}}));
-    const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+    const auto Window = WaitForWindow(First.Pid(), MainTitle(Default + "ordwell.db"), 90s);
     ASSERT_TRUE(Window) << First.Wait(1s).Err;
     EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellFR"), "True");
     EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Default);
@@ -38,7 +41,7 @@ TEST_F(ProgramTest, FirstStartAsksForTheFolderThenShowsTheMainWindow) {
   {
     // The second start asks nothing: without an answer a dialog would block the start.
     TOrdwellProcess Second({}, Env());
-    const auto Window = WaitForWindow(Second.Pid(), MainTitle, 90s);
+    const auto Window = WaitForWindow(Second.Pid(), MainTitle(Default + "ordwell.db"), 90s);
     ASSERT_TRUE(Window) << Second.Wait(1s).Err;
     EXPECT_FALSE(HasWindow(Second.Pid(), FolderTitle));
     // The desktop file's StartupWMClass: the launcher knows the window as its program's.
@@ -53,7 +56,8 @@ TEST_F(ProgramTest, ClosingTheWindowStoresItsPlaceAndTheNextStartOpensThere) {
   {
     // A first start opens maximised; the close box stores that.
     TOrdwellProcess First({}, Env({{"ORDWELL_ACCEPT_DEFAULT_FOLDER", "1"}}));
-    const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+    const auto Window =
+        WaitForWindow(First.Pid(), MainTitle(DataHome.string() + "/Ordwell/ordwell.db"), 90s);
     ASSERT_TRUE(Window) << First.Wait(1s).Err;
     CloseWindow(*Window);
     ASSERT_EQ(First.Wait(60s).ExitCode, 0);
@@ -67,7 +71,8 @@ TEST_F(ProgramTest, ClosingTheWindowStoresItsPlaceAndTheNextStartOpensThere) {
                                    {"TreeWidth", "300"}})
     WriteSetting(ConfigHome, Key, Value);
   TOrdwellProcess Second({}, Env());
-  const auto Window = WaitForWindow(Second.Pid(), MainTitle, 90s);
+  const auto Window =
+      WaitForWindow(Second.Pid(), MainTitle(DataHome.string() + "/Ordwell/ordwell.db"), 90s);
   ASSERT_TRUE(Window) << Second.Wait(1s).Err;
   EXPECT_EQ(WindowSize(*Window), std::make_pair(900, 650));
   CloseWindow(*Window);
@@ -87,7 +92,7 @@ TEST_F(ProgramTest, ClosingTheFolderDialogUsesTheDefaultFolder) {
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellFR"), "True");
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), "<missing>");
   CloseWindow(*Dialog);
-  const auto Window = WaitForWindow(Program.Pid(), MainTitle, 90s);
+  const auto Window = WaitForWindow(Program.Pid(), MainTitle(Default + "ordwell.db"), 90s);
   ASSERT_TRUE(Window) << Program.Wait(1s).Err;
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Default);
   EXPECT_TRUE(fs::is_regular_file(Default + "ordwell.db"));
@@ -101,8 +106,10 @@ TEST_F(ProgramTest, WithoutSessionBusEachStartIsALoneInstanceWithoutComplaint) {
   // Env() points the session bus at a socket that does not exist.
   TOrdwellProcess First({}, Env());
   TOrdwellProcess Second({}, Env());
-  const auto FirstWindow = WaitForWindow(First.Pid(), MainTitle, 90s);
-  const auto SecondWindow = WaitForWindow(Second.Pid(), MainTitle, 90s);
+  const auto FirstWindow =
+      WaitForWindow(First.Pid(), MainTitle((Temp.Path() / "db/ordwell.db").string()), 90s);
+  const auto SecondWindow =
+      WaitForWindow(Second.Pid(), MainTitle((Temp.Path() / "db/ordwell.db").string()), 90s);
   ASSERT_TRUE(FirstWindow) << First.Wait(1s).Err;
   ASSERT_TRUE(SecondWindow) << Second.Wait(1s).Err;
   CloseWindow(*FirstWindow);
@@ -203,7 +210,8 @@ TEST_F(ProgramTest, AStartMakesAMissingFolderOrAnEmptyFileADatabase) {
     fs::remove_all(Folder);
     if (EmptyFile) WriteFile(Folder / "ordwell.db", "");
     TOrdwellProcess Program({}, Env());
-    const auto Window = WaitForWindow(Program.Pid(), MainTitle, 90s);
+    const auto Window =
+        WaitForWindow(Program.Pid(), MainTitle((Folder / "ordwell.db").string()), 90s);
     ASSERT_TRUE(Window) << Program.Wait(1s).Err;
     EXPECT_EQ(
         TableNames(Folder / "ordwell.db"),
@@ -223,6 +231,29 @@ TEST_F(ProgramTest, FailedStartLeavesTheFolderStoredAndFailsAgainUnasked) {
   EXPECT_EQ(RunOrdwell({}, Env(), 60s).ExitCode, 1);
   EXPECT_EQ(RunOrdwell({}, Env(), 60s).ExitCode, 1);
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Impossible);
+}
+
+// A server the window cannot open, given or stored, is a start-up error with the reason; the
+// file and the stored choice stay as they were.
+TEST_F(ProgramTest, AServerThatCannotBeOpenedIsAStartUpError) {
+  RequireDisplay();
+  const fs::path Folder = Temp.Path() / "db";
+  WriteSettings(ConfigHome, "True", (Folder.string() + "/").c_str());
+  const TRunResult Given =
+      RunOrdwell({"--database", "postgresql://ann:hunter2@db.example.org/team"}, Env(), 60s);
+  EXPECT_EQ(Given.ExitCode, 1);
+  EXPECT_NE(Given.Err.find("PostgreSQL support is not built in yet"), std::string::npos)
+      << Given.Err;
+  EXPECT_EQ(Given.Err.find("hunter2"), std::string::npos) << Given.Err;
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDataBaseUri"), "<missing>");
+
+  WriteSetting(ConfigHome, "OrdwellDataBaseUri", "service=team");
+  const TRunResult Stored = RunOrdwell({}, Env(), 60s);
+  EXPECT_EQ(Stored.ExitCode, 1);
+  EXPECT_NE(Stored.Err.find("PostgreSQL support is not built in yet"), std::string::npos)
+      << Stored.Err;
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDataBaseUri"), "service=team");
+  EXPECT_FALSE(fs::exists(Folder));
 }
 
 // A stored folder that cannot be used: the error names it and the way out, and that way out
@@ -245,7 +276,8 @@ TEST_F(ProgramTest, UnusableFolderIsNamedAndChooseFolderReplacesIt) {
   ASSERT_EQ(system(("xdotool windowfocus --sync " + Window + " key ctrl+a type '~/Fixed'").c_str()),
             0);
   ASSERT_EQ(system(("xdotool windowfocus --sync " + Window + " key Return").c_str()), 0);
-  const auto Main = WaitForWindow(Choose.Pid(), MainTitle, 90s);
+  const auto Main =
+      WaitForWindow(Choose.Pid(), MainTitle((Temp.Path() / "Fixed/ordwell.db").string()), 90s);
   ASSERT_TRUE(Main) << Choose.Wait(1s).Err;
   const std::string Fixed = (Temp.Path() / "Fixed").string();
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Fixed);
@@ -260,7 +292,7 @@ TEST_F(ProgramTest, ChooseFolderOffersTheStoredFolderAndStartsWithTheChoice) {
   const std::string Stored = (Temp.Path() / "kept/").string();
   WriteSettings(ConfigHome, "True", Stored.c_str());
   TOrdwellProcess Choose({"--choose-folder"}, Env({{"ORDWELL_ACCEPT_DEFAULT_FOLDER", "1"}}));
-  const auto Main = WaitForWindow(Choose.Pid(), MainTitle, 90s);
+  const auto Main = WaitForWindow(Choose.Pid(), MainTitle(Stored + "ordwell.db"), 90s);
   ASSERT_TRUE(Main) << Choose.Wait(1s).Err;
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), Stored);
   EXPECT_TRUE(fs::is_regular_file(Stored + "ordwell.db"));
@@ -290,7 +322,7 @@ class SessionBusTest : public CommandLineProgramTest {
 
 TEST_F(SessionBusTest, SecondStartBringsTheRunningWindowToTheFrontAndEnds) {
   TOrdwellProcess First({}, BusEnv());
-  const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+  const auto Window = WaitForWindow(First.Pid(), MainTitle(DataBaseFile.string()), 90s);
   ASSERT_TRUE(Window) << First.Wait(1s).Err;
   ClearFocus();
   ASSERT_FALSE(WaitForFocus(*Window, 0s));
@@ -313,7 +345,7 @@ TEST_F(SessionBusTest, SecondStartBringsTheRunningWindowToTheFrontAndEnds) {
 
 TEST_F(SessionBusTest, CommandLineJobsRunBesideTheRunningWindow) {
   TOrdwellProcess First({}, BusEnv());
-  const auto Window = WaitForWindow(First.Pid(), MainTitle, 90s);
+  const auto Window = WaitForWindow(First.Pid(), MainTitle(DataBaseFile.string()), 90s);
   ASSERT_TRUE(Window) << First.Wait(1s).Err;
 
   const fs::path BackUp = Out / "beside.obk";
@@ -330,8 +362,15 @@ TEST_F(SessionBusTest, CommandLineJobsRunBesideTheRunningWindow) {
   EXPECT_EQ(Choose.ExitCode, 1);
   EXPECT_NE(Choose.Err.find("already running"), std::string::npos) << Choose.Err;
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDSK"), StoreDir.string());
+  // So would another database: the start says so instead of showing the running window's.
+  const TRunResult Other = RunOrdwell({"--database", "service=team"}, BusEnv(), 60s);
+  EXPECT_EQ(Other.ExitCode, 1);
+  EXPECT_NE(Other.Err.find("already running on its own database; service=team was not opened"),
+            std::string::npos)
+      << Other.Err;
+  EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDataBaseUri"), "<missing>");
 
-  EXPECT_TRUE(HasWindow(First.Pid(), MainTitle));
+  EXPECT_TRUE(HasWindow(First.Pid(), MainTitle(DataBaseFile.string())));
   CloseWindow(*Window);
   EXPECT_EQ(First.Wait(60s).ExitCode, 0);
 }

@@ -247,6 +247,7 @@ TEST_F(CommandLineProgramTest, HelpVersionAndUsageErrors) {
   EXPECT_NE(Help.Out.find("--export SOFTWAREID FILE"), std::string::npos);
   EXPECT_NE(Help.Out.find("--choose-folder"), std::string::npos);
   EXPECT_NE(Help.Out.find("--changelog SOFTWAREID FILE"), std::string::npos);
+  EXPECT_NE(Help.Out.find("--database URI"), std::string::npos);
 
   const TRunResult Version = Run({"--version"});
   EXPECT_EQ(Version.ExitCode, 0);
@@ -272,6 +273,58 @@ TEST_F(CommandLineProgramTest, HelpVersionAndUsageErrors) {
     EXPECT_EQ(Result.Out, "");
   }
   EXPECT_EQ(FilesIn(Out), std::vector<std::string>{});
+}
+
+// --database goes with every job and the window: a bad address is a usage error before
+// anything is opened; a server address (given or stored) is tried instead of the file, and
+// the file stays as it was.
+TEST_F(CommandLineProgramTest, TheDataBaseOptionIsCheckedAndTriedBeforeTheFile) {
+  const std::string Before = ReadFile(DataBaseFile);
+  WriteFile(Out / "in.json", "{}");
+  const std::vector<std::vector<std::string>> Jobs = {{"--backup", (Out / "b.obk").string()},
+                                                      {"--export", "1", (Out / "r.html").string()},
+                                                      {"--json", "1", (Out / "j.json").string()},
+                                                      {"--changelog", "1", (Out / "c.md").string()},
+                                                      {"--import", (Out / "in.json").string()},
+                                                      {"--restore", (Out / "in.json").string()},
+                                                      {"--search", "files"}};
+  for (const auto& Job : Jobs) {
+    for (const char* Bad : {"", "mysql://h/db", "service=", "postgresql://h/d b"}) {
+      std::vector<std::string> Args = Job;
+      Args.insert(Args.begin(), {"--database", Bad});
+      const TRunResult Result = Run(Args);
+      EXPECT_EQ(Result.ExitCode, 2) << Job[0] << " " << Bad;
+      EXPECT_EQ(Result.Err.rfind("ordwell: --database: ", 0), 0u) << Result.Err;
+    }
+    std::vector<std::string> Args = Job;
+    Args.insert(Args.end(), {"--database", "postgresql://ann:hunter2@db.example.org/team"});
+    const TRunResult Server = Run(Args);
+    EXPECT_EQ(Server.ExitCode, 1) << Job[0];
+    EXPECT_EQ(Server.Err, "ordwell: PostgreSQL support is not built in yet\n") << Job[0];
+    EXPECT_EQ(Server.Out, "") << Job[0];
+  }
+  EXPECT_EQ(FilesIn(Out), std::vector<std::string>{"in.json"});
+  EXPECT_EQ(ReadFile(DataBaseFile), Before);
+
+  for (const std::vector<std::string>& Bad :
+       {std::vector<std::string>{"--database"},
+        {"--database", "service=a", "--database", "service=b"},
+        {"--choose-folder", "--database", "service=a"}}) {
+    const TRunResult Result = Run(Bad);
+    EXPECT_EQ(Result.ExitCode, 2) << Bad.back();
+    EXPECT_NE(Result.Err.find("Usage: ordwell"), std::string::npos) << Result.Err;
+  }
+
+  // The stored choice is used without --database; one that is no address is named.
+  WriteSetting(ConfigHome, "OrdwellDataBaseUri", "service=team");
+  const TRunResult Stored = Run({"--backup", (Out / "b.obk").string()});
+  EXPECT_EQ(Stored.ExitCode, 1);
+  EXPECT_EQ(Stored.Err, "ordwell: PostgreSQL support is not built in yet\n");
+  WriteSetting(ConfigHome, "OrdwellDataBaseUri", "ftp://h");
+  const TRunResult Broken = Run({"--backup", (Out / "b.obk").string()});
+  EXPECT_EQ(Broken.ExitCode, 1);
+  EXPECT_NE(Broken.Err.find("OrdwellDataBaseUri"), std::string::npos) << Broken.Err;
+  EXPECT_FALSE(fs::exists(Out / "b.obk"));
 }
 
 // The jobs start like a shell tool: the dynamic loader, asked to list every library it

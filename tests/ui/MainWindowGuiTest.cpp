@@ -412,7 +412,8 @@ TEST_F(MainWindowTest, MenusShowTheActionsWithTheirAccessKeys) {
   EXPECT_EQ((std::vector<std::string>{"New _software", "", "_Backup", "_Export",
                                       "Export _release notes...", "Export as _JSON...",
                                       "_Import...", "", "Res_tore from backup...",
-                                      "Open database _folder...", "", "E_xit"}),
+                                      "Open database _folder...", "Use a s_hared database...",
+                                      "_Use a database file...", "", "E_xit"}),
             MenuLabels(Submenu(0)));
   EXPECT_EQ((std::vector<std::string>{"_Start Page", "_Recover..."}), MenuLabels(Submenu(2)));
   EXPECT_EQ((std::vector<std::string>{"_Content", "_Keyboard shortcuts", "", "_About"}),
