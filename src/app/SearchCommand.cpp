@@ -10,8 +10,7 @@ int PrintSearchResults(const std::string& Query, std::ostream& Out) {
   if (Result.Items.empty()) return 1;
   const TKTSearchSnapshot& Data = *Result.Snapshot;
   std::string Line;
-  for (const std::size_t Index : Result.Items) {
-    const TKTSearchItem& Row = Data.Items[Index];
+  for (const TKTSearchItem& Row : Result.Items) {
     const TKTSoftware* Software = Data.FindSoftware(Row.SoftwareID);
     const TKTSearchVersion* Version = Data.FindVersion(Row.VersionID);
     Line.clear();

@@ -318,8 +318,8 @@ void TKCStore::PrepareSearch() {
   if (GlobalDataAccess && GlobalDataBase) GlobalDataAccess->GetSearch()->Prepare(*GlobalDataBase);
 }
 
-TKTSearchResult TKCStore::Search(std::string_view Query) {
-  return Data().GetSearch()->Find(*GlobalDataBase, Query);
+TKTSearchResult TKCStore::Search(std::string_view Query, std::size_t ItemTexts) {
+  return Data().GetSearch()->Find(*GlobalDataBase, Query, ItemTexts);
 }
 
 // The copies and the import name a missing database themselves.

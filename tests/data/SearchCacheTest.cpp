@@ -72,8 +72,9 @@ class TSearchCacheTest : public TDataBaseTest {
   void ExpectFindsWhatTheRowsHold(const std::string& When) {
     const auto Rows = BuildSearchSnapshot(*GlobalDataBase);
     for (const char* Query : Queries) {
-      EXPECT_EQ(DescribeSearchResult(FSearch->Find(*GlobalDataBase, Query)),
-                DescribeSearchResult(FindInSnapshot(Rows, ParseSearchQuery(Query))))
+      EXPECT_EQ(
+          DescribeSearchResult(FSearch->Find(*GlobalDataBase, Query)),
+          DescribeSearchResult(FindInSnapshot(*GlobalDataBase, Rows, ParseSearchQuery(Query))))
           << When << ", query " << Query;
     }
   }
@@ -264,12 +265,15 @@ TEST_F(TSearchCacheTest, AnotherDataBasesCacheIsNotTaken) {
 // A cache folder that refuses files, a disk that is full: the search goes on, nothing is kept,
 // no temporary file is left behind, and the next start builds the index.
 TEST_F(TSearchCacheTest, ACacheThatCannotBeWrittenIsNotKept) {
-  // Larger than the small disk below.
+  // Larger than the small disk below: the index keeps words, not texts, so each is new.
   for (int Item = 0; Item < 200; ++Item) {
+    std::string Notes;
+    for (int Word = 0; Word < 60; ++Word)
+      Notes += "w" + std::to_string(Item) + "x" + std::to_string(Word) + " ";
     GlobalDataBase->ExecSQL(
         "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status) VALUES"
         "(1,1,'Filler " +
-        std::to_string(Item) + "','" + std::string(600, 'n') + "',0,0)");
+        std::to_string(Item) + "','" + Notes + "',0,0)");
   }
   const fs::path Folder = fs::path(CacheFile()).parent_path();
   fs::create_directories(Folder);
