@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -241,6 +242,38 @@ TEST_F(TSearchCacheTest, AnUntrustedCacheFileIsBuiltAgain) {
     EXPECT_EQ(Bytes(), Kept);
     FSearch.reset();
     fs::remove(CacheFile());
+  }
+}
+
+// The index is searched where it lies in the cache file: a file cut short or written over in
+// place after it was taken (the same inode, as another program's truncate or write leaves it)
+// is never read again, and the search builds the index from the rows instead of stopping.
+TEST_F(TSearchCacheTest, ACacheFileChangedWhileInUseIsBuiltAgain) {
+  const struct {
+    const char* Change;
+    std::function<void(const std::string&)> Make;
+  } Cases[] = {
+      {"cut short", [](const std::string& File) { fs::resize_file(File, 64); }},
+      {"written over",
+       [](const std::string& File) {
+         const std::string Kept = ReadFile(File);
+         std::fstream Out(File, std::ios::in | std::ios::out | std::ios::binary);
+         Out.seekp(static_cast<std::streamoff>(Kept.size() / 2));
+         const std::string Zeros(Kept.size() - Kept.size() / 2, '\0');
+         Out.write(Zeros.data(), static_cast<std::streamsize>(Zeros.size()));
+       }},
+  };
+  FirstStart();
+  const std::string Kept = ReadFile(CacheFile());
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Change);
+    WriteFile(CacheFile(), Kept);
+    Restart();
+    FSearch->Find(*GlobalDataBase, "crash");
+    ASSERT_EQ(FSearch->Loads(), 1u);
+    Case.Make(CacheFile());
+    ExpectFindsWhatTheRowsHold(Case.Change);
+    EXPECT_EQ(FSearch->Builds(), 1u);
   }
 }
 
