@@ -6,7 +6,8 @@
 #include "data/Store.h"
 
 int PrintSearchResults(const std::string& Query, std::ostream& Out) {
-  const TKTSearchResult Result = DataStore().Search(Query);
+  // Only the short description is printed: the index has it, no notes are read.
+  const TKTSearchResult Result = DataStore().Search(Query, 0);
   if (Result.Items.empty()) return 1;
   const TKTSearchSnapshot& Data = *Result.Snapshot;
   std::string Line;

@@ -108,7 +108,7 @@ TKTSearchKey FieldsKey(const TKTSearchItemFields& Fields) {
   return {Fields.SoftwareID, Fields.VersionID, Fields.ID};
 }
 
-// Reads the texts of the first Count items from the database.
+// Reads the notes of the first Count items from the database (the index holds descriptions).
 void ReadItemTexts(TSQLiteDatabase& DataBase, std::vector<TKTSearchItem>& Items,
                    std::size_t Count) {
   Count = std::min(Count, Items.size());
@@ -125,7 +125,6 @@ void ReadItemTexts(TSQLiteDatabase& DataBase, std::vector<TKTSearchItem>& Items,
         Rows.begin(), Rows.end(), Item.ID,
         [](const TKTSearchItem& Row, std::int32_t ID) { return Row.Item.ID < ID; });
     if (Found == Rows.end() || Found->Item.ID != Item.ID) continue;
-    Item.SortDescription = Found->Item.SortDescription;
     Item.Notes = Found->Item.Notes;
   }
 }
@@ -212,8 +211,10 @@ TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
   const auto AddChangedBefore = [&](const TKTSearchKey* Key) {
     for (; Changed != Data.Overlay.end() && (Key == nullptr || Changed->first < *Key); ++Changed) {
       const TKTSearchOverlayItem& Row = Changed->second;
-      if (WordsMatch(Row.Words, Asked) && Wanted(Row.Fields))
+      if (WordsMatch(Row.Words, Asked) && Wanted(Row.Fields)) {
         Result.Items.push_back(ResultItem(Row.Fields));
+        Result.Items.back().Item.SortDescription = Row.Description;
+      }
     }
   };
   for (std::uint32_t Position = 0; Position < Candidates.size(); ++Position) {
@@ -223,6 +224,7 @@ TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
     const TKTSearchKey Key = FieldsKey(Row);
     AddChangedBefore(&Key);
     Result.Items.push_back(ResultItem(Row));
+    Result.Items.back().Item.SortDescription = Base.Description(Position);
   }
   AddChangedBefore(nullptr);
   ReadItemTexts(DataBase, Result.Items, ItemTexts);

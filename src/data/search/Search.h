@@ -26,8 +26,8 @@
 #include "data/sqlite/SQLiteTable.h"
 
 // The matches of one search among the rows the pages show, in the lists' order: products and
-// versions as slots of the snapshot's lists, items as rows of their own, whose texts are read
-// from the database for as many as were asked for.
+// versions as slots of the snapshot's lists, items as rows of their own with their short
+// description, whose notes are read from the database for as many as were asked for.
 struct TKTSearchResult {
   std::shared_ptr<const TKTSearchSnapshot> Snapshot;
   TKTSearchQuery Query;
@@ -49,7 +49,7 @@ class TKCSearch {
   // Brings the index up to date first: row by row after this connection's own changes, by a
   // new build when DataBase is another connection or another program wrote. The first time,
   // the index kept in the cache is taken when the file is still as it was then.
-  // The texts of the first ItemTexts items are read.
+  // The notes of the first ItemTexts items are read.
   TKTSearchResult Find(TSQLiteDatabase& DataBase, std::string_view Query,
                        std::size_t ItemTexts = SIZE_MAX);
   // Builds or updates now when needed, so that the first search does not wait.
@@ -107,7 +107,7 @@ std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase
 // Reads the rows of IDs again (gone ones are removed) and brings the index up to date.
 void UpdateSearchSnapshot(TSQLiteDatabase& DataBase, const TKTSearchChangedIDs& IDs,
                           TKTSearchSnapshot& Snapshot);
-// The query's matches in Snapshot, the texts of the first ItemTexts items read from DataBase
+// The query's matches in Snapshot, the notes of the first ItemTexts items read from DataBase
 // (which holds the rows Snapshot was made of).
 TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
                                std::shared_ptr<const TKTSearchSnapshot> Snapshot,

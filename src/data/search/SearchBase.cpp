@@ -12,28 +12,32 @@ namespace {
 
 // Where each part lies in a base of these counts; every part starts at a multiple of 8.
 struct TLayout {
-  std::uint64_t Items = 0, Words = 0, TextBytes = 0, Postings = 0, ItemWords = 0;
-  std::size_t ItemsAt = 0, ByIDAt = 0, PostingStartsAt = 0, WordsStartsAt = 0, TextStartsAt = 0,
-              PostingsAt = 0, ItemWordsAt = 0, TextAt = 0, Size = 0;
+  std::uint64_t Items = 0, Words = 0, TextBytes = 0, Postings = 0, ItemWords = 0,
+                DescriptionBytes = 0;
+  std::size_t ItemsAt = 0, ByIDAt = 0, PostingStartsAt = 0, WordsStartsAt = 0,
+              DescriptionStartsAt = 0, TextStartsAt = 0, PostingsAt = 0, ItemWordsAt = 0,
+              TextAt = 0, DescriptionsAt = 0, Size = 0;
 
-  static constexpr std::size_t HeadSize = 5 * sizeof(std::uint64_t);
+  static constexpr std::size_t HeadSize = 6 * sizeof(std::uint64_t);
   static std::size_t Round(std::size_t Size) { return (Size + 7) & ~std::size_t(7); }
 
   // Raises EKSearchDamaged when the counts cannot lie in Available bytes.
   void Place(std::size_t Available) {
     const std::uint64_t Limit = Available;
     if (Items > Limit / 16 || Words >= Limit / 8 || TextBytes > Limit || Postings > Limit / 4 ||
-        ItemWords > Limit / 4)
+        ItemWords > Limit / 4 || DescriptionBytes > Limit)
       throw EKSearchDamaged();
     ItemsAt = HeadSize;
     ByIDAt = ItemsAt + Items * sizeof(TKTSearchItemFields);
     PostingStartsAt = Round(ByIDAt + Items * 4);
     WordsStartsAt = PostingStartsAt + (Words + 1) * 8;
-    TextStartsAt = WordsStartsAt + (Items + 1) * 8;
+    DescriptionStartsAt = WordsStartsAt + (Items + 1) * 8;
+    TextStartsAt = DescriptionStartsAt + (Items + 1) * 8;
     PostingsAt = TextStartsAt + (Words + 1) * 4;
     ItemWordsAt = PostingsAt + Postings * 4;
     TextAt = ItemWordsAt + ItemWords * 4;
-    Size = Round(TextAt + TextBytes);
+    DescriptionsAt = TextAt + TextBytes;
+    Size = Round(DescriptionsAt + DescriptionBytes);
   }
 };
 
@@ -101,6 +105,8 @@ std::shared_ptr<const TKCSearchBase> TKCSearchBase::Build(TSQLiteDatabase& DataB
   std::vector<TKTSearchItemFields> Rows;
   std::vector<std::uint32_t> Words;
   std::vector<std::uint64_t> Starts;
+  std::string Descriptions;
+  std::vector<std::uint64_t> DescriptionStarts;
   const auto Add = [&](std::string_view Word, std::size_t, std::size_t) {
     Words.push_back(Table.Number(Word));
   };
@@ -112,11 +118,14 @@ std::shared_ptr<const TKCSearchBase> TKCSearchBase::Build(TSQLiteDatabase& DataB
     Fields.Type = static_cast<std::uint8_t>(Row.Item.ItemType);
     Fields.Status = static_cast<std::uint8_t>(Row.Item.Status);
     Starts.push_back(Words.size());
+    DescriptionStarts.push_back(Descriptions.size());
+    Descriptions += Row.Item.SortDescription;
     ForEachSearchWord(Row.Item.SortDescription, Add);
     Words.push_back(TextBreak);
     ForEachSearchWord(Row.Item.Notes, Add);
   });
   Starts.push_back(Words.size());
+  DescriptionStarts.push_back(Descriptions.size());
 
   // The list's order: by product, version, then ID.
   std::vector<std::uint32_t> Order(Rows.size());
@@ -140,6 +149,7 @@ std::shared_ptr<const TKCSearchBase> TKCSearchBase::Build(TSQLiteDatabase& DataB
   Layout.Words = Seen.size();
   for (const std::string& Word : Seen) Layout.TextBytes += Word.size();
   Layout.ItemWords = Words.size();
+  Layout.DescriptionBytes = Descriptions.size();
   // Each word's postings: counted, then filled, walking the items in the list's order.
   std::vector<std::uint64_t> PostingStarts(Seen.size() + 1, 0);
   std::vector<std::uint32_t> Last(Seen.size(), UINT32_MAX);
@@ -164,8 +174,8 @@ std::shared_ptr<const TKCSearchBase> TKCSearchBase::Build(TSQLiteDatabase& DataB
     throw std::runtime_error("The search index cannot hold so many words");
 
   std::string Out(Layout.Size, '\0');
-  const std::uint64_t Head[] = {Layout.Items, Layout.Words, Layout.TextBytes, Layout.Postings,
-                                Layout.ItemWords};
+  const std::uint64_t Head[] = {Layout.Items,    Layout.Words,     Layout.TextBytes,
+                                Layout.Postings, Layout.ItemWords, Layout.DescriptionBytes};
   std::memcpy(Out.data(), Head, sizeof(Head));
   {
     std::vector<TKTSearchItemFields> Items;
@@ -212,6 +222,19 @@ std::shared_ptr<const TKCSearchBase> TKCSearchBase::Build(TSQLiteDatabase& DataB
     TextStarts.push_back(static_cast<std::uint32_t>(At - Layout.TextAt));
     Put(Out, Layout.TextStartsAt, TextStarts);
   }
+  {
+    std::vector<std::uint64_t> Placed;
+    Placed.reserve(Rows.size() + 1);
+    std::size_t At = Layout.DescriptionsAt;
+    for (const std::uint32_t Row : Order) {
+      Placed.push_back(At - Layout.DescriptionsAt);
+      const std::size_t Size = DescriptionStarts[Row + 1] - DescriptionStarts[Row];
+      std::memcpy(Out.data() + At, Descriptions.data() + DescriptionStarts[Row], Size);
+      At += Size;
+    }
+    Placed.push_back(At - Layout.DescriptionsAt);
+    Put(Out, Layout.DescriptionStartsAt, Placed);
+  }
   auto Owner = std::make_shared<TOwnBytes>(std::move(Out));
   const std::string_view Bytes = Owner->Bytes();
   return std::make_shared<TKCSearchBase>(std::move(Owner), Bytes);
@@ -221,7 +244,7 @@ TKCSearchBase::TKCSearchBase(std::shared_ptr<const TKCSearchBytes> Owner, std::s
     : FOwner(std::move(Owner)), FBytes(Bytes) {
   if (Bytes.size() < TLayout::HeadSize || reinterpret_cast<std::uintptr_t>(Bytes.data()) % 8 != 0)
     throw EKSearchDamaged();
-  std::uint64_t Head[5];
+  std::uint64_t Head[6];
   std::memcpy(Head, Bytes.data(), sizeof(Head));
   TLayout Layout;
   Layout.Items = Head[0];
@@ -229,6 +252,7 @@ TKCSearchBase::TKCSearchBase(std::shared_ptr<const TKCSearchBytes> Owner, std::s
   Layout.TextBytes = Head[2];
   Layout.Postings = Head[3];
   Layout.ItemWords = Head[4];
+  Layout.DescriptionBytes = Head[5];
   Layout.Place(Bytes.size());
   if (Layout.Size != Bytes.size()) throw EKSearchDamaged();
   FItems = Part<TKTSearchItemFields>(Bytes, Layout.ItemsAt, Layout.Items);
@@ -238,7 +262,16 @@ TKCSearchBase::TKCSearchBase(std::shared_ptr<const TKCSearchBytes> Owner, std::s
   FTextStarts = Part<std::uint32_t>(Bytes, Layout.TextStartsAt, Layout.Words + 1);
   FPostings = Part<std::uint32_t>(Bytes, Layout.PostingsAt, Layout.Postings);
   FItemWords = Part<std::uint32_t>(Bytes, Layout.ItemWordsAt, Layout.ItemWords);
+  FDescriptionStarts = Part<std::uint64_t>(Bytes, Layout.DescriptionStartsAt, Layout.Items + 1);
   FText = Bytes.substr(Layout.TextAt, Layout.TextBytes);
+  FDescriptions = Bytes.substr(Layout.DescriptionsAt, Layout.DescriptionBytes);
+}
+
+std::string_view TKCSearchBase::Description(std::uint32_t Position) const {
+  const std::uint64_t Begin = FDescriptionStarts[Position];
+  const std::uint64_t End = FDescriptionStarts[Position + 1];
+  if (Begin > End || End > FDescriptions.size()) throw EKSearchDamaged();
+  return FDescriptions.substr(Begin, End - Begin);
 }
 
 std::optional<std::uint32_t> TKCSearchBase::PositionOf(std::int32_t ID) const {

@@ -2,8 +2,9 @@
 // cache file, or the bytes a build made): the items' fields in the list's order, their
 // positions by ID, the words in text order, for each word the positions of the items that hold
 // it (ascending), and each item's words as word numbers in text order, its two texts parted by
-// TextBreak. No text of an item is kept. Every number read from the bytes is checked before it
-// is used: damaged bytes raise EKSearchDamaged, never a read out of bounds.
+// TextBreak; and each item's short description, which is all a list of results prints of it. Every
+// number read from the bytes is checked before it is used: damaged bytes raise EKSearchDamaged,
+// never a read out of bounds.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +67,7 @@ class TKCSearchBase {
   const TKTSearchItemFields& Item(std::uint32_t Position) const { return FItems[Position]; }
   std::optional<std::uint32_t> PositionOf(std::int32_t ID) const;
   TKTSearchWordRange WordsWithPrefix(std::string_view Prefix) const;
+  std::string_view Description(std::uint32_t Position) const;
   // The positions of the items that hold the word.
   std::span<const std::uint32_t> Postings(std::uint32_t Word) const;
   // Whether the words of Phrase stand one after the other in one text of the item.
@@ -83,5 +85,7 @@ class TKCSearchBase {
   std::span<const std::uint32_t> FTextStarts;
   std::span<const std::uint32_t> FPostings;
   std::span<const std::uint32_t> FItemWords;
+  std::span<const std::uint64_t> FDescriptionStarts;
   std::string_view FText;
+  std::string_view FDescriptions;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +21,7 @@ namespace {
 // The format's name and number: raised whenever the layout or the meaning of a word changes
 // (the folding of texts, the signs a word keeps), so an older file is never read as this one.
 constexpr std::string_view Magic = "ORDWSIX1";
-constexpr std::uint32_t FormatVersion = 3;
+constexpr std::uint32_t FormatVersion = 4;
 constexpr std::uint32_t ByteOrder = 0x01020304;
 constexpr std::string_view EndMagic = "ORDWSEND";
 constexpr std::size_t TrailerSize = 8 + 8 + EndMagic.size();
@@ -254,6 +255,7 @@ void WriteSnapshot(TCacheWriter& Out, const TKTSearchSnapshot& Data) {
   Out.Value(static_cast<std::uint64_t>(Data.Overlay.size()));
   for (const auto& [Key, Row] : Data.Overlay) {
     Out.Value(Row.Fields);
+    Out.Text(Row.Description);
     WriteWords(Out, Row.Words.First);
     WriteWords(Out, Row.Words.Second);
   }
@@ -290,11 +292,12 @@ std::shared_ptr<TKTSearchSnapshot> ReadSnapshot(TCacheReader& In,
   Data->IndexRows();
   std::vector<std::uint32_t> Gone;
   In.Numbers(Gone);
-  const std::size_t Changed = In.Count(16 + 8 + 8);
+  const std::size_t Changed = In.Count(16 + 4 + 8 + 8);
   std::vector<TKTSearchOverlayItem> Overlay(Changed);
   for (TKTSearchOverlayItem& Row : Overlay) {
     Row.Fields = In.Value<TKTSearchItemFields>();
     Require(Row.Fields.Type <= itFixed && Row.Fields.Status <= stFinished);
+    Row.Description = In.Text();
     ReadWords(In, Row.Words.First);
     ReadWords(In, Row.Words.Second);
   }
@@ -350,10 +353,18 @@ class TMappedFile : public TKCSearchBytes {
            Now.st_ctim.tv_sec == FInfo.st_ctim.tv_sec &&
            Now.st_ctim.tv_nsec == FInfo.st_ctim.tv_nsec;
   }
-  // Lets go of the pages read so far (the checksum read them all): a search reads again only
-  // those it needs.
-  void Release() const {
-    if (FAddress != nullptr) ::madvise(FAddress, FSize, MADV_DONTNEED);
+  // Sums the first Length bytes as read from the file, not through the mapping: a search
+  // then brings in only the pages it reads.
+  bool Sum(std::size_t Length, TChecksum& Check) const {
+    std::string Piece(1 << 20, '\0');
+    for (std::size_t Done = 0; Done < Length;) {
+      const ssize_t Read = ::pread(FHandle.Fd, Piece.data(), std::min(Piece.size(), Length - Done),
+                                   static_cast<off_t>(Done));
+      if (Read <= 0) return false;
+      Check.Add(std::string_view(Piece.data(), static_cast<std::size_t>(Read)));
+      Done += static_cast<std::size_t>(Read);
+    }
+    return true;
   }
 
  private:
@@ -438,10 +449,7 @@ std::shared_ptr<TKTSearchSnapshot> ReadSearchCache(const std::string& DataBaseFi
     // The mark first: a stale file is not worth summing.
     if (!(Kept == Mark)) return nullptr;
     TChecksum Check;
-    Check.Add(Bytes.substr(0, Length));
-    const bool Sound = Check.Finish() == Sum;
-    File->Release();
-    if (!Sound) return nullptr;
+    if (!File->Sum(Length, Check) || Check.Finish() != Sum) return nullptr;
     auto Snapshot = ReadSnapshot(In, File);
     if (!In.AtEnd()) return nullptr;
     return Snapshot;

@@ -39,6 +39,7 @@ struct TKTSearchRowWords {
 // An item changed since the base was laid out, as it is now.
 struct TKTSearchOverlayItem {
   TKTSearchItemFields Fields;
+  std::string Description;
   TKTSearchRowWords Words;
 };
 

@@ -55,6 +55,7 @@ void UpdateSearchSnapshot(TSQLiteDatabase& DataBase, const TKTSearchChangedIDs& 
     Row.Fields.VersionID = Now->VersionID;
     Row.Fields.Type = static_cast<std::uint8_t>(Now->Item.ItemType);
     Row.Fields.Status = static_cast<std::uint8_t>(Now->Item.Status);
+    Row.Description = Now->Item.SortDescription;
     Row.Words = SearchRowWords(SearchRowTexts(*Now));
     const TKTSearchKey Key = SearchRowKey(*Now);
     Snapshot.OverlayKeys.emplace(Row.Fields.ID, Key);
