@@ -322,6 +322,10 @@ TKTSearchResult TKCStore::Search(std::string_view Query, std::size_t ItemTexts) 
   return Data().GetSearch()->Find(*GlobalDataBase, Query, ItemTexts);
 }
 
+void TKCStore::SearchEach(std::string_view Query, const TKTSearchHitVisit& Visit) {
+  Data().GetSearch()->FindEach(*GlobalDataBase, Query, Visit);
+}
+
 // The copies and the import name a missing database themselves.
 void TKCStore::BackUp(const std::string& Target, bool AllowReplace) {
   assert(OnOwnThread());

@@ -136,6 +136,8 @@ class TKCStore {
   void PrepareSearch();
   // The notes of the first ItemTexts items are read.
   TKTSearchResult Search(std::string_view Query, std::size_t ItemTexts = SIZE_MAX);
+  // The matching items one by one, none kept (TKCSearch::FindEach).
+  void SearchEach(std::string_view Query, const TKTSearchHitVisit& Visit);
 
   // --- Copies of the data in files, and the JSON import. Each names a missing database
   // itself, as its own failure.

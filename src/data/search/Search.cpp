@@ -180,6 +180,35 @@ std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase
   return Snapshot;
 }
 
+void ForEachSearchHit(const TKTSearchSnapshot& Data, const TKTSearchQuery& Asked,
+                      const TKTSearchHitVisit& Visit) {
+  if (Asked.Empty()) return;
+  const TFilters Filters(Data, Asked);
+  const auto Wanted = [&](const TKTSearchItemFields& Row) {
+    return Filters.Item(Row) && Data.ItemShown(Row.SoftwareID, Row.VersionID);
+  };
+  // The base's hits and the overlay's, both in the list's order, merged.
+  const TKCSearchBase& Base = *Data.Base;
+  const std::vector<std::uint8_t> Candidates = BaseMatches(Base, Asked);
+  auto Changed = Data.Overlay.begin();
+  const auto ChangedBefore = [&](const TKTSearchKey* Key) {
+    for (; Changed != Data.Overlay.end() && (Key == nullptr || Changed->first < *Key); ++Changed) {
+      const TKTSearchOverlayItem& Row = Changed->second;
+      if (WordsMatch(Row.Words, Asked) && Wanted(Row.Fields))
+        Visit(Data, Row.Fields, Row.Description);
+    }
+  };
+  for (std::uint32_t Position = 0; Position < Candidates.size(); ++Position) {
+    if (!Candidates[Position] || Data.BaseItemGone(Position)) continue;
+    const TKTSearchItemFields& Row = Base.Item(Position);
+    if (!Wanted(Row)) continue;
+    const TKTSearchKey Key = FieldsKey(Row);
+    ChangedBefore(&Key);
+    Visit(Data, Row, Base.Description(Position));
+  }
+  ChangedBefore(nullptr);
+}
+
 TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
                                std::shared_ptr<const TKTSearchSnapshot> Snapshot,
                                TKTSearchQuery Query, std::size_t ItemTexts) {
@@ -201,32 +230,12 @@ TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
         Data.VersionShown(Row.SoftwareID))
       Result.Versions.push_back(Slot);
   }
-  const auto Wanted = [&](const TKTSearchItemFields& Row) {
-    return Filters.Item(Row) && Data.ItemShown(Row.SoftwareID, Row.VersionID);
-  };
-  // The base's hits and the overlay's, both in the list's order, merged.
-  const TKCSearchBase& Base = *Data.Base;
-  const std::vector<std::uint8_t> Candidates = BaseMatches(Base, Asked);
-  auto Changed = Data.Overlay.begin();
-  const auto AddChangedBefore = [&](const TKTSearchKey* Key) {
-    for (; Changed != Data.Overlay.end() && (Key == nullptr || Changed->first < *Key); ++Changed) {
-      const TKTSearchOverlayItem& Row = Changed->second;
-      if (WordsMatch(Row.Words, Asked) && Wanted(Row.Fields)) {
-        Result.Items.push_back(ResultItem(Row.Fields));
-        Result.Items.back().Item.SortDescription = Row.Description;
-      }
-    }
-  };
-  for (std::uint32_t Position = 0; Position < Candidates.size(); ++Position) {
-    if (!Candidates[Position] || Data.BaseItemGone(Position)) continue;
-    const TKTSearchItemFields& Row = Base.Item(Position);
-    if (!Wanted(Row)) continue;
-    const TKTSearchKey Key = FieldsKey(Row);
-    AddChangedBefore(&Key);
-    Result.Items.push_back(ResultItem(Row));
-    Result.Items.back().Item.SortDescription = Base.Description(Position);
-  }
-  AddChangedBefore(nullptr);
+  ForEachSearchHit(Data, Asked,
+                   [&Result](const TKTSearchSnapshot&, const TKTSearchItemFields& Row,
+                             std::string_view Description) {
+                     Result.Items.push_back(ResultItem(Row));
+                     Result.Items.back().Item.SortDescription = Description;
+                   });
   ReadItemTexts(DataBase, Result.Items, ItemTexts);
   return Result;
 }
@@ -381,6 +390,28 @@ TKTSearchResult TKCSearch::Find(TSQLiteDatabase& DataBase, std::string_view Quer
     FGeneration = CurrentGeneration(DataBase);
     if (DataBase.InTransaction()) FGeneration = TGeneration();
     return FindInSnapshot(DataBase, FSnapshot, ParseSearchQuery(Query), ItemTexts);
+  }
+}
+
+void TKCSearch::FindEach(TSQLiteDatabase& DataBase, std::string_view Query,
+                         const TKTSearchHitVisit& Visit) {
+  Refresh(DataBase);
+  const TKTSearchQuery Asked = ParseSearchQuery(Query);
+  bool Visited = false;
+  try {
+    ForEachSearchHit(*FSnapshot, Asked,
+                     [&](const TKTSearchSnapshot& Data, const TKTSearchItemFields& Item,
+                         std::string_view Description) {
+                       Visited = true;
+                       Visit(Data, Item, Description);
+                     });
+  } catch (const EKSearchDamaged&) {
+    // Damage found once hits were given cannot be mended without giving them twice.
+    if (Visited) throw;
+    Build(DataBase);
+    FGeneration = CurrentGeneration(DataBase);
+    if (DataBase.InTransaction()) FGeneration = TGeneration();
+    ForEachSearchHit(*FSnapshot, Asked, Visit);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -38,6 +39,12 @@ struct TKTSearchResult {
   bool Empty() const { return Softwares.empty() && Versions.empty() && Items.empty(); }
 };
 
+// One item a search matched: its fields and its short description, and the snapshot that
+// names its product and version.
+using TKTSearchHitVisit =
+    std::function<void(const TKTSearchSnapshot& Snapshot, const TKTSearchItemFields& Item,
+                       std::string_view Description)>;
+
 class TKCSearch {
  public:
   TKCSearch() = default;
@@ -52,6 +59,8 @@ class TKCSearch {
   // The notes of the first ItemTexts items are read.
   TKTSearchResult Find(TSQLiteDatabase& DataBase, std::string_view Query,
                        std::size_t ItemTexts = SIZE_MAX);
+  // The items Find would give, each visited in turn and none kept.
+  void FindEach(TSQLiteDatabase& DataBase, std::string_view Query, const TKTSearchHitVisit& Visit);
   // Builds or updates now when needed, so that the first search does not wait.
   void Refresh(TSQLiteDatabase& DataBase);
   // Starts taking the index from the cache, or building it, on a thread of its own with a
@@ -107,6 +116,9 @@ std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase
 // Reads the rows of IDs again (gone ones are removed) and brings the index up to date.
 void UpdateSearchSnapshot(TSQLiteDatabase& DataBase, const TKTSearchChangedIDs& IDs,
                           TKTSearchSnapshot& Snapshot);
+// Visits the items of Snapshot the query matches, in the list's order.
+void ForEachSearchHit(const TKTSearchSnapshot& Snapshot, const TKTSearchQuery& Query,
+                      const TKTSearchHitVisit& Visit);
 // The query's matches in Snapshot, the notes of the first ItemTexts items read from DataBase
 // (which holds the rows Snapshot was made of).
 TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
