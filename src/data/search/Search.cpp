@@ -230,12 +230,14 @@ TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
         Data.VersionShown(Row.SoftwareID))
       Result.Versions.push_back(Slot);
   }
-  ForEachSearchHit(Data, Asked,
-                   [&Result](const TKTSearchSnapshot&, const TKTSearchItemFields& Row,
-                             std::string_view Description) {
-                     Result.Items.push_back(ResultItem(Row));
-                     Result.Items.back().Item.SortDescription = Description;
-                   });
+  ForEachSearchHit(
+      Data, Asked,
+      [&](const TKTSearchSnapshot&, const TKTSearchItemFields& Row, std::string_view Description) {
+        Result.Items.push_back(ResultItem(Row));
+        // Past the rows shown, not even the description is read.
+        if (Result.Items.size() <= ItemTexts)
+          Result.Items.back().Item.SortDescription = Description;
+      });
   ReadItemTexts(DataBase, Result.Items, ItemTexts);
   return Result;
 }

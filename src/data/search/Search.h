@@ -27,8 +27,9 @@
 #include "data/sqlite/SQLiteTable.h"
 
 // The matches of one search among the rows the pages show, in the lists' order: products and
-// versions as slots of the snapshot's lists, items as rows of their own with their short
-// description, whose notes are read from the database for as many as were asked for.
+// versions as slots of the snapshot's lists, items as rows of their own, whose texts (the short
+// description from the index, the notes from the database) are read for as many as were asked
+// for.
 struct TKTSearchResult {
   std::shared_ptr<const TKTSearchSnapshot> Snapshot;
   TKTSearchQuery Query;
@@ -56,7 +57,7 @@ class TKCSearch {
   // Brings the index up to date first: row by row after this connection's own changes, by a
   // new build when DataBase is another connection or another program wrote. The first time,
   // the index kept in the cache is taken when the file is still as it was then.
-  // The notes of the first ItemTexts items are read.
+  // The texts of the first ItemTexts items are read.
   TKTSearchResult Find(TSQLiteDatabase& DataBase, std::string_view Query,
                        std::size_t ItemTexts = SIZE_MAX);
   // The items Find would give, each visited in turn and none kept.
@@ -119,8 +120,8 @@ void UpdateSearchSnapshot(TSQLiteDatabase& DataBase, const TKTSearchChangedIDs& 
 // Visits the items of Snapshot the query matches, in the list's order.
 void ForEachSearchHit(const TKTSearchSnapshot& Snapshot, const TKTSearchQuery& Query,
                       const TKTSearchHitVisit& Visit);
-// The query's matches in Snapshot, the notes of the first ItemTexts items read from DataBase
-// (which holds the rows Snapshot was made of).
+// The query's matches in Snapshot, the texts of the first ItemTexts items read (their notes
+// from DataBase, which holds the rows Snapshot was made of).
 TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
                                std::shared_ptr<const TKTSearchSnapshot> Snapshot,
                                TKTSearchQuery Query, std::size_t ItemTexts = SIZE_MAX);
