@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -52,27 +53,46 @@ std::size_t AllocatedBytes() {
   return mallinfo2().uordblks + mallinfo2().hblkhd;
 }
 
+// The process's resident memory, the mapped cache file's pages it touched included.
+double ResidentBytes() {
+  long Pages = 0;
+  long Resident = 0;
+  if (FILE* Statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(Statm, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
+    std::fclose(Statm);
+  }
+  return static_cast<double>(Resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The results page reads the texts of its first thousand items only.
+constexpr std::size_t PageTexts = 1000;
+
 // A start with the index kept: a new connection and search, the first search taking the index
-// from the cache. "bytes": what the index holds on to.
+// from the cache. "bytes": what the index holds on to on the heap; "rss": how much the
+// process's resident memory grew (the pages of the mapped file that the search read, too).
 void BM_SearchFirstFromCache(benchmark::State& State) {
   KeepIndex();
   std::size_t Hits = 0;
   std::size_t Loads = 0;
   double Bytes = 0;
+  double Resident = 0;
   for (auto _ : State) {
     TSQLiteDatabase DataBase(LargeDataBase());
     const std::size_t Before = AllocatedBytes();
+    const double ResidentBefore = ResidentBytes();
     TKCSearch Search;
-    Hits = Search.Find(DataBase, "crash").Items.size();
+    Hits = Search.Find(DataBase, "crash", PageTexts).Items.size();
     Loads += Search.Loads();
     State.PauseTiming();
     malloc_trim(0);
     Bytes = static_cast<double>(AllocatedBytes() - Before);
+    Resident = ResidentBytes() - ResidentBefore;
     State.ResumeTiming();
   }
   State.counters["hits"] = static_cast<double>(Hits);
   State.counters["loads"] = static_cast<double>(Loads) / static_cast<double>(State.iterations());
   State.counters["bytes"] = Bytes;
+  State.counters["rss"] = Resident;
 }
 
 // A start without a usable cache: every row read and indexed, as a build does.
@@ -80,7 +100,9 @@ void BM_SearchFirstBuilt(benchmark::State& State) {
   TSQLiteDatabase DataBase(LargeDataBase());
   std::size_t Hits = 0;
   for (auto _ : State) {
-    Hits = FindInSnapshot(BuildSearchSnapshot(DataBase), ParseSearchQuery("crash")).Items.size();
+    Hits = FindInSnapshot(DataBase, BuildSearchSnapshot(DataBase), ParseSearchQuery("crash"),
+                          PageTexts)
+               .Items.size();
   }
   State.counters["hits"] = static_cast<double>(Hits);
 }
@@ -90,7 +112,7 @@ void SearchQuery(benchmark::State& State, const std::string& Query) {
   TKCSearch Search;
   Search.Refresh(DataBase);
   std::size_t Hits = 0;
-  for (auto _ : State) Hits = Search.Find(DataBase, Query).Items.size();
+  for (auto _ : State) Hits = Search.Find(DataBase, Query, PageTexts).Items.size();
   State.SetLabel(Query);
   State.counters["hits"] = static_cast<double>(Hits);
 }
@@ -114,7 +136,7 @@ void BM_SearchAfterEdit(benchmark::State& State) {
     State.PauseTiming();
     SetDescription(++Edits % 2 == 1 ? Original + " crash edited" : Original);
     State.ResumeTiming();
-    Hits = Search.Find(DataBase, "crash").Items.size();
+    Hits = Search.Find(DataBase, "crash", PageTexts).Items.size();
   }
   SetDescription(Original);
   State.counters["hits"] = static_cast<double>(Hits);
@@ -223,12 +245,14 @@ int main(int argc, char** argv) {
     std::printf("  %-40s %7.2f ms  %5.3f x anchor  (goal <= 20 ms)\n", Queries[Index],
                 Query.Real * 1e3, Ratio(Query.Real, Like));
   }
-  const double IndexMB = Cached.Counter("bytes") / 1048576.0;
+  const double IndexMB = Cached.Counter("rss") / 1048576.0;
   const double Fts5MB = FileMB(Fts5DataBase());
   std::printf(
-      "  memory of the index: %.1f MB / FTS5 index of the same texts %.1f MB = %.2f (goal <= "
-      "1.00); cache file %.1f MB\n",
-      IndexMB, Fts5MB, Ratio(IndexMB, Fts5MB), FileMB(SearchCacheFileName(LargeDataBase())));
+      "  memory of the index (growth of the resident memory at the first search): %.1f MB / "
+      "FTS5 index of the same texts %.1f MB = %.2f (goal <= 1.00); on the heap %.1f MB; cache "
+      "file %.1f MB\n",
+      IndexMB, Fts5MB, Ratio(IndexMB, Fts5MB), Cached.Counter("bytes") / 1048576.0,
+      FileMB(SearchCacheFileName(LargeDataBase())));
   const TMeasure Fts5 = Reporter.Find("BM_Fts5First");
   const TMeasure Fts5Phrase = Reporter.Find("BM_Fts5Phrase");
   std::printf(

@@ -6,12 +6,12 @@
 #include "data/Store.h"
 
 int PrintSearchResults(const std::string& Query, std::ostream& Out) {
-  const TKTSearchResult Result = DataStore().Search(Query);
-  if (Result.Items.empty()) return 1;
-  const TKTSearchSnapshot& Data = *Result.Snapshot;
+  // Written as found: the index has every field a line shows, and no hit is kept.
+  std::size_t Found = 0;
   std::string Line;
-  for (const std::size_t Index : Result.Items) {
-    const TKTSearchItem& Row = Data.Items[Index];
+  DataStore().SearchEach(Query, [&](const TKTSearchSnapshot& Data, const TKTSearchItemFields& Row,
+                                    std::string_view Description) {
+    ++Found;
     const TKTSoftware* Software = Data.FindSoftware(Row.SoftwareID);
     const TKTSearchVersion* Version = Data.FindVersion(Row.VersionID);
     Line.clear();
@@ -20,12 +20,14 @@ int PrintSearchResults(const std::string& Query, std::ostream& Out) {
     AppendVisibleText(Line, Software ? Software->SoftwareName : std::string());
     Line += '\t';
     AppendVisibleText(Line, Version ? Version->Version.VersionString : std::string());
-    Line += "\t#" + std::to_string(Row.Item.ID) + '\t' + ItemTypeCaption(Row.Item.ItemType) + '\t' +
-            StatusCaption(Row.Item.Status) + '\t';
-    AppendVisibleText(Line, Row.Item.SortDescription);
+    Line += "\t#" + std::to_string(Row.ID) + '\t' +
+            ItemTypeCaption(static_cast<TKTItemType>(Row.Type)) + '\t' +
+            StatusCaption(static_cast<TKTStatus>(Row.Status)) + '\t';
+    AppendVisibleText(Line, Description);
     Line += '\n';
     Out << Line;
-  }
+  });
+  if (Found == 0) return 1;
   Out.flush();
   if (!Out) throw std::runtime_error("The results could not be written to standard output");
   return 0;

@@ -54,7 +54,7 @@ class TResultWriter {
     }
     const std::size_t Shown = std::min(FResult.Items.size(), SearchPageItemLimit);
     for (std::size_t Number = 0; Number < Shown; ++Number) {
-      const TKTSearchItem& Row = FData.Items[FResult.Items[Number]];
+      const TKTSearchItem& Row = FResult.Items[Number];
       Products[Row.SoftwareID].Versions[Row.VersionID].Items.push_back(&Row);
     }
     FMore = Shown > FirstScreenEntries;
@@ -171,11 +171,11 @@ std::string BuildSearchPage(const std::string& Query, TKCPageRest* Rest) {
 std::string BuildSearchPage(const std::string& Query, const std::string& Folder,
                             TKCPageRest* Rest) {
   const std::string Template = ReadTemplate(Folder + "Search.html");
-  const TKTSearchResult Result = DataStore().Search(Query);
+  const TKTSearchResult Result = DataStore().Search(Query, SearchPageItemLimit);
   // An item asked for by number ("#10") and found opens at once, in place of its results
   // page, so that going back does not come here again.
   if (!Result.Query.ItemIDs.empty() && Result.Items.size() == 1) {
-    const TKTSearchItem& Row = Result.Snapshot->Items[Result.Items.front()];
+    const TKTSearchItem& Row = Result.Items.front();
     return "<!DOCTYPE html>\r\n<meta charset=\"utf-8\"><script>location.replace(\"" +
            ItemOnPageUrl(Row.SoftwareID, Row.VersionID, Row.Item.ID) + "\")</script>";
   }

@@ -373,8 +373,12 @@ void TKCStore::PrepareSearch() {
   if (GlobalDataAccess && GlobalDataBase) GlobalDataAccess->GetSearch()->Prepare(*GlobalDataBase);
 }
 
-TKTSearchResult TKCStore::Search(std::string_view Query) {
-  return Data().GetSearch()->Find(*GlobalDataBase, Query);
+TKTSearchResult TKCStore::Search(std::string_view Query, std::size_t ItemTexts) {
+  return Data().GetSearch()->Find(*GlobalDataBase, Query, ItemTexts);
+}
+
+void TKCStore::SearchEach(std::string_view Query, const TKTSearchHitVisit& Visit) {
+  Data().GetSearch()->FindEach(*GlobalDataBase, Query, Visit);
 }
 
 // The copies and the import name a missing database themselves.

@@ -144,7 +144,10 @@ class TKCStore {
   // Builds or loads the search index on a thread of its own, so the first search does not
   // wait (nothing when no database is open).
   void PrepareSearch();
-  TKTSearchResult Search(std::string_view Query);
+  // The texts of the first ItemTexts items are read.
+  TKTSearchResult Search(std::string_view Query, std::size_t ItemTexts = SIZE_MAX);
+  // The matching items one by one, none kept (TKCSearch::FindEach).
+  void SearchEach(std::string_view Query, const TKTSearchHitVisit& Visit);
 
   // --- Copies of the data in files, and the JSON import. Each names a missing database
   // itself, as its own failure.

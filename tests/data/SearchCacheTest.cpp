@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,8 +73,9 @@ class TSearchCacheTest : public TDataBaseTest {
   void ExpectFindsWhatTheRowsHold(const std::string& When) {
     const auto Rows = BuildSearchSnapshot(*GlobalDataBase);
     for (const char* Query : Queries) {
-      EXPECT_EQ(DescribeSearchResult(FSearch->Find(*GlobalDataBase, Query)),
-                DescribeSearchResult(FindInSnapshot(Rows, ParseSearchQuery(Query))))
+      EXPECT_EQ(
+          DescribeSearchResult(FSearch->Find(*GlobalDataBase, Query)),
+          DescribeSearchResult(FindInSnapshot(*GlobalDataBase, Rows, ParseSearchQuery(Query))))
           << When << ", query " << Query;
     }
   }
@@ -243,6 +245,38 @@ TEST_F(TSearchCacheTest, AnUntrustedCacheFileIsBuiltAgain) {
   }
 }
 
+// The index is searched where it lies in the cache file: a file cut short or written over in
+// place after it was taken (the same inode, as another program's truncate or write leaves it)
+// is never read again, and the search builds the index from the rows instead of stopping.
+TEST_F(TSearchCacheTest, ACacheFileChangedWhileInUseIsBuiltAgain) {
+  const struct {
+    const char* Change;
+    std::function<void(const std::string&)> Make;
+  } Cases[] = {
+      {"cut short", [](const std::string& File) { fs::resize_file(File, 64); }},
+      {"written over",
+       [](const std::string& File) {
+         const std::string Kept = ReadFile(File);
+         std::fstream Out(File, std::ios::in | std::ios::out | std::ios::binary);
+         Out.seekp(static_cast<std::streamoff>(Kept.size() / 2));
+         const std::string Zeros(Kept.size() - Kept.size() / 2, '\0');
+         Out.write(Zeros.data(), static_cast<std::streamsize>(Zeros.size()));
+       }},
+  };
+  FirstStart();
+  const std::string Kept = ReadFile(CacheFile());
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Change);
+    WriteFile(CacheFile(), Kept);
+    Restart();
+    FSearch->Find(*GlobalDataBase, "crash");
+    ASSERT_EQ(FSearch->Loads(), 1u);
+    Case.Make(CacheFile());
+    ExpectFindsWhatTheRowsHold(Case.Change);
+    EXPECT_EQ(FSearch->Builds(), 1u);
+  }
+}
+
 // Another database's cache under this one's name: it names its own database.
 TEST_F(TSearchCacheTest, AnotherDataBasesCacheIsNotTaken) {
   FirstStart();
@@ -264,12 +298,15 @@ TEST_F(TSearchCacheTest, AnotherDataBasesCacheIsNotTaken) {
 // A cache folder that refuses files, a disk that is full: the search goes on, nothing is kept,
 // no temporary file is left behind, and the next start builds the index.
 TEST_F(TSearchCacheTest, ACacheThatCannotBeWrittenIsNotKept) {
-  // Larger than the small disk below.
+  // Larger than the small disk below: the index keeps words, not texts, so each is new.
   for (int Item = 0; Item < 200; ++Item) {
+    std::string Notes;
+    for (int Word = 0; Word < 60; ++Word)
+      Notes += "w" + std::to_string(Item) + "x" + std::to_string(Word) + " ";
     GlobalDataBase->ExecSQL(
         "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status) VALUES"
         "(1,1,'Filler " +
-        std::to_string(Item) + "','" + std::string(600, 'n') + "',0,0)");
+        std::to_string(Item) + "','" + Notes + "',0,0)");
   }
   const fs::path Folder = fs::path(CacheFile()).parent_path();
   fs::create_directories(Folder);

@@ -34,8 +34,7 @@ std::vector<std::string> Lines(const TKTSearchResult& Result) {
     Out.push_back("S " + Data.Softwares[Index].SoftwareName);
   for (const std::size_t Index : Result.Versions)
     Out.push_back("V " + Data.Versions[Index].Version.VersionString);
-  for (const std::size_t Index : Result.Items)
-    Out.push_back("I " + Data.Items[Index].Item.SortDescription);
+  for (const TKTSearchItem& Row : Result.Items) Out.push_back("I " + Row.Item.SortDescription);
   std::sort(Out.begin(), Out.end());
   return Out;
 }

@@ -18,8 +18,7 @@ inline std::string DescribeSearchResult(const TKTSearchResult& Result) {
     Out += "V" + std::to_string(Row.Version.ID) + " " + Row.Version.VersionString + "|" +
            Row.Version.VersionName + "\n";
   }
-  for (const std::size_t Slot : Result.Items) {
-    const TKTSearchItem& Row = Data.Items[Slot];
+  for (const TKTSearchItem& Row : Result.Items) {
     const TKTSoftware* Software = Data.FindSoftware(Row.SoftwareID);
     const TKTSearchVersion* Version = Data.FindVersion(Row.VersionID);
     Out += "I" + std::to_string(Row.Item.ID) + " " + (Software ? Software->SoftwareName : "?") +

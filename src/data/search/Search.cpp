@@ -3,128 +3,12 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <numeric>
 #include <unordered_set>
 
 #include "data/search/SearchCache.h"
 #include "data/search/SearchRows.h"
 
 namespace {
-
-// Words to dense numbers, in order of first sight; looked up without making a string.
-class TWordTable {
- public:
-  TWordTable() : FSlots(1 << 12, 0) {}
-
-  std::uint32_t Number(std::string_view Word) {
-    const std::size_t Mask = FSlots.size() - 1;
-    for (std::size_t Slot = std::hash<std::string_view>()(Word) & Mask;; Slot = (Slot + 1) & Mask) {
-      const std::uint32_t Entry = FSlots[Slot];
-      if (Entry == 0) {
-        FWords.emplace_back(Word);
-        FSlots[Slot] = static_cast<std::uint32_t>(FWords.size());
-        if (FWords.size() * 2 > FSlots.size()) Grow();
-        return static_cast<std::uint32_t>(FWords.size() - 1);
-      }
-      if (FWords[Entry - 1] == Word) return Entry - 1;
-    }
-  }
-  std::vector<std::string>& Words() { return FWords; }
-
- private:
-  void Grow() {
-    std::vector<std::uint32_t> Slots(FSlots.size() * 2, 0);
-    const std::size_t Mask = Slots.size() - 1;
-    for (std::uint32_t Entry = 1; Entry <= FWords.size(); ++Entry) {
-      std::size_t Slot = std::hash<std::string_view>()(FWords[Entry - 1]) & Mask;
-      while (Slots[Slot] != 0) Slot = (Slot + 1) & Mask;
-      Slots[Slot] = Entry;
-    }
-    FSlots.swap(Slots);
-  }
-
-  std::vector<std::uint32_t> FSlots;  // 0 free, else the word's number + 1
-  std::vector<std::string> FWords;
-};
-
-// Gives Rows slots in their order and each its document.
-template <typename TRow, typename TWordNumber>
-void IndexList(TKTSearchSnapshot& Snapshot, const std::vector<TRow>& Rows, TKTSearchSlots& Slots,
-               TWordNumber& WordNumber) {
-  Slots.Order.resize(Rows.size());
-  std::iota(Slots.Order.begin(), Slots.Order.end(), 0u);
-  Slots.Documents.reserve(Rows.size());
-  Slots.ByID.reserve(Rows.size());
-  for (std::uint32_t Slot = 0; Slot < Rows.size(); ++Slot) {
-    Slots.Documents.push_back(
-        AppendSearchDocument(Snapshot, SearchRowTexts(Rows[Slot]), WordNumber));
-    Slots.ByID.emplace(SearchRowID(Rows[Slot]), Slot);
-  }
-}
-
-void BuildIndex(TKTSearchSnapshot& Snapshot) {
-  TWordTable WordIDs;
-  const std::size_t Count =
-      Snapshot.Softwares.size() + Snapshot.Versions.size() + Snapshot.Items.size();
-  Snapshot.DocumentStart.reserve(Count);
-  Snapshot.DocumentEnd.reserve(Count);
-  // About one word in six bytes of text: one allocation instead of many copies.
-  std::size_t TextBytes = 0;
-  const auto CountBytes = [&TextBytes](const auto& Rows) {
-    for (const auto& Row : Rows) {
-      const TKTSearchTexts Texts = SearchRowTexts(Row);
-      TextBytes += Texts.first.size() + Texts.second.size() + 6;
-    }
-  };
-  CountBytes(Snapshot.Softwares);
-  CountBytes(Snapshot.Versions);
-  CountBytes(Snapshot.Items);
-  Snapshot.DocumentWords.reserve(TextBytes / 6);
-  const auto WordNumber = [&WordIDs](std::string_view Word) { return WordIDs.Number(Word); };
-  IndexList(Snapshot, Snapshot.Softwares, Snapshot.SoftwareSlots, WordNumber);
-  IndexList(Snapshot, Snapshot.Versions, Snapshot.VersionSlots, WordNumber);
-  IndexList(Snapshot, Snapshot.Items, Snapshot.ItemSlots, WordNumber);
-
-  Snapshot.Words = std::move(WordIDs.Words());
-  const std::vector<std::string>& Words = Snapshot.Words;
-  Snapshot.WordOrder.resize(Words.size());
-  std::iota(Snapshot.WordOrder.begin(), Snapshot.WordOrder.end(), 0u);
-  std::sort(Snapshot.WordOrder.begin(), Snapshot.WordOrder.end(),
-            [&Words](std::uint32_t A, std::uint32_t B) { return Words[A] < Words[B]; });
-  RankSearchWords(Snapshot);
-}
-
-// The words that begin with Prefix: a range of positions in the sorted Words.
-struct TWordRange {
-  std::uint32_t Low = 0;
-  std::uint32_t High = 0;
-  // One comparison: below Low wraps round to a large number.
-  bool Holds(std::uint32_t Word) const { return Word - Low < High - Low; }
-};
-
-TWordRange WordsWithPrefix(const TKTSearchSnapshot& Snapshot, const std::string& Prefix) {
-  const std::vector<std::string>& Words = Snapshot.Words;
-  const auto Begin = Snapshot.WordOrder.begin();
-  const auto End = Snapshot.WordOrder.end();
-  auto Word = std::lower_bound(
-      Begin, End, Prefix,
-      [&Words](std::uint32_t Number, const auto& Text) { return Words[Number] < Text; });
-  TWordRange Range;
-  Range.Low = static_cast<std::uint32_t>(Word - Begin);
-  while (Word != End && Words[*Word].starts_with(Prefix)) ++Word;
-  Range.High = static_cast<std::uint32_t>(Word - Begin);
-  return Range;
-}
-
-// Keeps the flags of the documents that hold a word of Range.
-void KeepDocuments(const TKTSearchSnapshot& Snapshot, TWordRange Range,
-                   std::vector<std::uint8_t>& Candidates) {
-  std::vector<std::uint8_t> Flags(Candidates.size(), 0);
-  for (std::uint32_t Rank = Range.Low; Rank < Range.High; ++Rank) {
-    for (const std::uint32_t Doc : Snapshot.Postings[Snapshot.WordOrder[Rank]]) Flags[Doc] = 1;
-  }
-  for (std::size_t Doc = 0; Doc < Candidates.size(); ++Doc) Candidates[Doc] &= Flags[Doc];
-}
 
 bool HasBit(unsigned Bits, std::uint8_t Ordinal) {
   return Bits == 0 || (Ordinal < 8 * sizeof(Bits) && (Bits & (1u << Ordinal)) != 0);
@@ -134,19 +18,15 @@ bool HasBit(unsigned Bits, std::uint8_t Ordinal) {
 struct TFilters {
   TFilters(const TKTSearchSnapshot& Snapshot, const TKTSearchQuery& Query) : FQuery(Query) {
     if (!Query.Products.empty()) {
-      for (const std::uint32_t Slot : Snapshot.SoftwareSlots.Order) {
-        const TKTSoftware& Software = Snapshot.Softwares[Slot];
-        std::vector<std::string> Words;
-        for (const TKTSearchWord& Word : SearchWords(Software.SoftwareName))
-          Words.push_back(Word.Folded);
+      for (std::size_t Slot = 0; Slot < Snapshot.Softwares.size(); ++Slot) {
+        const std::vector<std::string>& Words = Snapshot.SoftwareWords[Slot].First;
         if (std::any_of(Query.Products.begin(), Query.Products.end(),
                         [&Words](const auto& Phrase) { return PhraseMatches(Phrase, Words); }))
-          SoftwareIDs.insert(Software.ID);
+          SoftwareIDs.insert(Snapshot.Softwares[Slot].ID);
       }
     }
     if (!Query.Versions.empty()) {
-      for (const std::uint32_t Slot : Snapshot.VersionSlots.Order) {
-        const TKTSearchVersion& Row = Snapshot.Versions[Slot];
+      for (const TKTSearchVersion& Row : Snapshot.Versions) {
         const std::string Folded = FoldSearchText(Row.Version.VersionString);
         if (std::find(Query.Versions.begin(), Query.Versions.end(), Folded) != Query.Versions.end())
           VersionIDs.insert(Row.Version.ID);
@@ -154,7 +34,7 @@ struct TFilters {
     }
   }
 
-  bool Owner(std::int32_t SoftwareID, std::int32_t VersionID, TKTStatus Status) const {
+  bool Owner(std::int32_t SoftwareID, std::int32_t VersionID, std::uint8_t Status) const {
     return (FQuery.Products.empty() || SoftwareIDs.count(SoftwareID) != 0) &&
            (FQuery.Versions.empty() || VersionIDs.count(VersionID) != 0) &&
            HasBit(FQuery.Statuses, Status);
@@ -162,17 +42,17 @@ struct TFilters {
   // Type, version and number filters ask for items (and versions); a product has neither.
   bool Software(const TKTSoftware& Row) const {
     return FQuery.Types == 0 && FQuery.Versions.empty() && FQuery.ItemIDs.empty() &&
-           Owner(Row.ID, 0, Row.Status);
+           Owner(Row.ID, 0, static_cast<std::uint8_t>(Row.Status));
   }
   bool Version(const TKTSearchVersion& Row) const {
     return FQuery.Types == 0 && FQuery.ItemIDs.empty() &&
-           Owner(Row.SoftwareID, Row.Version.ID, Row.Version.Status);
+           Owner(Row.SoftwareID, Row.Version.ID, static_cast<std::uint8_t>(Row.Version.Status));
   }
-  bool Item(const TKTSearchItem& Row) const {
-    return HasBit(FQuery.Types, Row.Item.ItemType) &&
+  bool Item(const TKTSearchItemFields& Row) const {
+    return HasBit(FQuery.Types, Row.Type) &&
            (FQuery.ItemIDs.empty() || std::find(FQuery.ItemIDs.begin(), FQuery.ItemIDs.end(),
-                                                Row.Item.ID) != FQuery.ItemIDs.end()) &&
-           Owner(Row.SoftwareID, Row.VersionID, Row.Item.Status);
+                                                Row.ID) != FQuery.ItemIDs.end()) &&
+           Owner(Row.SoftwareID, Row.VersionID, Row.Status);
   }
 
   const TKTSearchQuery& FQuery;
@@ -180,65 +60,158 @@ struct TFilters {
   std::unordered_set<std::int32_t> VersionIDs;
 };
 
-// A phrase of several words must stand in one text, in order; the postings only say that each
-// word is somewhere in the document.
-bool PhraseStandsIn(const TKTSearchSnapshot& Snapshot, std::size_t Doc,
-                    const std::vector<TWordRange>& Phrase) {
-  const std::uint32_t* Words = Snapshot.DocumentWords.data();
-  const std::uint32_t* Ranks = Snapshot.WordRank.data();
-  // The break between the texts has no rank: a number no range holds.
-  const auto Rank = [Ranks](std::uint32_t Word) {
-    return Word == TKTSearchSnapshot::TextBreak ? Word : Ranks[Word];
-  };
-  const std::size_t Size = Phrase.size();
-  const TWordRange First = Phrase.front();
-  const std::size_t End = Snapshot.DocumentEnd[Doc];
-  for (std::size_t Start = Snapshot.DocumentStart[Doc]; Start + Size <= End; ++Start) {
-    if (!First.Holds(Rank(Words[Start]))) continue;
-    std::size_t Index = 1;
-    while (Index < Size && Phrase[Index].Holds(Rank(Words[Start + Index]))) ++Index;
-    if (Index == Size) return true;
+// A row kept with its words: every phrase must begin, word by word, a run of one of its texts.
+bool WordsMatch(const TKTSearchRowWords& Words, const TKTSearchQuery& Query) {
+  return std::all_of(Query.Phrases.begin(), Query.Phrases.end(), [&Words](const auto& Phrase) {
+    return PhraseMatches(Phrase, Words.First) || PhraseMatches(Phrase, Words.Second);
+  });
+}
+
+// The base's items that hold every word of the query, its phrases in order: a flag for each.
+std::vector<std::uint8_t> BaseMatches(const TKCSearchBase& Base, const TKTSearchQuery& Query) {
+  std::vector<std::uint8_t> Candidates(Base.Count(), 1);
+  std::vector<std::uint8_t> Flags;
+  for (const auto& Phrase : Query.Phrases) {
+    std::vector<TKTSearchWordRange> Ranges;
+    for (const std::string& Word : Phrase) {
+      Ranges.push_back(Base.WordsWithPrefix(Word));
+      Flags.assign(Candidates.size(), 0);
+      for (std::uint32_t Number = Ranges.back().Low; Number < Ranges.back().High; ++Number) {
+        for (const std::uint32_t Position : Base.Postings(Number)) {
+          if (Position >= Flags.size()) throw EKSearchDamaged();
+          Flags[Position] = 1;
+        }
+      }
+      for (std::size_t Position = 0; Position < Candidates.size(); ++Position)
+        Candidates[Position] &= Flags[Position];
+    }
+    if (Ranges.size() < 2) continue;
+    // The postings only say that each word is somewhere in the item.
+    for (std::uint32_t Position = 0; Position < Candidates.size(); ++Position) {
+      if (Candidates[Position] && !Base.PhraseStandsIn(Position, Ranges)) Candidates[Position] = 0;
+    }
   }
-  return false;
+  return Candidates;
+}
+
+TKTSearchItem ResultItem(const TKTSearchItemFields& Fields) {
+  TKTSearchItem Row;
+  Row.Item.ID = Fields.ID;
+  Row.SoftwareID = Fields.SoftwareID;
+  Row.VersionID = Fields.VersionID;
+  Row.Item.ItemType = static_cast<TKTItemType>(Fields.Type);
+  Row.Item.Status = static_cast<TKTStatus>(Fields.Status);
+  return Row;
+}
+
+TKTSearchKey FieldsKey(const TKTSearchItemFields& Fields) {
+  return {Fields.SoftwareID, Fields.VersionID, Fields.ID};
+}
+
+// Reads the notes of the first Count items from the database (the index holds descriptions).
+void ReadItemTexts(TSQLiteDatabase& DataBase, std::vector<TKTSearchItem>& Items,
+                   std::size_t Count) {
+  Count = std::min(Count, Items.size());
+  if (Count == 0) return;
+  std::vector<std::int64_t> IDs;
+  IDs.reserve(Count);
+  for (std::size_t At = 0; At < Count; ++At) IDs.push_back(Items[At].Item.ID);
+  std::sort(IDs.begin(), IDs.end());
+  IDs.erase(std::unique(IDs.begin(), IDs.end()), IDs.end());
+  const auto Rows = ReadSearchRowsByID<TKTSearchItem>(DataBase, IDs, ReadSearchItems);
+  for (std::size_t At = 0; At < Count; ++At) {
+    TKTItem& Item = Items[At].Item;
+    const auto Found = std::lower_bound(
+        Rows.begin(), Rows.end(), Item.ID,
+        [](const TKTSearchItem& Row, std::int32_t ID) { return Row.Item.ID < ID; });
+    if (Found == Rows.end() || Found->Item.ID != Item.ID) continue;
+    Item.Notes = Found->Item.Notes;
+  }
 }
 
 }  // namespace
 
 const TKTSoftware* TKTSearchSnapshot::FindSoftware(std::int32_t ID) const {
-  const auto Found = SoftwareSlots.ByID.find(ID);
-  return Found == SoftwareSlots.ByID.end() ? nullptr : &Softwares[Found->second];
+  const auto Found = SoftwareByID.find(ID);
+  return Found == SoftwareByID.end() ? nullptr : &Softwares[Found->second];
 }
 
 const TKTSearchVersion* TKTSearchSnapshot::FindVersion(std::int32_t ID) const {
-  const auto Found = VersionSlots.ByID.find(ID);
-  return Found == VersionSlots.ByID.end() ? nullptr : &Versions[Found->second];
+  const auto Found = VersionByID.find(ID);
+  return Found == VersionByID.end() ? nullptr : &Versions[Found->second];
 }
 
-bool TKTSearchSnapshot::Shown(const TKTSearchVersion& Row) const {
-  return FindSoftware(Row.SoftwareID) != nullptr;
+bool TKTSearchSnapshot::VersionShown(std::int32_t SoftwareID) const {
+  return FindSoftware(SoftwareID) != nullptr;
 }
 
-bool TKTSearchSnapshot::Shown(const TKTSearchItem& Row) const {
-  const TKTSearchVersion* Version = FindVersion(Row.VersionID);
-  return Version != nullptr && Version->SoftwareID == Row.SoftwareID && Shown(*Version);
+bool TKTSearchSnapshot::ItemShown(std::int32_t SoftwareID, std::int32_t VersionID) const {
+  const TKTSearchVersion* Version = FindVersion(VersionID);
+  return Version != nullptr && Version->SoftwareID == SoftwareID && VersionShown(SoftwareID);
+}
+
+void TKTSearchSnapshot::IndexRows() {
+  std::sort(Softwares.begin(), Softwares.end(),
+            [](const TKTSoftware& A, const TKTSoftware& B) { return A.ID < B.ID; });
+  std::sort(Versions.begin(), Versions.end(),
+            [](const TKTSearchVersion& A, const TKTSearchVersion& B) {
+              return SearchRowKey(A) < SearchRowKey(B);
+            });
+  SoftwareWords.clear();
+  VersionWords.clear();
+  SoftwareByID.clear();
+  VersionByID.clear();
+  for (std::uint32_t Slot = 0; Slot < Softwares.size(); ++Slot) {
+    SoftwareWords.push_back(SearchRowWords(SearchRowTexts(Softwares[Slot])));
+    SoftwareByID.emplace(Softwares[Slot].ID, Slot);
+  }
+  for (std::uint32_t Slot = 0; Slot < Versions.size(); ++Slot) {
+    VersionWords.push_back(SearchRowWords(SearchRowTexts(Versions[Slot])));
+    VersionByID.emplace(Versions[Slot].Version.ID, Slot);
+  }
 }
 
 std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase) {
   auto Snapshot = std::make_shared<TKTSearchSnapshot>();
   ReadSearchSoftwares(DataBase, " ORDER BY ID", Snapshot->Softwares);
   ReadSearchVersions(DataBase, " ORDER BY SoftwareID, ID", Snapshot->Versions);
-  // Read in row order and sorted here: the table has no index to sort by.
-  ReadSearchItems(DataBase, "", Snapshot->Items);
-  std::sort(Snapshot->Items.begin(), Snapshot->Items.end(),
-            [](const TKTSearchItem& A, const TKTSearchItem& B) {
-              return SearchRowKey(A) < SearchRowKey(B);
-            });
-  BuildIndex(*Snapshot);
+  Snapshot->IndexRows();
+  Snapshot->Base = TKCSearchBase::Build(DataBase);
   return Snapshot;
 }
 
-TKTSearchResult FindInSnapshot(std::shared_ptr<const TKTSearchSnapshot> Snapshot,
-                               TKTSearchQuery Query) {
+void ForEachSearchHit(const TKTSearchSnapshot& Data, const TKTSearchQuery& Asked,
+                      const TKTSearchHitVisit& Visit) {
+  if (Asked.Empty()) return;
+  const TFilters Filters(Data, Asked);
+  const auto Wanted = [&](const TKTSearchItemFields& Row) {
+    return Filters.Item(Row) && Data.ItemShown(Row.SoftwareID, Row.VersionID);
+  };
+  // The base's hits and the overlay's, both in the list's order, merged.
+  const TKCSearchBase& Base = *Data.Base;
+  const std::vector<std::uint8_t> Candidates = BaseMatches(Base, Asked);
+  auto Changed = Data.Overlay.begin();
+  const auto ChangedBefore = [&](const TKTSearchKey* Key) {
+    for (; Changed != Data.Overlay.end() && (Key == nullptr || Changed->first < *Key); ++Changed) {
+      const TKTSearchOverlayItem& Row = Changed->second;
+      if (WordsMatch(Row.Words, Asked) && Wanted(Row.Fields))
+        Visit(Data, Row.Fields, Row.Description);
+    }
+  };
+  for (std::uint32_t Position = 0; Position < Candidates.size(); ++Position) {
+    if (!Candidates[Position] || Data.BaseItemGone(Position)) continue;
+    const TKTSearchItemFields& Row = Base.Item(Position);
+    if (!Wanted(Row)) continue;
+    const TKTSearchKey Key = FieldsKey(Row);
+    ChangedBefore(&Key);
+    Visit(Data, Row, Base.Description(Position));
+  }
+  ChangedBefore(nullptr);
+}
+
+TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
+                               std::shared_ptr<const TKTSearchSnapshot> Snapshot,
+                               TKTSearchQuery Query, std::size_t ItemTexts) {
   TKTSearchResult Result;
   Result.Snapshot = std::move(Snapshot);
   Result.Query = std::move(Query);
@@ -246,38 +219,26 @@ TKTSearchResult FindInSnapshot(std::shared_ptr<const TKTSearchSnapshot> Snapshot
   const TKTSearchQuery& Asked = Result.Query;
   if (Asked.Empty()) return Result;
 
-  std::vector<std::uint8_t> Candidates(Data.DocumentCount(), 1);
-  std::vector<std::vector<TWordRange>> LongPhrases;
-  for (const auto& Phrase : Asked.Phrases) {
-    std::vector<TWordRange> Ranges;
-    for (const std::string& Word : Phrase) {
-      Ranges.push_back(WordsWithPrefix(Data, Word));
-      KeepDocuments(Data, Ranges.back(), Candidates);
-    }
-    if (Ranges.size() > 1) LongPhrases.push_back(std::move(Ranges));
-  }
-  const auto Matches = [&](const TKTSearchSlots& Slots, std::uint32_t Slot) {
-    const std::uint32_t Doc = Slots.Documents[Slot];
-    return Candidates[Doc] &&
-           std::all_of(LongPhrases.begin(), LongPhrases.end(),
-                       [&](const auto& Phrase) { return PhraseStandsIn(Data, Doc, Phrase); });
-  };
-
   const TFilters Filters(Data, Asked);
-  for (const std::uint32_t Slot : Data.SoftwareSlots.Order) {
-    if (Matches(Data.SoftwareSlots, Slot) && Filters.Software(Data.Softwares[Slot]))
+  for (std::size_t Slot = 0; Slot < Data.Softwares.size(); ++Slot) {
+    if (WordsMatch(Data.SoftwareWords[Slot], Asked) && Filters.Software(Data.Softwares[Slot]))
       Result.Softwares.push_back(Slot);
   }
-  for (const std::uint32_t Slot : Data.VersionSlots.Order) {
-    if (Matches(Data.VersionSlots, Slot) && Filters.Version(Data.Versions[Slot]) &&
-        Data.Shown(Data.Versions[Slot]))
+  for (std::size_t Slot = 0; Slot < Data.Versions.size(); ++Slot) {
+    const TKTSearchVersion& Row = Data.Versions[Slot];
+    if (WordsMatch(Data.VersionWords[Slot], Asked) && Filters.Version(Row) &&
+        Data.VersionShown(Row.SoftwareID))
       Result.Versions.push_back(Slot);
   }
-  for (const std::uint32_t Slot : Data.ItemSlots.Order) {
-    if (Matches(Data.ItemSlots, Slot) && Filters.Item(Data.Items[Slot]) &&
-        Data.Shown(Data.Items[Slot]))
-      Result.Items.push_back(Slot);
-  }
+  ForEachSearchHit(
+      Data, Asked,
+      [&](const TKTSearchSnapshot&, const TKTSearchItemFields& Row, std::string_view Description) {
+        Result.Items.push_back(ResultItem(Row));
+        // Past the rows shown, not even the description is read.
+        if (Result.Items.size() <= ItemTexts)
+          Result.Items.back().Item.SortDescription = Description;
+      });
+  ReadItemTexts(DataBase, Result.Items, ItemTexts);
   return Result;
 }
 
@@ -299,7 +260,7 @@ void TKCSearch::Adopt(TSQLiteDatabase& DataBase, std::shared_ptr<TKTSearchSnapsh
   // Following more changed rows than a quarter of the rows costs about what a build does.
   FChanges = std::make_shared<TKCSearchChanges>(std::max<std::size_t>(
       1024,
-      (FSnapshot->Softwares.size() + FSnapshot->Versions.size() + FSnapshot->Items.size()) / 4));
+      (FSnapshot->Softwares.size() + FSnapshot->Versions.size() + FSnapshot->Base->Count()) / 4));
   DataBase.AddRowListener(FChanges);
 }
 
@@ -344,6 +305,8 @@ TKCSearch::TPrepared TKCSearch::PrepareSnapshot(const std::string& FileName) {
   try {
     WriteSearchCache(FileName, *After, *Prepared.Snapshot);
     Prepared.Kept = After;
+    // Searched where it lies in the file from here: the built bytes are let go.
+    if (auto Mapped = ReadSearchCache(FileName, *After)) Prepared.Snapshot = std::move(Mapped);
   } catch (const std::exception& Error) {
     g_message("The search index was not kept: %s", Error.what());
   }
@@ -384,10 +347,10 @@ bool TKCSearch::Update(TSQLiteDatabase& DataBase, const TGeneration& Now) {
       Now.FileName != FGeneration.FileName || Now.DataVersion != FGeneration.DataVersion ||
       !FChanges->Complete(Now.Changes - FGeneration.Changes))
     return false;
-  // Replaced documents are dead weight in every search: once they outnumber the live ones
-  // (and are more than a small file's few), start afresh.
-  const std::size_t Replaced = FSnapshot->Replaced;
-  if (Replaced > 1024 && Replaced > FSnapshot->DocumentCount() - Replaced) return false;
+  // The overlay is searched row by row: once it outgrows a small file's few rows and a tenth
+  // of the base, a fresh base costs less than carrying it.
+  const std::size_t Changed = FSnapshot->Overlay.size();
+  if (Changed > 1024 && Changed > FSnapshot->Base->Count() / 10) return false;
   // A result still holds the snapshot: it keeps what it was built on.
   if (FSnapshot.use_count() > 1) FSnapshot = std::make_shared<TKTSearchSnapshot>(*FSnapshot);
   try {
@@ -404,6 +367,12 @@ void TKCSearch::Refresh(TSQLiteDatabase& DataBase) {
   TakePrepared();
   // Taken before reading: a write during the build makes the next search look again.
   const TGeneration Now = CurrentGeneration(DataBase);
+  // A cache file changed under the mapped base (another program cut or wrote it) is not read.
+  if (FSnapshot && !FSnapshot->Base->Intact()) {
+    FSnapshot.reset();
+    FChanges.reset();
+    FKept.reset();
+  }
   if (FSnapshot && Now == FGeneration) return;
   if (!Update(DataBase, Now) && !LoadKept(DataBase)) Build(DataBase);
   FGeneration = Now;
@@ -412,9 +381,40 @@ void TKCSearch::Refresh(TSQLiteDatabase& DataBase) {
   if (DataBase.InTransaction()) FGeneration = TGeneration();
 }
 
-TKTSearchResult TKCSearch::Find(TSQLiteDatabase& DataBase, std::string_view Query) {
+TKTSearchResult TKCSearch::Find(TSQLiteDatabase& DataBase, std::string_view Query,
+                                std::size_t ItemTexts) {
   Refresh(DataBase);
-  return FindInSnapshot(FSnapshot, ParseSearchQuery(Query));
+  try {
+    return FindInSnapshot(DataBase, FSnapshot, ParseSearchQuery(Query), ItemTexts);
+  } catch (const EKSearchDamaged&) {
+    // Only a cache file changed behind the checks gets here: read every row instead.
+    Build(DataBase);
+    FGeneration = CurrentGeneration(DataBase);
+    if (DataBase.InTransaction()) FGeneration = TGeneration();
+    return FindInSnapshot(DataBase, FSnapshot, ParseSearchQuery(Query), ItemTexts);
+  }
+}
+
+void TKCSearch::FindEach(TSQLiteDatabase& DataBase, std::string_view Query,
+                         const TKTSearchHitVisit& Visit) {
+  Refresh(DataBase);
+  const TKTSearchQuery Asked = ParseSearchQuery(Query);
+  bool Visited = false;
+  try {
+    ForEachSearchHit(*FSnapshot, Asked,
+                     [&](const TKTSearchSnapshot& Data, const TKTSearchItemFields& Item,
+                         std::string_view Description) {
+                       Visited = true;
+                       Visit(Data, Item, Description);
+                     });
+  } catch (const EKSearchDamaged&) {
+    // Damage found once hits were given cannot be mended without giving them twice.
+    if (Visited) throw;
+    Build(DataBase);
+    FGeneration = CurrentGeneration(DataBase);
+    if (DataBase.InTransaction()) FGeneration = TGeneration();
+    ForEachSearchHit(*FSnapshot, Asked, Visit);
+  }
 }
 
 bool TKCSearch::Keep(TSQLiteDatabase& DataBase) {

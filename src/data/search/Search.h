@@ -1,5 +1,6 @@
 // Search across all products: an index of every product (name, notes), version (string,
-// name) and item (short description, notes), kept in memory and never in the database file.
+// name) and item (short description, notes), never in the database file; the items' part
+// holds no texts and is used where it lies in the cache file (SearchBase.h).
 // The rows this connection changes are read again and indexed on their own; when another
 // program wrote (PRAGMA data_version) or the changes cannot be told row by row, the index is
 // built again from every row. Either way every search sees the data as it is. Between runs
@@ -9,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -24,17 +26,25 @@
 #include "data/search/SearchSnapshot.h"
 #include "data/sqlite/SQLiteTable.h"
 
-// The matches of one search among the rows the pages show, each a slot of the snapshot's
-// lists, in the lists' order.
+// The matches of one search among the rows the pages show, in the lists' order: products and
+// versions as slots of the snapshot's lists, items as rows of their own, whose texts (the short
+// description from the index, the notes from the database) are read for as many as were asked
+// for.
 struct TKTSearchResult {
   std::shared_ptr<const TKTSearchSnapshot> Snapshot;
   TKTSearchQuery Query;
   std::vector<std::size_t> Softwares;
   std::vector<std::size_t> Versions;
-  std::vector<std::size_t> Items;
+  std::vector<TKTSearchItem> Items;
 
   bool Empty() const { return Softwares.empty() && Versions.empty() && Items.empty(); }
 };
+
+// One item a search matched: its fields and its short description, and the snapshot that
+// names its product and version.
+using TKTSearchHitVisit =
+    std::function<void(const TKTSearchSnapshot& Snapshot, const TKTSearchItemFields& Item,
+                       std::string_view Description)>;
 
 class TKCSearch {
  public:
@@ -47,7 +57,11 @@ class TKCSearch {
   // Brings the index up to date first: row by row after this connection's own changes, by a
   // new build when DataBase is another connection or another program wrote. The first time,
   // the index kept in the cache is taken when the file is still as it was then.
-  TKTSearchResult Find(TSQLiteDatabase& DataBase, std::string_view Query);
+  // The texts of the first ItemTexts items are read.
+  TKTSearchResult Find(TSQLiteDatabase& DataBase, std::string_view Query,
+                       std::size_t ItemTexts = SIZE_MAX);
+  // The items Find would give, each visited in turn and none kept.
+  void FindEach(TSQLiteDatabase& DataBase, std::string_view Query, const TKTSearchHitVisit& Visit);
   // Builds or updates now when needed, so that the first search does not wait.
   void Refresh(TSQLiteDatabase& DataBase);
   // Starts taking the index from the cache, or building it, on a thread of its own with a
@@ -103,6 +117,11 @@ std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase
 // Reads the rows of IDs again (gone ones are removed) and brings the index up to date.
 void UpdateSearchSnapshot(TSQLiteDatabase& DataBase, const TKTSearchChangedIDs& IDs,
                           TKTSearchSnapshot& Snapshot);
-// The query's matches in Snapshot.
-TKTSearchResult FindInSnapshot(std::shared_ptr<const TKTSearchSnapshot> Snapshot,
-                               TKTSearchQuery Query);
+// Visits the items of Snapshot the query matches, in the list's order.
+void ForEachSearchHit(const TKTSearchSnapshot& Snapshot, const TKTSearchQuery& Query,
+                      const TKTSearchHitVisit& Visit);
+// The query's matches in Snapshot, the texts of the first ItemTexts items read (their notes
+// from DataBase, which holds the rows Snapshot was made of).
+TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
+                               std::shared_ptr<const TKTSearchSnapshot> Snapshot,
+                               TKTSearchQuery Query, std::size_t ItemTexts = SIZE_MAX);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +21,7 @@ namespace {
 // The format's name and number: raised whenever the layout or the meaning of a word changes
 // (the folding of texts, the signs a word keeps), so an older file is never read as this one.
 constexpr std::string_view Magic = "ORDWSIX1";
-constexpr std::uint32_t FormatVersion = 2;
+constexpr std::uint32_t FormatVersion = 4;
 constexpr std::uint32_t ByteOrder = 0x01020304;
 constexpr std::string_view EndMagic = "ORDWSEND";
 constexpr std::size_t TrailerSize = 8 + 8 + EndMagic.size();
@@ -99,6 +100,10 @@ class TCacheWriter {
     Bytes(std::string_view(reinterpret_cast<const char*>(Numbers.data()),
                            Numbers.size() * sizeof(T)));
   }
+  void Align(std::size_t Size) {
+    static constexpr char Zeros[16] = {};
+    Bytes(std::string_view(Zeros, (Size - Offset() % Size) % Size));
+  }
   void Bytes(std::string_view Bytes) {
     if (Bytes.size() >= Piece) {
       Flush();
@@ -165,6 +170,9 @@ class TCacheReader {
     const auto* First = reinterpret_cast<const T*>(Take(Count * sizeof(T)).data());
     Numbers.assign(First, First + Count);
   }
+  void Align(std::size_t Size) {
+    Take((Size - static_cast<std::size_t>(FRest.data() - FStart) % Size) % Size);
+  }
   // A count of things each at least MinBytes long.
   std::size_t Count(std::size_t MinBytes) {
     const auto Count = Value<std::uint64_t>();
@@ -211,28 +219,18 @@ TKTSearchFileMark::TFile ReadFile(TCacheReader& In) {
   return File;
 }
 
-void WriteSlots(TCacheWriter& Out, const TKTSearchSlots& Slots) {
-  Out.Numbers(Slots.Order);
-  Out.Numbers(Slots.Documents);
+void WriteWords(TCacheWriter& Out, const std::vector<std::string>& Words) {
+  Out.Value(static_cast<std::uint64_t>(Words.size()));
+  for (const std::string& Word : Words) Out.Text(Word);
 }
 
-// ByID holds exactly the live slots, those in Order.
-template <typename TRow>
-void ReadSlots(TCacheReader& In, const std::vector<TRow>& Rows, std::size_t Documents,
-               TKTSearchSlots& Slots) {
-  In.Numbers(Slots.Order);
-  In.Numbers(Slots.Documents);
-  Require(Slots.Documents.size() == Rows.size() && Slots.Order.size() <= Rows.size());
-  for (const std::uint32_t Document : Slots.Documents) Require(Document < Documents);
-  Slots.ByID.reserve(Slots.Order.size());
-  for (std::size_t At = 0; At < Slots.Order.size(); ++At) {
-    const std::uint32_t Slot = Slots.Order[At];
-    Require(Slot < Rows.size());
-    Require(Slots.ByID.emplace(SearchRowID(Rows[Slot]), Slot).second);
-    if (At > 0) Require(SearchRowKey(Rows[Slots.Order[At - 1]]) < SearchRowKey(Rows[Slot]));
-  }
+void ReadWords(TCacheReader& In, std::vector<std::string>& Words) {
+  Words.resize(In.Count(4));
+  for (std::string& Word : Words) Word = In.Text();
 }
 
+// The products and versions whole, the overlay's items with their words, then the base where
+// it can be used in place.
 void WriteSnapshot(TCacheWriter& Out, const TKTSearchSnapshot& Data) {
   Out.Value(static_cast<std::uint64_t>(Data.Softwares.size()));
   for (const TKTSoftware& Row : Data.Softwares) {
@@ -249,28 +247,22 @@ void WriteSnapshot(TCacheWriter& Out, const TKTSearchSnapshot& Data) {
     Out.Text(Row.Version.VersionString);
     Out.Text(Row.Version.VersionName);
   }
-  Out.Value(static_cast<std::uint64_t>(Data.Items.size()));
-  for (const TKTSearchItem& Row : Data.Items) {
-    Out.Value(Row.Item.ID);
-    Out.Value(Row.SoftwareID);
-    Out.Value(Row.VersionID);
-    Out.Value(static_cast<std::uint8_t>(Row.Item.ItemType));
-    Out.Value(static_cast<std::uint8_t>(Row.Item.Status));
-    Out.Text(Row.Item.SortDescription);
-    Out.Text(Row.Item.Notes);
+  std::vector<std::uint32_t> Gone;
+  for (std::uint32_t Position = 0; Position < Data.BaseGone.size(); ++Position) {
+    if (Data.BaseGone[Position]) Gone.push_back(Position);
   }
-  Out.Value(static_cast<std::uint64_t>(Data.Words.size()));
-  for (const std::string& Word : Data.Words) Out.Text(Word);
-  Out.Numbers(Data.WordOrder);
-  Out.Value(static_cast<std::uint64_t>(Data.Postings.size()));
-  for (const auto& Documents : Data.Postings) Out.Numbers(Documents);
-  Out.Numbers(Data.DocumentWords);
-  Out.Numbers(Data.DocumentStart);
-  Out.Numbers(Data.DocumentEnd);
-  Out.Value(static_cast<std::uint64_t>(Data.Replaced));
-  WriteSlots(Out, Data.SoftwareSlots);
-  WriteSlots(Out, Data.VersionSlots);
-  WriteSlots(Out, Data.ItemSlots);
+  Out.Numbers(Gone);
+  Out.Value(static_cast<std::uint64_t>(Data.Overlay.size()));
+  for (const auto& [Key, Row] : Data.Overlay) {
+    Out.Value(Row.Fields);
+    Out.Text(Row.Description);
+    WriteWords(Out, Row.Words.First);
+    WriteWords(Out, Row.Words.Second);
+  }
+  const std::string_view Base = Data.Base->Bytes();
+  Out.Value(static_cast<std::uint64_t>(Base.size()));
+  Out.Align(8);
+  Out.Bytes(Base);
 }
 
 TKTStatus Status(std::uint8_t Value) {
@@ -278,8 +270,9 @@ TKTStatus Status(std::uint8_t Value) {
   return static_cast<TKTStatus>(Value);
 }
 
-// Every number that points somewhere is checked, so that no search can read out of bounds.
-std::shared_ptr<TKTSearchSnapshot> ReadSnapshot(TCacheReader& In) {
+// Everything but the base is read into memory and checked; the base is checked as it is used.
+std::shared_ptr<TKTSearchSnapshot> ReadSnapshot(TCacheReader& In,
+                                                std::shared_ptr<const TKCSearchBytes> File) {
   auto Data = std::make_shared<TKTSearchSnapshot>();
   Data->Softwares.resize(In.Count(4 + 1 + 4 + 4));
   for (TKTSoftware& Row : Data->Softwares) {
@@ -296,80 +289,87 @@ std::shared_ptr<TKTSearchSnapshot> ReadSnapshot(TCacheReader& In) {
     Row.Version.VersionString = In.Text();
     Row.Version.VersionName = In.Text();
   }
-  Data->Items.resize(In.Count(4 + 4 + 4 + 1 + 1 + 4 + 4));
-  for (TKTSearchItem& Row : Data->Items) {
-    Row.Item.ID = In.Value<std::int32_t>();
-    Row.SoftwareID = In.Value<std::int32_t>();
-    Row.VersionID = In.Value<std::int32_t>();
-    const auto Type = In.Value<std::uint8_t>();
-    Require(Type <= itFixed);
-    Row.Item.ItemType = static_cast<TKTItemType>(Type);
-    Row.Item.Status = Status(In.Value<std::uint8_t>());
-    Row.Item.SortDescription = In.Text();
-    Row.Item.Notes = In.Text();
+  Data->IndexRows();
+  std::vector<std::uint32_t> Gone;
+  In.Numbers(Gone);
+  const std::size_t Changed = In.Count(16 + 4 + 8 + 8);
+  std::vector<TKTSearchOverlayItem> Overlay(Changed);
+  for (TKTSearchOverlayItem& Row : Overlay) {
+    Row.Fields = In.Value<TKTSearchItemFields>();
+    Require(Row.Fields.Type <= itFixed && Row.Fields.Status <= stFinished);
+    Row.Description = In.Text();
+    ReadWords(In, Row.Words.First);
+    ReadWords(In, Row.Words.Second);
   }
-  Data->Words.resize(In.Count(4));
-  for (std::string& Word : Data->Words) Word = In.Text();
-  In.Numbers(Data->WordOrder);
-  const std::size_t WordCount = Data->Words.size();
-  Require(Data->WordOrder.size() == WordCount);
-  // WordOrder is the words in text order, each once.
-  Data->WordRank.assign(WordCount, UINT32_MAX);
-  for (std::uint32_t Rank = 0; Rank < WordCount; ++Rank) {
-    const std::uint32_t Word = Data->WordOrder[Rank];
-    Require(Word < WordCount && Data->WordRank[Word] == UINT32_MAX);
-    Data->WordRank[Word] = Rank;
-    if (Rank > 0) Require(Data->Words[Data->WordOrder[Rank - 1]] < Data->Words[Word]);
+  const auto BaseSize = In.Value<std::uint64_t>();
+  In.Align(8);
+  try {
+    Data->Base = std::make_shared<TKCSearchBase>(std::move(File), In.Take(BaseSize));
+  } catch (const EKSearchDamaged&) {
+    throw EBadCache();
   }
-  Data->Postings.resize(In.Count(8));
-  Require(Data->Postings.size() == WordCount);
-  for (auto& Documents : Data->Postings) In.Numbers(Documents);
-  In.Numbers(Data->DocumentWords);
-  In.Numbers(Data->DocumentStart);
-  In.Numbers(Data->DocumentEnd);
-  const std::size_t Documents = Data->DocumentStart.size();
-  Require(Data->DocumentEnd.size() == Documents && Documents < UINT32_MAX);
-  for (std::size_t Document = 0; Document < Documents; ++Document) {
-    Require(Data->DocumentStart[Document] <= Data->DocumentEnd[Document] &&
-            Data->DocumentEnd[Document] <= Data->DocumentWords.size());
+  if (!Gone.empty()) {
+    Data->BaseGone.assign(Data->Base->Count(), 0);
+    for (const std::uint32_t Position : Gone) {
+      Require(Position < Data->BaseGone.size());
+      Data->BaseGone[Position] = 1;
+    }
   }
-  for (const std::uint32_t Word : Data->DocumentWords)
-    Require(Word < WordCount || Word == TKTSearchSnapshot::TextBreak);
-  for (const auto& List : Data->Postings) {
-    for (std::size_t At = 0; At < List.size(); ++At)
-      Require(List[At] < Documents && (At == 0 || List[At - 1] < List[At]));
+  for (TKTSearchOverlayItem& Row : Overlay) {
+    const TKTSearchKey Key(Row.Fields.SoftwareID, Row.Fields.VersionID, Row.Fields.ID);
+    Require(Data->OverlayKeys.emplace(Row.Fields.ID, Key).second);
+    Data->Overlay.emplace(Key, std::move(Row));
   }
-  Data->Replaced = In.Value<std::uint64_t>();
-  Require(Data->Replaced <= Documents);
-  ReadSlots(In, Data->Softwares, Documents, Data->SoftwareSlots);
-  ReadSlots(In, Data->Versions, Documents, Data->VersionSlots);
-  ReadSlots(In, Data->Items, Documents, Data->ItemSlots);
   return Data;
 }
 
-// A read-only view of a whole file, unmapped at its end.
-class TMappedFile {
+// A read-only view of a whole file, unmapped at its end. It keeps the file open, so that it can
+// tell whether anyone cut or wrote the file since: its pages are read only when a search
+// touches them, and a page past a cut end would stop the process.
+class TMappedFile : public TKCSearchBytes {
  public:
-  explicit TMappedFile(const std::string& FileName) {
-    const TKTFd Handle(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    struct stat Info {};
-    if (Handle.Fd < 0 || ::fstat(Handle.Fd, &Info) != 0 || !S_ISREG(Info.st_mode) ||
-        Info.st_size <= 0)
+  explicit TMappedFile(const std::string& FileName)
+      : FHandle(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
+    if (FHandle.Fd < 0 || ::fstat(FHandle.Fd, &FInfo) != 0 || !S_ISREG(FInfo.st_mode) ||
+        FInfo.st_size <= 0)
       return;
-    void* Address = ::mmap(nullptr, static_cast<std::size_t>(Info.st_size), PROT_READ,
-                           MAP_PRIVATE | MAP_POPULATE, Handle.Fd, 0);
+    void* Address = ::mmap(nullptr, static_cast<std::size_t>(FInfo.st_size), PROT_READ, MAP_PRIVATE,
+                           FHandle.Fd, 0);
     if (Address == MAP_FAILED) return;
     FAddress = Address;
-    FSize = static_cast<std::size_t>(Info.st_size);
+    FSize = static_cast<std::size_t>(FInfo.st_size);
   }
-  ~TMappedFile() {
+  ~TMappedFile() override {
     if (FAddress != nullptr) ::munmap(FAddress, FSize);
   }
   TMappedFile(const TMappedFile&) = delete;
   TMappedFile& operator=(const TMappedFile&) = delete;
-  std::string_view Bytes() const { return {static_cast<const char*>(FAddress), FSize}; }
+  std::string_view Bytes() const override { return {static_cast<const char*>(FAddress), FSize}; }
+  bool Intact() const override {
+    struct stat Now {};
+    return FAddress != nullptr && ::fstat(FHandle.Fd, &Now) == 0 && Now.st_size == FInfo.st_size &&
+           Now.st_mtim.tv_sec == FInfo.st_mtim.tv_sec &&
+           Now.st_mtim.tv_nsec == FInfo.st_mtim.tv_nsec &&
+           Now.st_ctim.tv_sec == FInfo.st_ctim.tv_sec &&
+           Now.st_ctim.tv_nsec == FInfo.st_ctim.tv_nsec;
+  }
+  // Sums the first Length bytes as read from the file, not through the mapping: a search
+  // then brings in only the pages it reads.
+  bool Sum(std::size_t Length, TChecksum& Check) const {
+    std::string Piece(1 << 20, '\0');
+    for (std::size_t Done = 0; Done < Length;) {
+      const ssize_t Read = ::pread(FHandle.Fd, Piece.data(), std::min(Piece.size(), Length - Done),
+                                   static_cast<off_t>(Done));
+      if (Read <= 0) return false;
+      Check.Add(std::string_view(Piece.data(), static_cast<std::size_t>(Read)));
+      Done += static_cast<std::size_t>(Read);
+    }
+    return true;
+  }
 
  private:
+  TKTFd FHandle;
+  struct stat FInfo {};
   void* FAddress = nullptr;
   std::size_t FSize = 0;
 };
@@ -428,8 +428,8 @@ std::shared_ptr<TKTSearchSnapshot> ReadSearchCache(const std::string& DataBaseFi
                                                    const TKTSearchFileMark& Mark) {
   const std::string FileName = SearchCacheFileName(DataBaseFile);
   if (FileName.empty()) return nullptr;
-  const TMappedFile File(FileName);
-  const std::string_view Bytes = File.Bytes();
+  const auto File = std::make_shared<TMappedFile>(FileName);
+  const std::string_view Bytes = File->Bytes();
   if (Bytes.size() < Magic.size() + TrailerSize || !Bytes.starts_with(Magic) ||
       !Bytes.ends_with(EndMagic))
     return nullptr;
@@ -449,9 +449,8 @@ std::shared_ptr<TKTSearchSnapshot> ReadSearchCache(const std::string& DataBaseFi
     // The mark first: a stale file is not worth summing.
     if (!(Kept == Mark)) return nullptr;
     TChecksum Check;
-    Check.Add(Bytes.substr(0, Length));
-    if (Check.Finish() != Sum) return nullptr;
-    auto Snapshot = ReadSnapshot(In);
+    if (!File->Sum(Length, Check) || Check.Finish() != Sum) return nullptr;
+    auto Snapshot = ReadSnapshot(In, File);
     if (!In.AtEnd()) return nullptr;
     return Snapshot;
   } catch (const EBadCache&) {

@@ -27,13 +27,13 @@ void ReadSearchVersions(TSQLiteDatabase& DataBase, const std::string& Tail,
   }
 }
 
-void ReadSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
-                     std::vector<TKTSearchItem>& Rows) {
+void VisitSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
+                      const std::function<void(const TKTSearchItem&)>& Visit) {
+  TKTSearchItem Row;
   auto Table = DataBase.GetTable(
       "SELECT ID, SoftwareID, VersionID, SortDescription, Notes, ItemType, Status FROM Items" +
       Tail);
   for (; !Table->Eof(); Table->Next()) {
-    TKTSearchItem& Row = Rows.emplace_back();
     Row.Item.ID = ToInt32(Table->FieldAsInteger(0));
     Row.SoftwareID = ToInt32(Table->FieldAsInteger(1));
     Row.VersionID = ToInt32(Table->FieldAsInteger(2));
@@ -41,11 +41,22 @@ void ReadSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
     Row.Item.Notes = Table->FieldAsString(4);
     Row.Item.ItemType = ToItemType(Table->FieldAsInteger(5));
     Row.Item.Status = ToStatus(Table->FieldAsInteger(6));
+    Visit(Row);
   }
 }
 
-void RankSearchWords(TKTSearchSnapshot& Snapshot) {
-  Snapshot.WordRank.resize(Snapshot.WordOrder.size());
-  for (std::uint32_t Rank = 0; Rank < Snapshot.WordOrder.size(); ++Rank)
-    Snapshot.WordRank[Snapshot.WordOrder[Rank]] = Rank;
+void ReadSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
+                     std::vector<TKTSearchItem>& Rows) {
+  VisitSearchItems(DataBase, Tail, [&Rows](const TKTSearchItem& Row) { Rows.push_back(Row); });
+}
+
+TKTSearchRowWords SearchRowWords(TKTSearchTexts Texts) {
+  TKTSearchRowWords Words;
+  ForEachSearchWord(Texts.first, [&Words](std::string_view Word, std::size_t, std::size_t) {
+    Words.First.emplace_back(Word);
+  });
+  ForEachSearchWord(Texts.second, [&Words](std::string_view Word, std::size_t, std::size_t) {
+    Words.Second.emplace_back(Word);
+  });
+  return Words;
 }

@@ -2,13 +2,16 @@
 // and the one way a row's texts become a document of the index, for a build and an update.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "data/search/Search.h"
+#include "data/search/SearchSnapshot.h"
 #include "data/search/SearchText.h"
 
 // Each reads the rows of its table the statement's Tail (" WHERE ...", " ORDER BY ...")
@@ -18,8 +21,9 @@ void ReadSearchVersions(TSQLiteDatabase& DataBase, const std::string& Tail,
                         std::vector<TKTSearchVersion>& Rows);
 void ReadSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
                      std::vector<TKTSearchItem>& Rows);
-
-using TKTSearchKey = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+// Calls Visit(const TKTSearchItem&) for each row in turn, keeping none.
+void VisitSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
+                      const std::function<void(const TKTSearchItem&)>& Visit);
 
 inline std::int32_t SearchRowID(const TKTSoftware& Row) {
   return Row.ID;
@@ -53,26 +57,26 @@ inline TKTSearchTexts SearchRowTexts(const TKTSearchItem& Row) {
   return {Row.Item.SortDescription, Row.Item.Notes};
 }
 
-// Sets WordRank from WordOrder.
-void RankSearchWords(TKTSearchSnapshot& Snapshot);
+// The folded words of Texts.
+TKTSearchRowWords SearchRowWords(TKTSearchTexts Texts);
 
-// Adds a document of Texts with the next number, its words numbered by WordNumber (which
-// gives a new word the next number, Words.size()), and returns its number.
-template <typename TWordNumber>
-std::uint32_t AppendSearchDocument(TKTSearchSnapshot& Snapshot, TKTSearchTexts Texts,
-                                   TWordNumber&& WordNumber) {
-  const auto Document = static_cast<std::uint32_t>(Snapshot.DocumentStart.size());
-  const auto Add = [&](std::string_view Word, std::size_t, std::size_t) {
-    const std::uint32_t Number = WordNumber(Word);
-    if (Number == Snapshot.Postings.size()) Snapshot.Postings.emplace_back();
-    std::vector<std::uint32_t>& Documents = Snapshot.Postings[Number];
-    if (Documents.empty() || Documents.back() != Document) Documents.push_back(Document);
-    Snapshot.DocumentWords.push_back(Number);
-  };
-  Snapshot.DocumentStart.push_back(Snapshot.DocumentWords.size());
-  ForEachSearchWord(Texts.first, Add);
-  Snapshot.DocumentWords.push_back(TKTSearchSnapshot::TextBreak);
-  ForEachSearchWord(Texts.second, Add);
-  Snapshot.DocumentEnd.push_back(Snapshot.DocumentWords.size());
-  return Document;
+// Reads the rows of IDs (ascending) with Read, a few hundred to a statement.
+template <typename TRow, typename TRead>
+std::vector<TRow> ReadSearchRowsByID(TSQLiteDatabase& DataBase,
+                                     const std::vector<std::int64_t>& IDs, TRead Read) {
+  constexpr std::size_t Chunk = 500;
+  std::vector<TRow> Rows;
+  for (std::size_t Begin = 0; Begin < IDs.size(); Begin += Chunk) {
+    // The IDs are parameters :I0, :I1...
+    std::string Tail = " WHERE ID IN (";
+    for (std::size_t At = Begin; At < std::min(IDs.size(), Begin + Chunk); ++At) {
+      const std::string Name = ":I" + std::to_string(At - Begin);
+      if (At > Begin) Tail += ',';
+      Tail += Name;
+      DataBase.AddParamInt(Name, IDs[At]);
+    }
+    Tail += ") ORDER BY ID";
+    Read(DataBase, Tail, Rows);
+  }
+  return Rows;
 }

@@ -1,14 +1,21 @@
-// The rows the search reads and the index of their words, as a build leaves them and the
-// changes of this connection bring them up to date; what a search result points into.
+// What the search reads: the products and versions with their words, few enough to keep in
+// memory; the items' index laid out in place (SearchBase.h: postings and each item's word
+// numbers, no texts); and over it, the items this connection changed since the index was laid
+// out, each with its words, in a small overlay. A result reads the texts it shows from the
+// database.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "data/records/DataType.h"
+#include "data/search/SearchBase.h"
 
 struct TKTSearchVersion {
   TKTVersion Version;
@@ -21,49 +28,47 @@ struct TKTSearchItem {
   std::int32_t VersionID = 0;
 };
 
-// Where each row of one list stands: rows keep their slot (their place in the list's vector)
-// for the snapshot's life; a deleted row's slot stays behind, in neither Order nor ByID.
-struct TKTSearchSlots {
-  // The live slots in the list's order: products by ID, versions by product then ID, items by
-  // product, version, then ID.
-  std::vector<std::uint32_t> Order;
-  // Each slot's document.
-  std::vector<std::uint32_t> Documents;
-  std::unordered_map<std::int32_t, std::uint32_t> ByID;
+using TKTSearchKey = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+
+// The folded words of a row's two texts.
+struct TKTSearchRowWords {
+  std::vector<std::string> First;
+  std::vector<std::string> Second;
 };
 
-// The rows and the index of their words: read whole by a build, then brought up to date row by
-// row with the changes this connection made.
+// An item changed since the base was laid out, as it is now.
+struct TKTSearchOverlayItem {
+  TKTSearchItemFields Fields;
+  std::string Description;
+  TKTSearchRowWords Words;
+};
+
 struct TKTSearchSnapshot {
+  // Products by ID, versions by product then ID, each with its words at the same place.
   TKTSoftwares Softwares;
   std::vector<TKTSearchVersion> Versions;
-  std::vector<TKTSearchItem> Items;
-  TKTSearchSlots SoftwareSlots;
-  TKTSearchSlots VersionSlots;
-  TKTSearchSlots ItemSlots;
-  // Folded words by number (numbers never change) and the numbers in text order; WordRank
-  // gives each number's place in WordOrder. For each word, the documents that hold it, in
-  // ascending order. A changed row becomes a new document with the next number, so documents
-  // only ever join a list at its end.
-  std::vector<std::string> Words;
-  std::vector<std::uint32_t> WordOrder;
-  std::vector<std::uint32_t> WordRank;
-  std::vector<std::vector<std::uint32_t>> Postings;
-  // Each document's words as word numbers, in text order, its two texts parted by TextBreak:
-  // DocumentWords[DocumentStart[document], DocumentEnd[document]). A replaced document keeps
-  // its run but no posting leads to it any more.
-  std::vector<std::uint32_t> DocumentWords;
-  std::vector<std::size_t> DocumentStart;
-  std::vector<std::size_t> DocumentEnd;
-  static constexpr std::uint32_t TextBreak = UINT32_MAX;
-  // Documents no posting leads to, left by changes.
-  std::size_t Replaced = 0;
+  std::vector<TKTSearchRowWords> SoftwareWords;
+  std::vector<TKTSearchRowWords> VersionWords;
+  std::unordered_map<std::int32_t, std::uint32_t> SoftwareByID;
+  std::unordered_map<std::int32_t, std::uint32_t> VersionByID;
 
-  std::size_t DocumentCount() const { return DocumentStart.size(); }
+  std::shared_ptr<const TKCSearchBase> Base;
+  // A flag for each of the base's items that changed or went since it was laid out; empty
+  // while none did.
+  std::vector<std::uint8_t> BaseGone;
+  // The changed items as they are now, in the list's order, and each one's key by its ID.
+  std::map<TKTSearchKey, TKTSearchOverlayItem> Overlay;
+  std::unordered_map<std::int32_t, TKTSearchKey> OverlayKeys;
+
   const TKTSoftware* FindSoftware(std::int32_t ID) const;
   const TKTSearchVersion* FindVersion(std::int32_t ID) const;
   // Whether a page shows the row: a version's product exists, and so does an item's version,
   // under the item's product. The rows a delete left behind are the recover page's.
-  bool Shown(const TKTSearchVersion& Row) const;
-  bool Shown(const TKTSearchItem& Row) const;
+  bool VersionShown(std::int32_t SoftwareID) const;
+  bool ItemShown(std::int32_t SoftwareID, std::int32_t VersionID) const;
+  bool BaseItemGone(std::uint32_t Position) const {
+    return !BaseGone.empty() && BaseGone[Position] != 0;
+  }
+  // Sorts the products and versions into their order, and reads their words and IDs again.
+  void IndexRows();
 };
