@@ -13,7 +13,9 @@
 #include "base/FileHandle.h"
 #include "base/PathUtility.h"
 #include "base/ReplaceFile.h"
+#include "data/search/Search.h"
 #include "data/search/SearchRows.h"
+#include "data/sqlite/SQLiteTable.h"
 
 namespace {
 
@@ -457,4 +459,9 @@ std::shared_ptr<TKTSearchSnapshot> ReadSearchCache(const std::string& DataBaseFi
   } catch (const EBadCache&) {
     return nullptr;
   }
+}
+
+std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshotOfFile(const std::string& DataBaseFile) {
+  TSQLiteDatabase DataBase(DataBaseFile, TSQLiteOpenMode::ReadOnly);
+  return BuildSearchSnapshot(DataBase);
 }

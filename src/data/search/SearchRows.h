@@ -13,10 +13,10 @@
 
 // Each reads the rows of its table the statement's Tail (" WHERE ...", " ORDER BY ...")
 // selects, added at the end of Rows.
-void ReadSearchSoftwares(TSQLiteDatabase& DataBase, const std::string& Tail, TKTSoftwares& Rows);
-void ReadSearchVersions(TSQLiteDatabase& DataBase, const std::string& Tail,
+void ReadSearchSoftwares(IKDbConnection& DataBase, const std::string& Tail, TKTSoftwares& Rows);
+void ReadSearchVersions(IKDbConnection& DataBase, const std::string& Tail,
                         std::vector<TKTSearchVersion>& Rows);
-void ReadSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
+void ReadSearchItems(IKDbConnection& DataBase, const std::string& Tail,
                      std::vector<TKTSearchItem>& Rows);
 
 using TKTSearchKey = std::tuple<std::int32_t, std::int32_t, std::int32_t>;

@@ -177,7 +177,7 @@ void ApplyRows(TKTSearchSnapshot& Snapshot, std::vector<TRow>& Rows, TKTSearchSl
 
 // Reads the rows of IDs (ascending) with Read, a few hundred to a statement.
 template <typename TRow, typename TRead>
-std::vector<TRow> ReadRows(TSQLiteDatabase& DataBase, const std::vector<std::int64_t>& IDs,
+std::vector<TRow> ReadRows(IKDbConnection& DataBase, const std::vector<std::int64_t>& IDs,
                            TRead Read) {
   constexpr std::size_t Chunk = 500;
   std::vector<TRow> Rows;
@@ -198,7 +198,7 @@ std::vector<TRow> ReadRows(TSQLiteDatabase& DataBase, const std::vector<std::int
 
 }  // namespace
 
-void UpdateSearchSnapshot(TSQLiteDatabase& DataBase, const TKTSearchChangedIDs& IDs,
+void UpdateSearchSnapshot(IKDbConnection& DataBase, const TKTSearchChangedIDs& IDs,
                           TKTSearchSnapshot& Snapshot) {
   // Read before anything changes, so that a failure leaves the snapshot whole.
   auto Softwares = ReadRows<TKTSoftware>(DataBase, IDs.Softwares, ReadSearchSoftwares);
