@@ -76,9 +76,9 @@ void BM_GetItemListFloor(benchmark::State& State, TBenchShape Shape) {
       "SELECT * FROM Items WHERE SoftwareID=" + std::to_string(Target.SoftwareID) +
       " and VersionID=" + std::to_string(Target.VersionID);
   TKTItems List;
-  ReadItemsDirectly(GlobalDataBase->Handle(), SQL, List);
+  ReadItemsDirectly(FileDataBase().Handle(), SQL, List);
   for (auto _ : State) {
-    ReadItemsDirectly(GlobalDataBase->Handle(), SQL, List);
+    ReadItemsDirectly(FileDataBase().Handle(), SQL, List);
     benchmark::DoNotOptimize(List.data());
   }
   State.counters["rows"] = static_cast<double>(List.size());

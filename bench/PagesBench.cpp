@@ -42,7 +42,7 @@ void BM_ItemsPageFloor(benchmark::State& State) {
   for (auto _ : State) {
     Bytes = 0;
     sqlite3_stmt* Statement = nullptr;
-    sqlite3_prepare_v2(GlobalDataBase->Handle(), SQL, -1, &Statement, nullptr);
+    sqlite3_prepare_v2(FileDataBase().Handle(), SQL, -1, &Statement, nullptr);
     const int Columns = sqlite3_column_count(Statement);
     while (sqlite3_step(Statement) == SQLITE_ROW) {
       for (int Column = 0; Column < Columns; ++Column) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "data/DataAccess.h"
 #include "data/records/IDataAccess.h"
@@ -38,8 +40,9 @@ const std::string& FuzzFolder() {
 void OpenFuzzDataBase() {
   // In memory: a file, even with unsafe writes, held the targets to about 1,000 inputs a
   // second; the statements and the code above them are the same.
-  GlobalDataBase = std::make_unique<TSQLiteDatabase>(":memory:");
-  CreateSchema(*GlobalDataBase);
+  auto DataBase = std::make_unique<TSQLiteDatabase>(":memory:");
+  CreateSchema(*DataBase);
+  GlobalDataBase = std::move(DataBase);
   GlobalDataAccess = std::make_shared<TKCDataAccess>();
 }
 

@@ -10,6 +10,9 @@
 #  5. The data is reached through the store (data/Store.h): outside src/data no file holds a
 #     connection or runs a statement, and only the program's start and end (app/Init*,
 #     app/OrdwellMain.cpp, app/Lifecycle.*) name GlobalDataBase or GlobalDataAccess.
+#  6. The data rooms hold the database as the interface (data/db): only data/sqlite and the
+#     jobs that work on SQLite files themselves (backups, a backup's content, restore staging,
+#     the search cache's own read-only connection, the store's restore) name TSQLiteDatabase.
 # Prints each breach; exits 1 when there is one.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -184,8 +187,14 @@ done < <(grep -rnwE 'GlobalDataBase|GlobalDataAccess' src --include='*.h' --incl
   grep -v '^src/data/' | grep -vE "$start_files" || true)
 while IFS= read -r hit; do
   breach "$hit: outside data/ no file holds a connection or runs a statement: ask the store"
-done < <(grep -rnwE 'TSQLiteDatabase|TSQLiteTable|RepositoryDataBase|GetTable|GetTableString|ExecSQL' \
+done < <(grep -rnwE 'TSQLiteDatabase|IKDbConnection|IKDbStatement|TKDbTable|TKDbTransaction|FileDataBase|RepositoryDataBase|GetTable|GetTableString|ExecSQL' \
   src --include='*.h' --include='*.cpp' | grep -v '^src/data/' || true)
+
+# 6. Only data/sqlite and the SQLite-only jobs name the SQLite connection.
+sqlite_jobs='^src/data/(sqlite/|safety/(BackUp|BackUpContents|Restore)\.(h|cpp):|search/SearchCache\.(h|cpp):|Store\.(h|cpp):)'
+while IFS= read -r hit; do
+  breach "$hit: the data rooms hold the database as IKDbConnection (data/db); a job on the SQLite file itself asks FileDataBase()"
+done < <(grep -rnw 'TSQLiteDatabase' src --include='*.h' --include='*.cpp' | grep -vE "$sqlite_jobs" || true)
 
 if [ "$breaches" -gt 0 ]; then
   echo "check-layers: $breaches breach(es) of the layering (see DEVELOPERS.md)"

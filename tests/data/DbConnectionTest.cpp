@@ -6,11 +6,13 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/db/Connection.h"
+#include "data/db/Table.h"
 #include "data/db/Transaction.h"
 #include "data/sqlite/SQLiteTable.h"
 #include "support/TempDir.h"
@@ -193,6 +195,42 @@ TEST_F(TDbConnectionTest, FailuresRaiseTheInterfacesExceptionWithTheResultCode) 
   Insert->Reset();
   Insert->BindInt(":ID", 2);
   Insert->Execute();
+}
+
+// The pending parameters written over the interface belong to the next statement only,
+// whatever becomes of it: taken by one that fails to prepare or to run, and dropped with a
+// transaction scope left uncommitted, so that none binds into a later statement.
+TEST_F(TDbConnectionTest, PendingParametersNeverOutliveTheirStatementOrAnUncommittedScope) {
+  Db().ExecSQL("CREATE UNIQUE INDEX OneOfEach ON t(v)");
+  Db().AddParamInt(":v", 1);
+  Db().ExecSQL("INSERT INTO t (v) VALUES (:v)");
+  for (const char* SQL : {"INSERT INTO missing VALUES (:v)", "INSERT INTO t (v) VALUES (:v)"}) {
+    SCOPED_TRACE(SQL);
+    Db().AddParamInt(":v", 1);
+    EXPECT_THROW(Db().ExecSQL(SQL), EKDbException);
+    EXPECT_FALSE(Db().HasPendingParams());
+  }
+  try {
+    TKDbTransaction Transaction(Db());
+    Db().AddParamText(":v", "left behind");
+    throw std::runtime_error("failed before its statement ran");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(Db().HasPendingParams());
+  Db().ExecSQL("INSERT INTO t (v) VALUES (:v)");
+  EXPECT_EQ(Db().GetTableString("SELECT typeof(v) FROM t ORDER BY ID DESC LIMIT 1"), "null");
+  // A result table reads its rows through the interface's statement.
+  const auto Table = Db().GetTable("SELECT ID, v AS Value FROM t ORDER BY ID");
+  EXPECT_EQ(Table->ColumnIndex("VALUE"), 1);
+  ASSERT_FALSE(Table->Eof());
+  EXPECT_EQ(Table->FieldAsInteger(1), 1);
+  EXPECT_EQ(Table->FieldType(1), TKDbType::dtInteger);
+  Table->Next();
+  ASSERT_FALSE(Table->Eof());
+  EXPECT_EQ(Table->FieldType(1), TKDbType::dtNull);
+  Table->Next();
+  EXPECT_TRUE(Table->Eof());
+  EXPECT_EQ(Table->FieldAsView(1), "");
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ class TInterleavedTest : public TRepositoryTest {
 
   // Versions go round the products; each item picks a version by a fixed pseudo-random walk,
   // so every version's items lie scattered over the table in ID order, their types mixed.
-  static void Fill(TSQLiteDatabase& DB) {
-    TSQLiteTransaction Transaction(DB);
+  static void Fill(IKDbConnection& DB) {
+    TKDbTransaction Transaction(DB);
     for (int Product = 1; Product <= Products; ++Product) {
       DB.AddParamText(":N", std::string("Product ") + Texts[Product % TextCount]);
       DB.AddParamText(":O", Texts[(Product + 1) % TextCount]);
@@ -184,7 +184,7 @@ TEST_F(TDataBaseTest, AReadOnlyFileOpensAndListsWithoutIndexes) {
   const TImmutable ReadOnly(GetDataBaseFileName());
   if (!ReadOnly.Active()) GTEST_SKIP() << "the file system has no immutable attribute";
   OpenDataBase();
-  EXPECT_EQ(sqlite3_db_readonly(GlobalDataBase->Handle(), "main"), 1);
+  EXPECT_EQ(sqlite3_db_readonly(FileDataBase().Handle(), "main"), 1);
   TKCDataAccess Access;
   TKTItems List;
   EXPECT_EQ(Access.GetItems()->GetItemList(1, 1, itAll, List), 0);

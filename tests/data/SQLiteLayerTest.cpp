@@ -22,12 +22,12 @@ class TSQLiteLayerTest : public ::testing::Test {
   }
   std::string FileName() const { return (FTemp.Path() / "layer.db").string(); }
 
-  // The message of the ESQLiteException that Action raises.
+  // The message of the database failure that Action raises.
   template <typename TAction>
   static std::string MessageOf(TAction&& Action) {
     try {
       Action();
-    } catch (const ESQLiteException& Error) {
+    } catch (const EKDbException& Error) {
       return Error.what();
     }
     return "(nothing raised)";
@@ -130,7 +130,7 @@ TEST_F(TSQLiteLayerTest, ColumnIndexFoldsAsciiCaseOnlyUnderATurkishLocale) {
   EXPECT_EQ(Table->ColumnIndex("ITEMS"), 1);
   // Letters beyond ASCII are compared as they are.
   EXPECT_EQ(Table->ColumnIndex("\xC3\x89t\xC3\xA9"), 2);
-  EXPECT_THROW(Table->ColumnIndex("\xC3\xA9t\xC3\xA9"), ESQLiteException);
+  EXPECT_THROW(Table->ColumnIndex("\xC3\xA9t\xC3\xA9"), EKDbException);
 }
 
 // Another program's write lock: a write waits for it (the busy timeout) and goes through once

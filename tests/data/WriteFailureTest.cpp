@@ -76,7 +76,7 @@ TEST_F(TWriteFailureTest, ReadOnlyDatabaseRefusesEveryWriteAndKeepsItsBytes) {
 // Another program holds a write lock past the busy timeout: every write fails, and the
 // message the error box shows says why instead of showing the statement.
 TEST_F(TWriteFailureTest, LockedByAnotherProgramEveryWriteSaysSo) {
-  GlobalDataBase->SetBusyTimeout(50);
+  FileDataBase().SetBusyTimeout(50);
   TForeignLock Lock(GetDataBaseFileName(), "BEGIN IMMEDIATE");
   ExpectEveryWriteFails(SQLITE_BUSY, "Another program is using the database");
   EXPECT_EQ(Items().LastErrorMessage().find("UPDATE"), std::string::npos);

@@ -36,9 +36,9 @@ class BadInputTest : public TCommandFixture {
            "&VersionID=" + std::to_string(FVersion);
   }
   void ExecRaw(const std::string& SQL) {
-    ASSERT_EQ(sqlite3_exec(GlobalDataBase->Handle(), SQL.c_str(), nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(FileDataBase().Handle(), SQL.c_str(), nullptr, nullptr, nullptr),
               SQLITE_OK)
-        << sqlite3_errmsg(GlobalDataBase->Handle());
+        << sqlite3_errmsg(FileDataBase().Handle());
   }
 
   std::int32_t FSoftware = 0, FVersion = 0;

@@ -200,8 +200,11 @@ TEST_F(UndoTest, RecoverIsUndoneLikeAnyChangeAndNeverBlamedOnAnotherProgram) {
   PumpFor(0.3);
   EXPECT_EQ("_Undo Restore Version 'Recovered version " + std::to_string(Version) + "'",
             EditItem("actUndo").get_label());
+  const std::string Restored = EditItem("actUndo").get_label();
   FBoxes.clear();
   PressControl(GDK_KEY_z);
+  // The second key is for the delete's step, once the first undo has been taken.
+  ASSERT_TRUE(PumpUntil([&] { return EditItem("actUndo").get_label() != Restored; }, 10.0));
   PressControl(GDK_KEY_z);
   EXPECT_TRUE(FBoxes.empty()) << FBoxes[0].Text;
   EXPECT_EQ(Before, Dump());

@@ -1,15 +1,18 @@
 // The narrow interface through which the data rooms talk to the database: statements with
-// parameters bound by name, transactions, and what tells that the data changed. SQLite
-// (data/sqlite, TSQLiteDatabase) is its one implementation; a caller that needs no more than
-// this does not know which database it talks to.
+// parameters bound by name, transactions, and what tells that the data changed. A caller that
+// needs no more than this does not know which database it talks to.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "data/db/DbError.h"
+
+class TKDbTable;
 
 // How a column's value is stored.
 enum class TKDbType { dtNull, dtInteger, dtFloat, dtText, dtBlob };
@@ -54,10 +57,29 @@ class IKDbRowListener {
   virtual void Closed() = 0;
 };
 
-// One connection to the database.
+// One connection to the database. A database implements the pure virtual functions; the
+// pending parameters and result tables below are written once over them, as non-virtual
+// members of the interface itself, so that every connection has them without its own code.
 class IKDbConnection {
  public:
   virtual ~IKDbConnection() = default;
+
+  // Parameters for the next ExecSQL, GetTable or GetTableString, bound by name in the order
+  // added (a later one of the same name wins; a name the statement lacks is skipped).
+  void AddParamInt(const std::string& Name, std::int64_t Value);
+  void AddParamFloat(const std::string& Name, double Value);
+  void AddParamText(const std::string& Name, const std::string& Value);
+  void ParamsClear() { FParams.clear(); }
+  bool HasPendingParams() const { return !FParams.empty(); }
+
+  // Each of these takes the pending parameters and leaves the list empty, on success and on
+  // failure alike. A transaction scope left uncommitted (TKDbTransaction) drops them too, so
+  // that none left by a failed step binds into the next statement.
+  void ExecSQL(const std::string& SQL);
+  // Stepped to its first row.
+  std::unique_ptr<TKDbTable> GetTable(const std::string& SQL);
+  // The first column of the first row; "" when there is none.
+  std::string GetTableString(const std::string& SQL);
 
   virtual std::unique_ptr<IKDbStatement> PrepareStatement(const std::string& SQL) = 0;
 
@@ -81,4 +103,15 @@ class IKDbConnection {
 
   // The file (or the name of the database) the connection was opened on.
   virtual const std::string& FileName() const = 0;
+
+ private:
+  struct TParam {
+    std::string Name;
+    std::variant<std::int64_t, double, std::string> Value;
+  };
+
+  // Prepares SQL and binds the pending parameters, which it takes.
+  std::unique_ptr<IKDbStatement> PrepareWithParams(const std::string& SQL);
+
+  std::vector<TParam> FParams;
 };

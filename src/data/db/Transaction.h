@@ -6,7 +6,8 @@
 #include "data/db/Connection.h"
 
 // Begins on construction, commits in Commit, and rolls back when the object goes out of scope
-// uncommitted, so that a failure leaves the data as it was.
+// uncommitted, so that a failure leaves the data as it was; the pending parameters a failed
+// step left go with it.
 class TKDbTransaction {
  public:
   explicit TKDbTransaction(IKDbConnection& Connection) : FConnection(Connection) {
@@ -15,7 +16,9 @@ class TKDbTransaction {
     FConnection.BeginTransaction();
   }
   ~TKDbTransaction() {
-    if (FOpen) FConnection.RollbackTransaction();
+    if (!FOpen) return;
+    FConnection.ParamsClear();
+    FConnection.RollbackTransaction();
   }
   TKDbTransaction(const TKDbTransaction&) = delete;
   TKDbTransaction& operator=(const TKDbTransaction&) = delete;

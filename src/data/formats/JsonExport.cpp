@@ -8,15 +8,15 @@
 #include <memory>
 
 #include "base/ReplaceFile.h"
+#include "data/db/GlobalDataBase.h"
+#include "data/db/Table.h"
 #include "data/files/TransferTarget.h"
 #include "data/formats/JsonFormat.h"
 #include "data/formats/JsonReader.h"
-#include "data/sqlite/DataBase.h"
-#include "data/sqlite/SQLiteTable.h"
 
 namespace {
 
-TSQLiteDatabase& Connection() {
+IKDbConnection& Connection() {
   if (!GlobalDataBase) throw EKFileTransfer("No database is open");
   return *GlobalDataBase;
 }
@@ -40,7 +40,7 @@ class TKCJsonWriter {
   // The current row of Table as the members of one entry, each on its own line and each ended
   // by ",\n" (the caller adds its own members after them). Entry names the row in messages.
   template <std::size_t N>
-  void WriteColumns(const TSQLiteTable& Table, const std::array<TKTJsonColumn, N>& Columns,
+  void WriteColumns(const TKDbTable& Table, const std::array<TKTJsonColumn, N>& Columns,
                     const std::array<int, N>& Indexes, int Level, const char* Entry,
                     std::int64_t EntryID) {
     for (std::size_t Column = 0; Column < N; ++Column) {
@@ -93,7 +93,7 @@ class TKCJsonWriter {
 };
 
 template <std::size_t N>
-std::array<int, N> ColumnIndexes(const TSQLiteTable& Table,
+std::array<int, N> ColumnIndexes(const TKDbTable& Table,
                                  const std::array<TKTJsonColumn, N>& Columns) {
   std::array<int, N> Indexes{};
   for (std::size_t Column = 0; Column < N; ++Column)
@@ -101,9 +101,9 @@ std::array<int, N> ColumnIndexes(const TSQLiteTable& Table,
   return Indexes;
 }
 
-std::unique_ptr<TSQLiteTable> Query(const std::string& SQL, std::int64_t SoftwareID,
-                                    std::int64_t VersionID = 0) {
-  TSQLiteDatabase& DB = Connection();
+std::unique_ptr<TKDbTable> Query(const std::string& SQL, std::int64_t SoftwareID,
+                                 std::int64_t VersionID = 0) {
+  IKDbConnection& DB = Connection();
   DB.AddParamInt(":SI", SoftwareID);
   DB.AddParamInt(":VI", VersionID);
   return DB.GetTable(SQL);

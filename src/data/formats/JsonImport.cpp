@@ -16,10 +16,10 @@
 
 #include "base/FileHandle.h"
 #include "data/db/Connection.h"
+#include "data/db/GlobalDataBase.h"
 #include "data/db/Transaction.h"
 #include "data/formats/JsonFormat.h"
 #include "data/formats/JsonReader.h"
-#include "data/sqlite/DataBase.h"
 
 namespace {
 

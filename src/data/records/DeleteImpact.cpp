@@ -9,7 +9,7 @@ std::string DeleteImpactText(std::int32_t Versions, std::int32_t Items) {
 }
 
 std::string SoftwareDeleteImpactText(std::int32_t SoftwareID) {
-  TSQLiteDatabase& DataBase = RepositoryDataBase();
+  IKDbConnection& DataBase = RepositoryDataBase();
   DataBase.AddParamInt(":S", SoftwareID);
   const std::int64_t Versions =
       std::stoll(DataBase.GetTableString("SELECT COUNT(*) FROM Versions WHERE SoftwareID=:S"));

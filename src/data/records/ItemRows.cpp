@@ -4,7 +4,7 @@
 
 #include "data/records/Repository.h"
 
-TKTItemColumns::TKTItemColumns(const TSQLiteTable& Table)
+TKTItemColumns::TKTItemColumns(const TKDbTable& Table)
     : FSortDescription(Table.ColumnIndex("SortDescription")),
       FNotes(Table.ColumnIndex("Notes")),
       FCreatedTime(Table.ColumnIndex("CreatedTime")),
@@ -12,7 +12,7 @@ TKTItemColumns::TKTItemColumns(const TSQLiteTable& Table)
       FItemType(Table.ColumnIndex("ItemType")),
       FID(Table.ColumnIndex("ID")) {}
 
-TKTItemRow TKTItemColumns::Read(const TSQLiteTable& Table, TKTItemCounts* Counts) const {
+TKTItemRow TKTItemColumns::Read(const TKDbTable& Table, TKTItemCounts* Counts) const {
   TKTItemRow Row;
   Row.SortDescription = Table.FieldAsView(FSortDescription);
   Row.Notes = Table.FieldAsView(FNotes);
@@ -39,7 +39,7 @@ namespace {
 // The loop of VisitItemList; each row is also counted into Counts when there is one.
 void VisitRows(const std::string& Statement, const std::function<void(const TKTItemRow&)>& Visit,
                TKTItemCounts* Counts) {
-  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(Statement);
+  std::unique_ptr<TKDbTable> Table = RepositoryDataBase().GetTable(Statement);
   if (Table->Eof()) return;
   const TKTItemColumns Columns(*Table);
   while (!Table->Eof()) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "data/db/Table.h"
 #include "data/records/DataType.h"
 #include "data/records/Progress.h"
-#include "data/sqlite/SQLiteTable.h"
 
 // An item as its row holds it; the texts are the row's own, valid until the next row.
 struct TKTItemRow {
@@ -24,9 +24,9 @@ struct TKTItemRow {
 // The columns of a statement over Items, looked up once.
 class TKTItemColumns {
  public:
-  explicit TKTItemColumns(const TSQLiteTable& Table);
+  explicit TKTItemColumns(const TKDbTable& Table);
   // The current row; counted into Counts, when given, as GetItemCounts counts it.
-  TKTItemRow Read(const TSQLiteTable& Table, TKTItemCounts* Counts = nullptr) const;
+  TKTItemRow Read(const TKDbTable& Table, TKTItemCounts* Counts = nullptr) const;
 
  private:
   int FSortDescription, FNotes, FCreatedTime, FStatus, FItemType, FID;

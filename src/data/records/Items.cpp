@@ -24,7 +24,7 @@ void CopyItem(const TKTItemRow& Row, TKTItem& Item) {
 
 std::int32_t TKCItems::UpdateItem(std::int32_t ID, const TKTItem& Item) {
   return RunWrite(FLastError, [&] {
-    TSQLiteDatabase& DataBase = RepositoryDataBase();
+    IKDbConnection& DataBase = RepositoryDataBase();
     DataBase.AddParamText(":SD", Item.SortDescription);
     DataBase.AddParamText(":N", Item.Notes);
     DataBase.AddParamInt(":IT", Item.ItemType);
@@ -35,19 +35,19 @@ std::int32_t TKCItems::UpdateItem(std::int32_t ID, const TKTItem& Item) {
   });
 }
 
-void WriteItemStatus(TSQLiteDatabase& DataBase, std::int32_t ID, TKTStatus Status) {
+void WriteItemStatus(IKDbConnection& DataBase, std::int32_t ID, TKTStatus Status) {
   DataBase.AddParamInt(":ST", Status);
   DataBase.AddParamInt(":D", ID);
   DataBase.ExecSQL("UPDATE Items SET Status=:ST  WHERE ID=:D;");
 }
 
-void WriteItemType(TSQLiteDatabase& DataBase, std::int32_t ID, TKTItemType ItemType) {
+void WriteItemType(IKDbConnection& DataBase, std::int32_t ID, TKTItemType ItemType) {
   DataBase.AddParamInt(":IT", ItemType);
   DataBase.AddParamInt(":D", ID);
   DataBase.ExecSQL("UPDATE Items SET ItemType=:IT WHERE ID=:D;");
 }
 
-void WriteItemVersion(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, std::int32_t ID,
+void WriteItemVersion(IKDbConnection& DataBase, std::int32_t SoftwareID, std::int32_t ID,
                       std::int32_t VersionID) {
   DataBase.AddParamInt(":VI", VersionID);
   DataBase.AddParamInt(":D", ID);
@@ -55,11 +55,11 @@ void WriteItemVersion(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, std::i
   DataBase.ExecSQL("UPDATE Items SET VersionID=:VI WHERE ID=:D and SoftwareID=:SI;");
 }
 
-void DeleteItemRow(TSQLiteDatabase& DataBase, std::int32_t ID) {
+void DeleteItemRow(IKDbConnection& DataBase, std::int32_t ID) {
   DataBase.ExecSQL(FormatStatement("DELETE FROM Items WHERE ID=%d", {ID}));
 }
 
-void CheckVersionOfSoftware(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
+void CheckVersionOfSoftware(IKDbConnection& DataBase, std::int32_t SoftwareID,
                             std::int32_t VersionID, const std::string& NotDone) {
   CheckOwnerExists(DataBase,
                    FormatStatement("SELECT COUNT(*) FROM Versions WHERE ID=%d and SoftwareID=%d",
@@ -83,7 +83,7 @@ std::int32_t TKCItems::SetItemType(std::int32_t ID, TKTItemType ItemType) {
 std::int32_t TKCItems::InsertItem(std::int32_t SoftwareID, std::int32_t VersionID,
                                   const TKTItem& Item) {
   return RunWrite(FLastError, [&] {
-    TSQLiteDatabase& DataBase = RepositoryDataBase();
+    IKDbConnection& DataBase = RepositoryDataBase();
     CheckSoftwareExists(DataBase, SoftwareID, "item");
     CheckVersionOfSoftware(DataBase, SoftwareID, VersionID, "the item was not added.");
     DataBase.AddParamInt(":SI", SoftwareID);
@@ -110,7 +110,7 @@ std::int32_t TKCItems::GetItemList(std::int32_t SoftwareID, std::int32_t Version
 }
 
 void TKCItems::GetItem(std::int32_t ID, TKTItem& Item) {
-  std::unique_ptr<TSQLiteTable> Table =
+  std::unique_ptr<TKDbTable> Table =
       RepositoryDataBase().GetTable(FormatStatement("SELECT * FROM Items WHERE ID=%d", {ID}));
   CopyItem(TKTItemColumns(*Table).Read(*Table), Item);
 }
@@ -125,7 +125,7 @@ std::int32_t TKCItems::ExportItems(std::int32_t SoftwareID, std::int32_t Version
   std::string Fixed;
   std::string Bugs;
   Stream->WriteTextToStream(ItemGroupOpening(itNeed));
-  std::unique_ptr<TSQLiteTable> Table =
+  std::unique_ptr<TKDbTable> Table =
       RepositoryDataBase().GetTable(ItemListStatement(SoftwareID, VersionID, itAll));
   if (!Table->Eof()) {
     const int SortDescription = Table->ColumnIndex("SortDescription");

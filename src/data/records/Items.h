@@ -5,7 +5,7 @@
 
 #include "data/records/IDataAccess.h"
 
-class TSQLiteDatabase;
+class IKDbConnection;
 
 class TKCItems : public IKIItems {
  public:
@@ -30,14 +30,14 @@ class TKCItems : public IKIItems {
 
 // The statements that write item rows, each spelled here only: the repository runs them one
 // at a time, the changes of several items (ItemsBulk) inside one transaction.
-void WriteItemStatus(TSQLiteDatabase& DataBase, std::int32_t ID, TKTStatus Status);
-void WriteItemType(TSQLiteDatabase& DataBase, std::int32_t ID, TKTItemType ItemType);
+void WriteItemStatus(IKDbConnection& DataBase, std::int32_t ID, TKTStatus Status);
+void WriteItemType(IKDbConnection& DataBase, std::int32_t ID, TKTItemType ItemType);
 // Moves the item to another version of its software; an item of another software stays.
-void WriteItemVersion(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, std::int32_t ID,
+void WriteItemVersion(IKDbConnection& DataBase, std::int32_t SoftwareID, std::int32_t ID,
                       std::int32_t VersionID);
-void DeleteItemRow(TSQLiteDatabase& DataBase, std::int32_t ID);
-// Raises an ESQLiteException "The software has no version with ID N (it may have been
+void DeleteItemRow(IKDbConnection& DataBase, std::int32_t ID);
+// Raises an EKDbException "The software has no version with ID N (it may have been
 // deleted): " followed by NotDone ("the item was not added.") unless the version is the
 // software's.
-void CheckVersionOfSoftware(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
+void CheckVersionOfSoftware(IKDbConnection& DataBase, std::int32_t SoftwareID,
                             std::int32_t VersionID, const std::string& NotDone);

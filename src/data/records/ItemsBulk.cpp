@@ -9,8 +9,8 @@ namespace {
 template <typename TWrite>
 std::int32_t RunForEach(const TKTItemIDs& ItemIDs, std::string& Error, TWrite&& Write) {
   return RunWrite(Error, [&] {
-    TSQLiteDatabase& DataBase = RepositoryDataBase();
-    TSQLiteTransaction Transaction(DataBase);
+    IKDbConnection& DataBase = RepositoryDataBase();
+    TKDbTransaction Transaction(DataBase);
     for (const std::int32_t ID : ItemIDs) Write(DataBase, ID);
     Transaction.Commit();
   });
@@ -21,8 +21,8 @@ std::int32_t RunForEach(const TKTItemIDs& ItemIDs, std::string& Error, TWrite&& 
 std::int32_t MoveItems(std::int32_t SoftwareID, const TKTItemIDs& ItemIDs, std::int32_t ToVersionID,
                        std::string& Error) {
   return RunWrite(Error, [&] {
-    TSQLiteDatabase& DataBase = RepositoryDataBase();
-    TSQLiteTransaction Transaction(DataBase);
+    IKDbConnection& DataBase = RepositoryDataBase();
+    TKDbTransaction Transaction(DataBase);
     CheckVersionOfSoftware(DataBase, SoftwareID, ToVersionID, "the items were not moved.");
     for (const std::int32_t ID : ItemIDs) WriteItemVersion(DataBase, SoftwareID, ID, ToVersionID);
     Transaction.Commit();
@@ -30,13 +30,13 @@ std::int32_t MoveItems(std::int32_t SoftwareID, const TKTItemIDs& ItemIDs, std::
 }
 
 std::int32_t SetItemsType(const TKTItemIDs& ItemIDs, TKTItemType ItemType, std::string& Error) {
-  return RunForEach(ItemIDs, Error, [ItemType](TSQLiteDatabase& DataBase, std::int32_t ID) {
+  return RunForEach(ItemIDs, Error, [ItemType](IKDbConnection& DataBase, std::int32_t ID) {
     WriteItemType(DataBase, ID, ItemType);
   });
 }
 
 std::int32_t SetItemsStatus(const TKTItemIDs& ItemIDs, TKTStatus Status, std::string& Error) {
-  return RunForEach(ItemIDs, Error, [Status](TSQLiteDatabase& DataBase, std::int32_t ID) {
+  return RunForEach(ItemIDs, Error, [Status](IKDbConnection& DataBase, std::int32_t ID) {
     WriteItemStatus(DataBase, ID, Status);
   });
 }

@@ -8,9 +8,9 @@
 
 std::map<std::int32_t, TKTVersionCounts> GetVersionCounts(std::int32_t SoftwareID) {
   std::map<std::int32_t, TKTVersionCounts> Counts;
-  TSQLiteDatabase& DataBase = RepositoryDataBase();
+  IKDbConnection& DataBase = RepositoryDataBase();
   DataBase.AddParamInt(":S", SoftwareID);
-  std::unique_ptr<TSQLiteTable> Table = DataBase.GetTable(
+  std::unique_ptr<TKDbTable> Table = DataBase.GetTable(
       "SELECT VersionID, SUM(ItemType=0), SUM(ItemType=1), SUM(ItemType=2), SUM(Status=2), "
       "COUNT(*) FROM Items WHERE SoftwareID=:S GROUP BY VersionID");
   for (; !Table->Eof(); Table->Next()) {
@@ -26,7 +26,7 @@ std::map<std::int32_t, TKTVersionCounts> GetVersionCounts(std::int32_t SoftwareI
 
 std::map<std::int32_t, std::int32_t> GetOpenItemCounts() {
   std::map<std::int32_t, std::int32_t> Counts;
-  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(
+  std::unique_ptr<TKDbTable> Table = RepositoryDataBase().GetTable(
       "SELECT Items.SoftwareID, COUNT(*) FROM Items JOIN versions ON versions.ID = "
       "Items.VersionID AND versions.SoftwareID = Items.SoftwareID JOIN software ON software.ID "
       "= Items.SoftwareID WHERE Items.Status IN (0,1) GROUP BY Items.SoftwareID");
@@ -37,10 +37,10 @@ std::map<std::int32_t, std::int32_t> GetOpenItemCounts() {
 
 TKTItemCounts GetItemCounts(std::int32_t SoftwareID, std::int32_t VersionID) {
   TKTItemCounts Counts{};
-  TSQLiteDatabase& DataBase = RepositoryDataBase();
+  IKDbConnection& DataBase = RepositoryDataBase();
   DataBase.AddParamInt(":S", SoftwareID);
   DataBase.AddParamInt(":V", VersionID);
-  std::unique_ptr<TSQLiteTable> Table = DataBase.GetTable(
+  std::unique_ptr<TKDbTable> Table = DataBase.GetTable(
       "SELECT ItemType, Status, COUNT(*) FROM Items WHERE SoftwareID=:S and VersionID=:V "
       "GROUP BY ItemType, Status");
   // 1 and 1.0 are one group.
@@ -50,7 +50,7 @@ TKTItemCounts GetItemCounts(std::int32_t SoftwareID, std::int32_t VersionID) {
   return Counts;
 }
 
-std::optional<std::int64_t> CountedOrdinal(const TSQLiteTable& Table, int Column) {
+std::optional<std::int64_t> CountedOrdinal(const TKDbTable& Table, int Column) {
   switch (Table.FieldType(Column)) {
     case TKDbType::dtInteger:
       return Table.FieldAsInteger(Column);

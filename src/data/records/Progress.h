@@ -8,7 +8,7 @@
 #include <map>
 #include <optional>
 
-class TSQLiteTable;
+class TKDbTable;
 
 struct TKTVersionCounts {
   std::int32_t Needs = 0;
@@ -35,7 +35,7 @@ TKTItemCounts GetItemCounts(std::int32_t SoftwareID, std::int32_t VersionID);
 // "ItemType=%d" matches, an INTEGER or a REAL with that whole value (1.0, as another tool may
 // store it); NULL, a text, a blob or any other REAL counts as none. The counts made in SQL
 // ("SUM(ItemType=0)", "Status IN (0,1)") compare the same way.
-std::optional<std::int64_t> CountedOrdinal(const TSQLiteTable& Table, int Column);
+std::optional<std::int64_t> CountedOrdinal(const TKDbTable& Table, int Column);
 
 // Adds Count items of the stored Type and Status (CountedOrdinal's) to Counts:
 // values the program does not know, or none, are not counted (the stored values, not the

@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "data/db/DbError.h"
-#include "data/sqlite/DataBase.h"
+#include "data/db/GlobalDataBase.h"
 
-TSQLiteDatabase& RepositoryDataBase() {
+IKDbConnection& RepositoryDataBase() {
   if (!GlobalDataBase) throw std::logic_error("The database is not open");
   return *GlobalDataBase;
 }
@@ -34,24 +34,24 @@ std::string FormatStatement(const char* Pattern, std::initializer_list<std::int3
   return Result;
 }
 
-void CheckInsertedID(TSQLiteDatabase& DataBase, const char* Table) {
+void CheckInsertedID(IKDbConnection& DataBase, const char* Table) {
   const std::int64_t ID = DataBase.LastInsertID();
   if (ID <= INT32_MAX) return;
   DataBase.AddParamInt(":ID", ID);
   DataBase.ExecSQL(std::string("DELETE FROM ") + Table + " WHERE ID=:ID");
-  throw ESQLiteException(std::string("The table ") + Table +
-                             " has no IDs left that Ordwell can use: the new row would get ID " +
-                             std::to_string(ID) + ". Nothing was added.",
-                         dcFull);
+  throw EKDbException(std::string("The table ") + Table +
+                          " has no IDs left that Ordwell can use: the new row would get ID " +
+                          std::to_string(ID) + ". Nothing was added.",
+                      dcFull);
 }
 
-void CheckOwnerExists(TSQLiteDatabase& DataBase, const std::string& CountSQL,
+void CheckOwnerExists(IKDbConnection& DataBase, const std::string& CountSQL,
                       const std::string& Message) {
   if (DataBase.GetTableString(CountSQL) != "0") return;
-  throw ESQLiteException(Message, dcConstraint);
+  throw EKDbException(Message, dcConstraint);
 }
 
-void CheckSoftwareExists(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, const char* Row) {
+void CheckSoftwareExists(IKDbConnection& DataBase, std::int32_t SoftwareID, const char* Row) {
   DataBase.AddParamInt(":ID", SoftwareID);
   CheckOwnerExists(DataBase, "SELECT COUNT(*) FROM Software WHERE ID=:ID",
                    "There is no software with ID " + std::to_string(SoftwareID) +

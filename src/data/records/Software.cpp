@@ -11,14 +11,14 @@
 namespace {
 
 struct TSoftwareColumns {
-  explicit TSoftwareColumns(const TSQLiteTable& Table)
+  explicit TSoftwareColumns(const TKDbTable& Table)
       : SoftwareName(Table.ColumnIndex("SoftwareName")),
         Notes(Table.ColumnIndex("Notes")),
         CreatedTime(Table.ColumnIndex("CreatedTime")),
         Status(Table.ColumnIndex("Status")),
         ID(Table.ColumnIndex("ID")) {}
 
-  void Read(const TSQLiteTable& Table, TKTSoftware& Software) const {
+  void Read(const TKDbTable& Table, TKTSoftware& Software) const {
     Software.SoftwareName = Table.FieldAsString(SoftwareName);
     Software.Notes = Table.FieldAsString(Notes);
     Software.CreatedTime = Table.FieldAsDouble(CreatedTime);
@@ -30,7 +30,7 @@ struct TSoftwareColumns {
 };
 
 // The four values an update and an insert both bind, in the order both add them.
-void AddSoftwareParams(TSQLiteDatabase& DataBase, const TKTSoftware& Software) {
+void AddSoftwareParams(IKDbConnection& DataBase, const TKTSoftware& Software) {
   DataBase.AddParamText(":SName", Software.SoftwareName);
   DataBase.AddParamFloat(":T", Software.CreatedTime);
   DataBase.AddParamInt(":S", Software.Status);
@@ -43,7 +43,7 @@ TKCSoftware::TKCSoftware(std::shared_ptr<IKIVersions> VersionInterface)
     : FVersion(std::move(VersionInterface)) {}
 
 std::int32_t TKCSoftware::UpdateSoftware(std::int32_t ID, const TKTSoftware& Software) {
-  TSQLiteDatabase& DataBase = RepositoryDataBase();
+  IKDbConnection& DataBase = RepositoryDataBase();
   AddSoftwareParams(DataBase, Software);
   DataBase.AddParamInt(":ID", ID);
   DataBase.ExecSQL(
@@ -53,7 +53,7 @@ std::int32_t TKCSoftware::UpdateSoftware(std::int32_t ID, const TKTSoftware& Sof
 }
 
 std::int32_t TKCSoftware::GetSoftwareList(TKTSoftwares& Softwares) {
-  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable("SELECT * FROM software");
+  std::unique_ptr<TKDbTable> Table = RepositoryDataBase().GetTable("SELECT * FROM software");
   if (Table->Eof()) return 0;
   const TSoftwareColumns Columns(*Table);
   while (!Table->Eof()) {
@@ -69,7 +69,7 @@ std::int32_t TKCSoftware::DeleteSoftware(std::int32_t ID) {
 }
 
 std::int32_t TKCSoftware::InsertSoftware(const TKTSoftware& Software) {
-  TSQLiteDatabase& DataBase = RepositoryDataBase();
+  IKDbConnection& DataBase = RepositoryDataBase();
   AddSoftwareParams(DataBase, Software);
   DataBase.ExecSQL(
       "INSERT INTO SOFTWARE(SoftwareName,CreatedTime,Status,Notes) VALUES(:SName,:T,:S,:N);");
@@ -84,7 +84,7 @@ std::string TKCSoftware::GetSoftwareName(std::int32_t ID) {
 }
 
 void TKCSoftware::GetSoftware(std::int32_t ID, TKTSoftware& Software) {
-  std::unique_ptr<TSQLiteTable> Table =
+  std::unique_ptr<TKDbTable> Table =
       RepositoryDataBase().GetTable(FormatStatement("SELECT * FROM software WHERE ID=%d", {ID}));
   TSoftwareColumns(*Table).Read(*Table, Software);
 }

@@ -8,7 +8,7 @@
 namespace {
 
 struct TVersionColumns {
-  explicit TVersionColumns(const TSQLiteTable& Table)
+  explicit TVersionColumns(const TKDbTable& Table)
       : VersionString(Table.ColumnIndex("VersionString")),
         VersionName(Table.ColumnIndex("VersionName")),
         StartTime(Table.ColumnIndex("StartTime")),
@@ -17,7 +17,7 @@ struct TVersionColumns {
         VersionNumber(Table.ColumnIndex("VersionNumber")),
         ID(Table.ColumnIndex("ID")) {}
 
-  void Read(const TSQLiteTable& Table, TKTVersion& Version) const {
+  void Read(const TKDbTable& Table, TKTVersion& Version) const {
     Version.VersionString = Table.FieldAsString(VersionString);
     Version.VersionName = Table.FieldAsString(VersionName);
     Version.StartTime = Table.FieldAsDouble(StartTime);
@@ -31,7 +31,7 @@ struct TVersionColumns {
 };
 
 // The six values an update and an insert both bind, in the order both add them.
-void AddVersionParams(TSQLiteDatabase& DataBase, const TKTVersion& Version) {
+void AddVersionParams(IKDbConnection& DataBase, const TKTVersion& Version) {
   DataBase.AddParamInt(":VN", Version.VersionNumber);
   DataBase.AddParamText(":VS", Version.VersionString);
   DataBase.AddParamText(":VNN", Version.VersionName);
@@ -47,7 +47,7 @@ TKCVersions::TKCVersions(std::shared_ptr<IKIItems> ItemInterface)
 
 std::int32_t TKCVersions::UpdateVersion(std::int32_t ID, const TKTVersion& Version) {
   return RunWrite(FLastError, [&] {
-    TSQLiteDatabase& DataBase = RepositoryDataBase();
+    IKDbConnection& DataBase = RepositoryDataBase();
     AddVersionParams(DataBase, Version);
     DataBase.AddParamInt(":D", ID);
     DataBase.ExecSQL(
@@ -64,7 +64,7 @@ std::int32_t TKCVersions::DeleteVersion(std::int32_t ID) {
 
 std::int32_t TKCVersions::InsertVersion(std::int32_t SoftwareID, const TKTVersion& Version) {
   return RunWrite(FLastError, [&] {
-    TSQLiteDatabase& DataBase = RepositoryDataBase();
+    IKDbConnection& DataBase = RepositoryDataBase();
     CheckSoftwareExists(DataBase, SoftwareID, "version");
     DataBase.AddParamInt(":SI", SoftwareID);
     AddVersionParams(DataBase, Version);
@@ -77,7 +77,7 @@ std::int32_t TKCVersions::InsertVersion(std::int32_t SoftwareID, const TKTVersio
 }
 
 std::int32_t TKCVersions::GetVersionList(std::int32_t SoftwareID, TKTVersions& Versions) {
-  std::unique_ptr<TSQLiteTable> Table = RepositoryDataBase().GetTable(
+  std::unique_ptr<TKDbTable> Table = RepositoryDataBase().GetTable(
       FormatStatement("SELECT * FROM Versions WHERE SoftwareID=%d", {SoftwareID}));
   if (Table->Eof()) return 0;
   const TVersionColumns Columns(*Table);
@@ -94,7 +94,7 @@ std::string TKCVersions::GetVersionName(std::int32_t SoftwareID, std::int32_t Ve
 }
 
 void TKCVersions::GetVersion(std::int32_t ID, TKTVersion& Version) {
-  std::unique_ptr<TSQLiteTable> Table =
+  std::unique_ptr<TKDbTable> Table =
       RepositoryDataBase().GetTable(FormatStatement("SELECT * FROM Versions WHERE ID=%d", {ID}));
   TVersionColumns(*Table).Read(*Table, Version);
 }

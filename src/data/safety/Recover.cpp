@@ -3,9 +3,9 @@
 #include <map>
 #include <utility>
 
+#include "data/db/Table.h"
 #include "data/records/DataType.h"
 #include "data/records/Repository.h"
-#include "data/sqlite/SQLiteTable.h"
 
 namespace {
 
@@ -16,13 +16,13 @@ const char* const UnreachableItems =
     "Items.VersionID AND versions.SoftwareID = Items.SoftwareID) ORDER BY SoftwareID, VersionID, "
     "ID";
 
-bool SoftwareExists(TSQLiteDatabase& DataBase, std::int32_t SoftwareID) {
+bool SoftwareExists(IKDbConnection& DataBase, std::int32_t SoftwareID) {
   DataBase.AddParamInt(":ID", SoftwareID);
   return DataBase.GetTableString("SELECT COUNT(*) FROM software WHERE ID=:ID") != "0";
 }
 
 // The software the version VersionID belongs to, or none.
-std::string VersionOwner(TSQLiteDatabase& DataBase, std::int32_t VersionID) {
+std::string VersionOwner(IKDbConnection& DataBase, std::int32_t VersionID) {
   DataBase.AddParamInt(":ID", VersionID);
   return DataBase.GetTableString("SELECT SoftwareID FROM versions WHERE ID=:ID");
 }
@@ -34,7 +34,7 @@ std::string VersionText(const std::string& Number, const std::string& Name) {
 }
 
 // The group is still what the page showed: its owner is missing.
-void CheckStillMissing(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, std::int32_t VersionID) {
+void CheckStillMissing(IKDbConnection& DataBase, std::int32_t SoftwareID, std::int32_t VersionID) {
   if (VersionID < 0) {
     if (SoftwareExists(DataBase, SoftwareID))
       throw EKRecover("Product " + std::to_string(SoftwareID) + " exists again");
@@ -53,7 +53,7 @@ void CheckStillMissing(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, std::
 
 }  // namespace
 
-std::vector<TKTOrphanGroup> FindOrphans(TSQLiteDatabase& DataBase) {
+std::vector<TKTOrphanGroup> FindOrphans(IKDbConnection& DataBase) {
   std::map<std::pair<std::int32_t, std::int32_t>, TKTOrphanGroup> Groups;
   auto Group = [&Groups](std::int32_t SoftwareID, std::int32_t VersionID) -> TKTOrphanGroup& {
     TKTOrphanGroup& Found = Groups[{SoftwareID, VersionID}];
@@ -101,9 +101,8 @@ std::string RecoveredVersionName(std::int32_t VersionID) {
   return "Recovered version " + std::to_string(VersionID);
 }
 
-void RestoreOrphanOwner(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
-                        std::int32_t VersionID) {
-  TSQLiteTransaction Transaction(DataBase);
+void RestoreOrphanOwner(IKDbConnection& DataBase, std::int32_t SoftwareID, std::int32_t VersionID) {
+  TKDbTransaction Transaction(DataBase);
   CheckStillMissing(DataBase, SoftwareID, VersionID);
   const TDateTime Now = OleDateNow();
   if (VersionID < 0) {
@@ -129,7 +128,7 @@ TKTRowKey OrphanOwnerRow(std::int32_t SoftwareID, std::int32_t VersionID) {
   return VersionID < 0 ? TKTRowKey{"software", SoftwareID} : TKTRowKey{"versions", VersionID};
 }
 
-std::vector<TKTRowKey> OrphanRows(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
+std::vector<TKTRowKey> OrphanRows(IKDbConnection& DataBase, std::int32_t SoftwareID,
                                   std::int32_t VersionID) {
   std::vector<TKTRowKey> Rows;
   const auto Add = [&](const char* Table, const std::string& SQL) {
@@ -147,9 +146,9 @@ std::vector<TKTRowKey> OrphanRows(TSQLiteDatabase& DataBase, std::int32_t Softwa
   return Rows;
 }
 
-std::int32_t DeleteOrphans(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
+std::int32_t DeleteOrphans(IKDbConnection& DataBase, std::int32_t SoftwareID,
                            std::int32_t VersionID) {
-  TSQLiteTransaction Transaction(DataBase);
+  TKDbTransaction Transaction(DataBase);
   if (VersionID < 0) {
     CheckStillMissing(DataBase, SoftwareID, VersionID);
   } else if (!SoftwareExists(DataBase, SoftwareID) ||

@@ -11,7 +11,7 @@
 
 #include "data/undo/UndoHistory.h"
 
-class TSQLiteDatabase;
+class IKDbConnection;
 
 // A version or an item in a group: its ID and the text a list shows of it.
 struct TKTOrphan {
@@ -37,19 +37,19 @@ class EKRecover : public std::runtime_error {
 };
 
 // Missing products first, by ID, then missing versions by product and ID.
-std::vector<TKTOrphanGroup> FindOrphans(TSQLiteDatabase& DataBase);
+std::vector<TKTOrphanGroup> FindOrphans(IKDbConnection& DataBase);
 
 // The names a restored owner gets.
 std::string RecoveredProductName(std::int32_t SoftwareID);
 std::string RecoveredVersionName(std::int32_t VersionID);
 
 // Re-creates the missing owner of the group (SoftwareID, VersionID) under its old ID.
-void RestoreOrphanOwner(TSQLiteDatabase& DataBase, std::int32_t SoftwareID, std::int32_t VersionID);
+void RestoreOrphanOwner(IKDbConnection& DataBase, std::int32_t SoftwareID, std::int32_t VersionID);
 // The row the restore of the group (SoftwareID, VersionID) adds: the missing owner.
 TKTRowKey OrphanOwnerRow(std::int32_t SoftwareID, std::int32_t VersionID);
 // The rows DeleteOrphans of the same group deletes, as they stand now.
-std::vector<TKTRowKey> OrphanRows(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
+std::vector<TKTRowKey> OrphanRows(IKDbConnection& DataBase, std::int32_t SoftwareID,
                                   std::int32_t VersionID);
 // Deletes the rows of the group for good; returns how many rows went.
-std::int32_t DeleteOrphans(TSQLiteDatabase& DataBase, std::int32_t SoftwareID,
+std::int32_t DeleteOrphans(IKDbConnection& DataBase, std::int32_t SoftwareID,
                            std::int32_t VersionID);

@@ -109,8 +109,7 @@ TKTSearchKey FieldsKey(const TKTSearchItemFields& Fields) {
 }
 
 // Reads the notes of the first Count items from the database (the index holds descriptions).
-void ReadItemTexts(TSQLiteDatabase& DataBase, std::vector<TKTSearchItem>& Items,
-                   std::size_t Count) {
+void ReadItemTexts(IKDbConnection& DataBase, std::vector<TKTSearchItem>& Items, std::size_t Count) {
   Count = std::min(Count, Items.size());
   if (Count == 0) return;
   std::vector<std::int64_t> IDs;
@@ -171,7 +170,7 @@ void TKTSearchSnapshot::IndexRows() {
   }
 }
 
-std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase) {
+std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(IKDbConnection& DataBase) {
   auto Snapshot = std::make_shared<TKTSearchSnapshot>();
   ReadSearchSoftwares(DataBase, " ORDER BY ID", Snapshot->Softwares);
   ReadSearchVersions(DataBase, " ORDER BY SoftwareID, ID", Snapshot->Versions);
@@ -209,7 +208,7 @@ void ForEachSearchHit(const TKTSearchSnapshot& Data, const TKTSearchQuery& Asked
   ChangedBefore(nullptr);
 }
 
-TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
+TKTSearchResult FindInSnapshot(IKDbConnection& DataBase,
                                std::shared_ptr<const TKTSearchSnapshot> Snapshot,
                                TKTSearchQuery Query, std::size_t ItemTexts) {
   TKTSearchResult Result;
@@ -242,7 +241,7 @@ TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
   return Result;
 }
 
-TKCSearch::TGeneration TKCSearch::CurrentGeneration(TSQLiteDatabase& DataBase) {
+TKCSearch::TGeneration TKCSearch::CurrentGeneration(IKDbConnection& DataBase) {
   TGeneration Generation;
   Generation.Connection = &DataBase;
   Generation.FileName = DataBase.FileName();
@@ -255,7 +254,7 @@ TKCSearch::~TKCSearch() {
   if (FPreparing.valid()) FPreparing.wait();
 }
 
-void TKCSearch::Adopt(TSQLiteDatabase& DataBase, std::shared_ptr<TKTSearchSnapshot> Snapshot) {
+void TKCSearch::Adopt(IKDbConnection& DataBase, std::shared_ptr<TKTSearchSnapshot> Snapshot) {
   FSnapshot = std::move(Snapshot);
   // Following more changed rows than a quarter of the rows costs about what a build does.
   FChanges = std::make_shared<TKCSearchChanges>(std::max<std::size_t>(
@@ -264,7 +263,7 @@ void TKCSearch::Adopt(TSQLiteDatabase& DataBase, std::shared_ptr<TKTSearchSnapsh
   DataBase.AddRowListener(FChanges);
 }
 
-void TKCSearch::Build(TSQLiteDatabase& DataBase) {
+void TKCSearch::Build(IKDbConnection& DataBase) {
   FSnapshot.reset();
   FChanges.reset();
   auto Snapshot = BuildSearchSnapshot(DataBase);
@@ -273,7 +272,7 @@ void TKCSearch::Build(TSQLiteDatabase& DataBase) {
   Adopt(DataBase, std::move(Snapshot));
 }
 
-bool TKCSearch::LoadKept(TSQLiteDatabase& DataBase) {
+bool TKCSearch::LoadKept(IKDbConnection& DataBase) {
   // Rows this connection wrote but did not commit are not in the file's mark.
   if (FSnapshot || DataBase.InTransaction()) return false;
   const auto Mark = ReadSearchFileMark(DataBase.FileName());
@@ -294,11 +293,8 @@ TKCSearch::TPrepared TKCSearch::PrepareSnapshot(const std::string& FileName) {
     Prepared.Kept = Before;
     return Prepared;
   }
-  {
-    TSQLiteDatabase DataBase(FileName, TSQLiteOpenMode::ReadOnly);
-    Prepared.Snapshot = BuildSearchSnapshot(DataBase);
-    Prepared.Built = true;
-  }
+  Prepared.Snapshot = BuildSearchSnapshotOfFile(FileName);
+  Prepared.Built = true;
   // Kept only when nobody wrote while the rows were read: the mark then names what was read.
   const auto After = ReadSearchFileMark(FileName);
   if (!Before || !After || !(*Before == *After)) return Prepared;
@@ -313,7 +309,7 @@ TKCSearch::TPrepared TKCSearch::PrepareSnapshot(const std::string& FileName) {
   return Prepared;
 }
 
-void TKCSearch::Prepare(TSQLiteDatabase& DataBase) {
+void TKCSearch::Prepare(IKDbConnection& DataBase) {
   if (FSnapshot || FPreparing.valid() || DataBase.FileName().empty()) return;
   // Whatever this connection changes from now on is heard and read again once the result is
   // taken; another program's write makes that search build anew (PRAGMA data_version).
@@ -342,7 +338,7 @@ void TKCSearch::TakePrepared() {
   }
 }
 
-bool TKCSearch::Update(TSQLiteDatabase& DataBase, const TGeneration& Now) {
+bool TKCSearch::Update(IKDbConnection& DataBase, const TGeneration& Now) {
   if (!FSnapshot || !FChanges || Now.Connection != FGeneration.Connection ||
       Now.FileName != FGeneration.FileName || Now.DataVersion != FGeneration.DataVersion ||
       !FChanges->Complete(Now.Changes - FGeneration.Changes))
@@ -363,7 +359,7 @@ bool TKCSearch::Update(TSQLiteDatabase& DataBase, const TGeneration& Now) {
   return true;
 }
 
-void TKCSearch::Refresh(TSQLiteDatabase& DataBase) {
+void TKCSearch::Refresh(IKDbConnection& DataBase) {
   TakePrepared();
   // Taken before reading: a write during the build makes the next search look again.
   const TGeneration Now = CurrentGeneration(DataBase);
@@ -381,7 +377,7 @@ void TKCSearch::Refresh(TSQLiteDatabase& DataBase) {
   if (DataBase.InTransaction()) FGeneration = TGeneration();
 }
 
-TKTSearchResult TKCSearch::Find(TSQLiteDatabase& DataBase, std::string_view Query,
+TKTSearchResult TKCSearch::Find(IKDbConnection& DataBase, std::string_view Query,
                                 std::size_t ItemTexts) {
   Refresh(DataBase);
   try {
@@ -395,7 +391,7 @@ TKTSearchResult TKCSearch::Find(TSQLiteDatabase& DataBase, std::string_view Quer
   }
 }
 
-void TKCSearch::FindEach(TSQLiteDatabase& DataBase, std::string_view Query,
+void TKCSearch::FindEach(IKDbConnection& DataBase, std::string_view Query,
                          const TKTSearchHitVisit& Visit) {
   Refresh(DataBase);
   const TKTSearchQuery Asked = ParseSearchQuery(Query);
@@ -417,7 +413,7 @@ void TKCSearch::FindEach(TSQLiteDatabase& DataBase, std::string_view Query,
   }
 }
 
-bool TKCSearch::Keep(TSQLiteDatabase& DataBase) {
+bool TKCSearch::Keep(IKDbConnection& DataBase) {
   TakePrepared();
   if (!FSnapshot || DataBase.InTransaction()) return false;
   // The file's mark before and after bringing the index up to date: equal, nobody wrote

@@ -19,12 +19,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/db/Connection.h"
 #include "data/records/DataType.h"
 #include "data/search/SearchChanges.h"
 #include "data/search/SearchFileMark.h"
 #include "data/search/SearchQuery.h"
 #include "data/search/SearchSnapshot.h"
-#include "data/sqlite/SQLiteTable.h"
 
 // The matches of one search among the rows the pages show, in the lists' order: products and
 // versions as slots of the snapshot's lists, items as rows of their own, whose texts (the short
@@ -58,22 +58,22 @@ class TKCSearch {
   // new build when DataBase is another connection or another program wrote. The first time,
   // the index kept in the cache is taken when the file is still as it was then.
   // The texts of the first ItemTexts items are read.
-  TKTSearchResult Find(TSQLiteDatabase& DataBase, std::string_view Query,
+  TKTSearchResult Find(IKDbConnection& DataBase, std::string_view Query,
                        std::size_t ItemTexts = SIZE_MAX);
   // The items Find would give, each visited in turn and none kept.
-  void FindEach(TSQLiteDatabase& DataBase, std::string_view Query, const TKTSearchHitVisit& Visit);
+  void FindEach(IKDbConnection& DataBase, std::string_view Query, const TKTSearchHitVisit& Visit);
   // Builds or updates now when needed, so that the first search does not wait.
-  void Refresh(TSQLiteDatabase& DataBase);
+  void Refresh(IKDbConnection& DataBase);
   // Starts taking the index from the cache, or building it, on a thread of its own with a
   // read-only connection of its own to DataBase's file, so that the caller's thread goes on;
   // a built index is kept in the cache from there. The next Refresh takes the result (and
   // waits for it when it is not ready), then follows the changes DataBase made meanwhile.
-  void Prepare(TSQLiteDatabase& DataBase);
+  void Prepare(IKDbConnection& DataBase);
   // Keeps the index in the cache for the next start, when it is known to be current: updated
   // with this connection's changes, not inside a transaction, and the file unchanged while it
   // looked. Builds nothing: without an index, or after another program's write, nothing is
   // kept. False when nothing was written (also when the cache already held it).
-  bool Keep(TSQLiteDatabase& DataBase);
+  bool Keep(IKDbConnection& DataBase);
   // How many times it read every row, here or on the preparing thread.
   std::size_t Builds() const { return FBuilds; }
   // How many times it took the index from the cache.
@@ -93,13 +93,13 @@ class TKCSearch {
     // The file's mark the cache now holds the index for.
     std::optional<TKTSearchFileMark> Kept;
   };
-  static TGeneration CurrentGeneration(TSQLiteDatabase& DataBase);
+  static TGeneration CurrentGeneration(IKDbConnection& DataBase);
   static TPrepared PrepareSnapshot(const std::string& FileName);
-  bool Update(TSQLiteDatabase& DataBase, const TGeneration& Now);
-  void Build(TSQLiteDatabase& DataBase);
-  bool LoadKept(TSQLiteDatabase& DataBase);
+  bool Update(IKDbConnection& DataBase, const TGeneration& Now);
+  void Build(IKDbConnection& DataBase);
+  bool LoadKept(IKDbConnection& DataBase);
   // Makes Snapshot the index and starts listening to DataBase's changes.
-  void Adopt(TSQLiteDatabase& DataBase, std::shared_ptr<TKTSearchSnapshot> Snapshot);
+  void Adopt(IKDbConnection& DataBase, std::shared_ptr<TKTSearchSnapshot> Snapshot);
   void TakePrepared();
 
   std::shared_ptr<TKTSearchSnapshot> FSnapshot;
@@ -113,15 +113,15 @@ class TKCSearch {
 };
 
 // The snapshot of the database's rows and their index.
-std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(TSQLiteDatabase& DataBase);
+std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(IKDbConnection& DataBase);
 // Reads the rows of IDs again (gone ones are removed) and brings the index up to date.
-void UpdateSearchSnapshot(TSQLiteDatabase& DataBase, const TKTSearchChangedIDs& IDs,
+void UpdateSearchSnapshot(IKDbConnection& DataBase, const TKTSearchChangedIDs& IDs,
                           TKTSearchSnapshot& Snapshot);
 // Visits the items of Snapshot the query matches, in the list's order.
 void ForEachSearchHit(const TKTSearchSnapshot& Snapshot, const TKTSearchQuery& Query,
                       const TKTSearchHitVisit& Visit);
 // The query's matches in Snapshot, the texts of the first ItemTexts items read (their notes
 // from DataBase, which holds the rows Snapshot was made of).
-TKTSearchResult FindInSnapshot(TSQLiteDatabase& DataBase,
+TKTSearchResult FindInSnapshot(IKDbConnection& DataBase,
                                std::shared_ptr<const TKTSearchSnapshot> Snapshot,
                                TKTSearchQuery Query, std::size_t ItemTexts = SIZE_MAX);

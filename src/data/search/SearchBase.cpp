@@ -98,7 +98,7 @@ class TOwnBytes : public TKCSearchBytes {
 
 }  // namespace
 
-std::shared_ptr<const TKCSearchBase> TKCSearchBase::Build(TSQLiteDatabase& DataBase) {
+std::shared_ptr<const TKCSearchBase> TKCSearchBase::Build(IKDbConnection& DataBase) {
   // The rows in the table's order, each row's words by first-sight number; its texts are
   // dropped as soon as they are read.
   TWordTable Table;

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/sqlite/SQLiteTable.h"
+#include "data/db/Connection.h"
 
 class EKSearchDamaged : public std::runtime_error {
  public:
@@ -56,7 +56,7 @@ class TKCSearchBase {
   static constexpr std::uint32_t TextBreak = UINT32_MAX;
 
   // Reads every item of DataBase and lays out its index in memory.
-  static std::shared_ptr<const TKCSearchBase> Build(TSQLiteDatabase& DataBase);
+  static std::shared_ptr<const TKCSearchBase> Build(IKDbConnection& DataBase);
   // The base lying in Part of Owner's bytes (Part starts at a multiple of 8 in memory).
   // Raises EKSearchDamaged when the parts do not fit.
   TKCSearchBase(std::shared_ptr<const TKCSearchBytes> Owner, std::string_view Part);

@@ -14,7 +14,9 @@
 #include "base/FileHandle.h"
 #include "base/PathUtility.h"
 #include "base/ReplaceFile.h"
+#include "data/search/Search.h"
 #include "data/search/SearchRows.h"
+#include "data/sqlite/SQLiteTable.h"
 
 namespace {
 
@@ -456,4 +458,9 @@ std::shared_ptr<TKTSearchSnapshot> ReadSearchCache(const std::string& DataBaseFi
   } catch (const EBadCache&) {
     return nullptr;
   }
+}
+
+std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshotOfFile(const std::string& DataBaseFile) {
+  TSQLiteDatabase DataBase(DataBaseFile, TSQLiteOpenMode::ReadOnly);
+  return BuildSearchSnapshot(DataBase);
 }

@@ -24,3 +24,7 @@ void WriteSearchCache(const std::string& DataBaseFile, const TKTSearchFileMark& 
 // trusted.
 std::shared_ptr<TKTSearchSnapshot> ReadSearchCache(const std::string& DataBaseFile,
                                                    const TKTSearchFileMark& Mark);
+
+// Every row of the database file DataBaseFile indexed, read through a read-only connection of
+// its own: the preparing thread's, while the caller's connection goes on.
+std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshotOfFile(const std::string& DataBaseFile);

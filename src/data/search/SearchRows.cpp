@@ -2,7 +2,7 @@
 
 #include "data/records/Repository.h"
 
-void ReadSearchSoftwares(TSQLiteDatabase& DataBase, const std::string& Tail, TKTSoftwares& Rows) {
+void ReadSearchSoftwares(IKDbConnection& DataBase, const std::string& Tail, TKTSoftwares& Rows) {
   auto Table = DataBase.GetTable("SELECT ID, SoftwareName, Notes, Status FROM software" + Tail);
   for (; !Table->Eof(); Table->Next()) {
     TKTSoftware& Software = Rows.emplace_back();
@@ -13,7 +13,7 @@ void ReadSearchSoftwares(TSQLiteDatabase& DataBase, const std::string& Tail, TKT
   }
 }
 
-void ReadSearchVersions(TSQLiteDatabase& DataBase, const std::string& Tail,
+void ReadSearchVersions(IKDbConnection& DataBase, const std::string& Tail,
                         std::vector<TKTSearchVersion>& Rows) {
   auto Table = DataBase.GetTable(
       "SELECT ID, SoftwareID, VersionString, VersionName, Status FROM versions" + Tail);
@@ -27,7 +27,7 @@ void ReadSearchVersions(TSQLiteDatabase& DataBase, const std::string& Tail,
   }
 }
 
-void VisitSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
+void VisitSearchItems(IKDbConnection& DataBase, const std::string& Tail,
                       const std::function<void(const TKTSearchItem&)>& Visit) {
   TKTSearchItem Row;
   auto Table = DataBase.GetTable(
@@ -45,7 +45,7 @@ void VisitSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
   }
 }
 
-void ReadSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
+void ReadSearchItems(IKDbConnection& DataBase, const std::string& Tail,
                      std::vector<TKTSearchItem>& Rows) {
   VisitSearchItems(DataBase, Tail, [&Rows](const TKTSearchItem& Row) { Rows.push_back(Row); });
 }

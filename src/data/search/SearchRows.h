@@ -16,13 +16,13 @@
 
 // Each reads the rows of its table the statement's Tail (" WHERE ...", " ORDER BY ...")
 // selects, added at the end of Rows.
-void ReadSearchSoftwares(TSQLiteDatabase& DataBase, const std::string& Tail, TKTSoftwares& Rows);
-void ReadSearchVersions(TSQLiteDatabase& DataBase, const std::string& Tail,
+void ReadSearchSoftwares(IKDbConnection& DataBase, const std::string& Tail, TKTSoftwares& Rows);
+void ReadSearchVersions(IKDbConnection& DataBase, const std::string& Tail,
                         std::vector<TKTSearchVersion>& Rows);
-void ReadSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
+void ReadSearchItems(IKDbConnection& DataBase, const std::string& Tail,
                      std::vector<TKTSearchItem>& Rows);
 // Calls Visit(const TKTSearchItem&) for each row in turn, keeping none.
-void VisitSearchItems(TSQLiteDatabase& DataBase, const std::string& Tail,
+void VisitSearchItems(IKDbConnection& DataBase, const std::string& Tail,
                       const std::function<void(const TKTSearchItem&)>& Visit);
 
 inline std::int32_t SearchRowID(const TKTSoftware& Row) {
@@ -62,8 +62,8 @@ TKTSearchRowWords SearchRowWords(TKTSearchTexts Texts);
 
 // Reads the rows of IDs (ascending) with Read, a few hundred to a statement.
 template <typename TRow, typename TRead>
-std::vector<TRow> ReadSearchRowsByID(TSQLiteDatabase& DataBase,
-                                     const std::vector<std::int64_t>& IDs, TRead Read) {
+std::vector<TRow> ReadSearchRowsByID(IKDbConnection& DataBase, const std::vector<std::int64_t>& IDs,
+                                     TRead Read) {
   constexpr std::size_t Chunk = 500;
   std::vector<TRow> Rows;
   for (std::size_t Begin = 0; Begin < IDs.size(); Begin += Chunk) {

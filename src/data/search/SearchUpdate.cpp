@@ -23,7 +23,7 @@ void ReplaceRows(std::vector<TRow>& Rows, const std::vector<std::int64_t>& IDs,
 
 }  // namespace
 
-void UpdateSearchSnapshot(TSQLiteDatabase& DataBase, const TKTSearchChangedIDs& IDs,
+void UpdateSearchSnapshot(IKDbConnection& DataBase, const TKTSearchChangedIDs& IDs,
                           TKTSearchSnapshot& Snapshot) {
   // Read before anything changes, so that a failure leaves the snapshot whole.
   auto Softwares = ReadSearchRowsByID<TKTSoftware>(DataBase, IDs.Softwares, ReadSearchSoftwares);

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "base/DroppedError.h"
 #include "base/KeyValueUtility.h"
@@ -47,7 +49,7 @@ struct TKTFileMark {
 };
 TKTFileMark OpenedFile;
 
-std::int64_t SchemaCookie(TSQLiteDatabase& DataBase) {
+std::int64_t SchemaCookie(IKDbConnection& DataBase) {
   try {
     return std::stoll(DataBase.GetTableString("PRAGMA schema_version"));
   } catch (const std::exception& Error) {
@@ -58,7 +60,14 @@ std::int64_t SchemaCookie(TSQLiteDatabase& DataBase) {
 
 }  // namespace
 
-std::unique_ptr<TSQLiteDatabase> GlobalDataBase;
+TSQLiteDatabase& FileDataBase() {
+  if (!GlobalDataBase) throw std::logic_error("The database is not open");
+  auto* File = dynamic_cast<TSQLiteDatabase*>(GlobalDataBase.get());
+  if (File == nullptr)
+    throw EKDbException("This needs a database file, and the database in use, \"" +
+                        GlobalDataBase->FileName() + "\", is not one");
+  return *File;
+}
 
 std::string GetDataBaseStoreDir() {
   if (!TKCRegistryKeyValue::HasKey(StoreDirKey)) return std::string();
@@ -129,12 +138,13 @@ void CreateSchema(TSQLiteDatabase& DataBase) {
 
 void OpenDataBase() {
   OpenedFile = TKTFileMark();
-  GlobalDataBase =
-      std::make_unique<TSQLiteDatabase>(GetDataBaseFileName(), TSQLiteOpenMode::ReadWrite);
-  AddMissingIndexes(*GlobalDataBase);
+  auto File = std::make_unique<TSQLiteDatabase>(GetDataBaseFileName(), TSQLiteOpenMode::ReadWrite);
+  TSQLiteDatabase& DataBase = *File;
+  GlobalDataBase = std::move(File);
+  AddMissingIndexes(DataBase);
   struct stat Info;
-  if (::stat(GlobalDataBase->FileName().c_str(), &Info) == 0)
-    OpenedFile = {true, Info.st_dev, Info.st_ino, SchemaCookie(*GlobalDataBase)};
+  if (::stat(DataBase.FileName().c_str(), &Info) == 0)
+    OpenedFile = {true, Info.st_dev, Info.st_ino, SchemaCookie(DataBase)};
 }
 
 void CloseDataBase() {

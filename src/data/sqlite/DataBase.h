@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "data/db/GlobalDataBase.h"
 #include "data/sqlite/SQLiteTable.h"
 
 // The four CREATE TABLE statements, each ended by ";".
@@ -14,8 +15,10 @@ extern const char* const DataBaseSchema;
 // without them.
 extern const char* const DataBaseIndexes;
 
-// The one process-wide connection, opened by OpenDataBase and closed at exit.
-extern std::unique_ptr<TSQLiteDatabase> GlobalDataBase;
+// The one process-wide connection is GlobalDataBase (data/db), which OpenDataBase opens on
+// the file. This gives it as the SQLite file it is, for the jobs that work on the file itself:
+// std::logic_error when no database is open, EKDbException when the one open is no file.
+TSQLiteDatabase& FileDataBase();
 
 std::string GetDataBaseStoreDir();
 void SetDataBaseStoreDir(const std::string& Dir);

@@ -1,5 +1,5 @@
 // One prepared SQLite statement: the SQLite side of IKDbStatement, and what a result table
-// (TSQLiteTable) reads its rows through.
+// (TKDbTable) reads its rows through.
 #pragma once
 
 #include <cstdint>

@@ -5,23 +5,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "base/AsciiText.h"
-
-TSQLiteTable::TSQLiteTable(TSQLiteStatement Statement) : FStatement(std::move(Statement)) {
-  const int Count = FStatement.ColumnCount();
-  FColumns.reserve(static_cast<std::size_t>(Count));
-  for (int Index = 0; Index < Count; ++Index) FColumns.push_back(FStatement.ColumnName(Index));
-  FEof = !FStatement.Step();
-}
-
-int TSQLiteTable::ColumnIndex(const std::string& Name) const {
-  if (FColumns.empty()) throw ESQLiteException("Field " + Name + " Not found. Empty dataset");
-  for (std::size_t Index = 0; Index < FColumns.size(); ++Index) {
-    if (SameTextAscii(FColumns[Index], Name)) return static_cast<int>(Index);
-  }
-  throw ESQLiteException("Field not found in dataset: " + Name);
-}
-
 TSQLiteDatabase::TSQLiteDatabase(const std::string& FileName, TSQLiteOpenMode Mode)
     : FFileName(FileName) {
   int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -88,48 +71,6 @@ void TSQLiteDatabase::RowHook(void* Self, int, const char* Schema, const char* T
   }
 }
 
-void TSQLiteDatabase::AddParamInt(const std::string& Name, std::int64_t Value) {
-  FParams.push_back({Name, Value});
-}
-
-void TSQLiteDatabase::AddParamFloat(const std::string& Name, double Value) {
-  FParams.push_back({Name, Value});
-}
-
-void TSQLiteDatabase::AddParamText(const std::string& Name, const std::string& Value) {
-  FParams.push_back({Name, Value});
-}
-
-TSQLiteStatement TSQLiteDatabase::PrepareWithParams(const std::string& SQL) {
-  // Whatever happens below, these parameters belong to this statement only.
-  std::vector<TParam> Params = std::exchange(FParams, {});
-  TSQLiteStatement Statement(FDB, SQL);
-  // In the order added, so that a later parameter of the same name wins; names the statement
-  // does not hold are skipped.
-  for (const TParam& Param : Params) {
-    if (const auto* Integer = std::get_if<std::int64_t>(&Param.Value))
-      Statement.BindInt(Param.Name, *Integer);
-    else if (const auto* Float = std::get_if<double>(&Param.Value))
-      Statement.BindFloat(Param.Name, *Float);
-    else
-      Statement.BindText(Param.Name, std::get<std::string>(Param.Value));
-  }
-  return Statement;
-}
-
-void TSQLiteDatabase::ExecSQL(const std::string& SQL) {
-  PrepareWithParams(SQL).Execute();
-}
-
-std::unique_ptr<TSQLiteTable> TSQLiteDatabase::GetTable(const std::string& SQL) {
-  return std::make_unique<TSQLiteTable>(PrepareWithParams(SQL));
-}
-
-std::string TSQLiteDatabase::GetTableString(const std::string& SQL) {
-  std::unique_ptr<TSQLiteTable> Table = GetTable(SQL);
-  return Table->Eof() ? std::string() : Table->FieldAsString(0);
-}
-
 std::unique_ptr<IKDbStatement> TSQLiteDatabase::PrepareStatement(const std::string& SQL) {
   return std::make_unique<TSQLiteStatement>(FDB, SQL);
 }
@@ -143,7 +84,6 @@ void TSQLiteDatabase::CommitTransaction() {
 }
 
 void TSQLiteDatabase::RollbackTransaction() noexcept {
-  ParamsClear();
   // SQLite has already rolled back when the failure ended the transaction itself.
   if (!InTransaction()) return;
   try {

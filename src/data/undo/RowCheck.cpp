@@ -4,8 +4,8 @@
 
 #include "base/AsciiText.h"
 #include "base/DroppedError.h"
+#include "data/db/Table.h"
 #include "data/records/Repository.h"
-#include "data/sqlite/SQLiteTable.h"
 
 namespace {
 
@@ -42,13 +42,13 @@ std::string NameIn(const TKTRowImage& Image, const char* Column) {
 // it changes nothing.
 class TKCReadTransaction {
  public:
-  explicit TKCReadTransaction(TSQLiteDatabase& DataBase) : FDataBase(DataBase) {
+  explicit TKCReadTransaction(IKDbConnection& DataBase) : FDataBase(DataBase) {
     FDataBase.ExecSQL("BEGIN");
   }
   ~TKCReadTransaction() {
     try {
       FDataBase.ExecSQL("COMMIT");
-    } catch (const ESQLiteException& Error) {
+    } catch (const EKDbException& Error) {
       // Nothing was written: the read lock goes with the connection at the latest.
       NoteDropped("A read transaction did not end", Error);
     }
@@ -57,7 +57,7 @@ class TKCReadTransaction {
   TKCReadTransaction& operator=(const TKCReadTransaction&) = delete;
 
  private:
-  TSQLiteDatabase& FDataBase;
+  IKDbConnection& FDataBase;
 };
 
 }  // namespace
@@ -103,7 +103,7 @@ TKTGuardedWrite WriteIfUnchanged(const TKTRowKey& Key, const TKTRowImage& Seen,
   TKTGuardedWrite Result;
   std::string& Error = Result.Error;
   const std::int32_t Frame = RunWrite(Error, [&] {
-    TSQLiteTransaction Transaction(RepositoryDataBase());
+    TKDbTransaction Transaction(RepositoryDataBase());
     Result.Now = ReadRowImage(Key);
     Result.Drift = RowDrift(Seen, Result.Now);
     if (Result.Drift != TKTRowDrift::None) return;

@@ -6,10 +6,10 @@
 
 #include "base/DroppedError.h"
 #include "data/db/Connection.h"
+#include "data/db/GlobalDataBase.h"
+#include "data/db/Table.h"
 #include "data/db/Transaction.h"
 #include "data/records/Repository.h"
-#include "data/sqlite/DataBase.h"
-#include "data/sqlite/SQLiteTable.h"
 #include "data/undo/RowCheck.h"
 
 namespace {

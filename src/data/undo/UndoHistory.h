@@ -91,7 +91,7 @@ class TKCUndoHistory {
   // Writes the rows of the last step as they were before it (after it, for Redo), in one
   // transaction, and moves the step to the other list. Raises EUndoRefused when a row is no
   // longer as the step left it: the step is dropped, so the next Undo (Redo) takes the one
-  // after it. Raises ESQLiteException when the write fails: the step stays where it was. The
+  // after it. Raises EKDbException when the write fails: the step stays where it was. The
   // file is unchanged in both cases. Without a step, nothing happens.
   void Undo();
   void Redo();

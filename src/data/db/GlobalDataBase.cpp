@@ -1,0 +1,3 @@
+#include "data/db/GlobalDataBase.h"
+
+std::unique_ptr<IKDbConnection> GlobalDataBase;
