@@ -11,13 +11,6 @@
 #include "data/db/Connection.h"
 #include "data/db/DbError.h"
 
-// The server wants a password and was given none it takes (libpq's
-// PQconnectionNeedsPassword after the address and ~/.pgpass were tried).
-class EKPasswordNeeded : public EKDbException {
- public:
-  using EKDbException::EKDbException;
-};
-
 // What a person typed when the server wanted a password, and whether it is to be kept in the
 // secret store once the server took it.
 struct TKTTypedPassword {
@@ -30,7 +23,7 @@ struct TKTTypedPassword {
 using TKTAskPassword = std::function<std::optional<TKTTypedPassword>(const TKTDataBaseAddress&)>;
 
 // Opens a connection to the server Address names (not the file), with Password when it is not
-// empty (else the address's own, ~/.pgpass or none). Raises EKPasswordNeeded when the server
+// empty (else the address's own, ~/.pgpass or none). Raises EKDbPasswordNeeded when the server
 // wants another password, EKDbException for every other failure.
 std::unique_ptr<IKDbConnection> OpenServerDataBase(const TKTDataBaseAddress& Address,
                                                    const std::string& Password);

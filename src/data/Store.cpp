@@ -18,6 +18,7 @@
 #include "data/records/DeleteImpact.h"
 #include "data/safety/AutoBackUp.h"
 #include "data/safety/BackUp.h"
+#include "data/safety/CopyContent.h"
 #include "data/safety/Restore.h"
 #include "data/sqlite/SQLiteBackup.h"
 #include "data/undo/UndoDataAccess.h"
@@ -50,6 +51,32 @@ std::vector<TKTRowKey> ItemRows(const TKTItemIDs& ItemIDs) {
   return Rows;
 }
 
+// The password of the address, else the one the secret store keeps, else libpq's own
+// (~/.pgpass); when the server wants another, the person is asked once.
+std::unique_ptr<IKDbConnection> ConnectServer(const TKTDataBaseAddress& Address,
+                                              const TKTAskPassword& AskPassword) {
+  std::string Password = Address.Password();
+  if (Password.empty()) Password = LookUpServerPassword(Address).value_or("");
+  try {
+    return OpenServerDataBase(Address, Password);
+  } catch (const EKDbPasswordNeeded&) {
+    const std::optional<TKTTypedPassword> Typed =
+        AskPassword ? AskPassword(Address) : std::optional<TKTTypedPassword>();
+    if (!Typed)
+      throw EKDbException("The server " + Address.Display() +
+                          " wants a password: none was given (~/.pgpass holds none for it)");
+    std::unique_ptr<IKDbConnection> Connection;
+    try {
+      Connection = OpenServerDataBase(Address, Typed->Password);
+    } catch (const EKDbPasswordNeeded&) {
+      throw EKDbException("The server " + Address.Display() + " refused the password");
+    }
+    if (Typed->Remember) RememberServerPassword(Address, Typed->Password);
+    return Connection;
+  }
+}
+
+
 }  // namespace
 
 TKCStore::TKCStore() : FOwner(std::this_thread::get_id()) {}
@@ -72,7 +99,7 @@ void TKCStore::Open() {
 
 void TKCStore::StartDataAccess(bool KeepHistory) {
   assert(OnOwnThread());
-  assert((GlobalDataBase || FServer) && "the connection opens before the aggregate");
+  assert(GlobalDataBase && "the connection opens before the aggregate");
   OpenDataAccess(KeepHistory);
 }
 
@@ -80,7 +107,9 @@ void TKCStore::CloseConnection() {
   assert(OnOwnThread());
   // While the connection is open: the search index is kept for the next start (when one was
   // made and is current), and a preparation still running is waited for.
-  if (GlobalDataAccess && GlobalDataBase) GlobalDataAccess->GetSearch()->Keep(*GlobalDataBase);
+  // A server's index is not kept: the cache is marked by a file's identity and times.
+  if (GlobalDataAccess && GlobalDataBase && FAddress.IsFile())
+    GlobalDataAccess->GetSearch()->Keep(*GlobalDataBase);
   CloseDataBase();
 }
 
@@ -124,6 +153,11 @@ bool TKCStore::CloseDataAccess() {
 }
 
 void TKCStore::OpenAgain(bool KeepHistory) {
+  if (!FAddress.IsFile()) {
+    GlobalDataBase = ConnectServer(FAddress, {});
+    OpenDataAccess(KeepHistory);
+    return;
+  }
   OpenDataBase();
   // SQLite opens any file lazily: reading the schema proves it is a database.
   GlobalDataBase->GetTableString("SELECT count(*) FROM sqlite_master");
@@ -161,7 +195,6 @@ void TKCStore::SwitchFolder(const std::string& Folder) {
     throw;
   }
   // A folder's file is the database in use from now on, whatever was before.
-  FServer.reset();
   FAddress = TKTDataBaseAddress();
 }
 
@@ -170,34 +203,6 @@ const TKTDataBaseAddress& TKCStore::Address() const {
   return FAddress;
 }
 
-namespace {
-
-// The password of the address, else the one the secret store keeps, else libpq's own
-// (~/.pgpass); when the server wants another, the person is asked once.
-std::unique_ptr<IKDbConnection> ConnectServer(const TKTDataBaseAddress& Address,
-                                              const TKTAskPassword& AskPassword) {
-  std::string Password = Address.Password();
-  if (Password.empty()) Password = LookUpServerPassword(Address).value_or("");
-  try {
-    return OpenServerDataBase(Address, Password);
-  } catch (const EKPasswordNeeded&) {
-    const std::optional<TKTTypedPassword> Typed =
-        AskPassword ? AskPassword(Address) : std::optional<TKTTypedPassword>();
-    if (!Typed)
-      throw EKDbException("The server " + Address.Display() +
-                          " wants a password: none was given (~/.pgpass holds none for it)");
-    std::unique_ptr<IKDbConnection> Connection;
-    try {
-      Connection = OpenServerDataBase(Address, Typed->Password);
-    } catch (const EKPasswordNeeded&) {
-      throw EKDbException("The server " + Address.Display() + " refused the password");
-    }
-    if (Typed->Remember) RememberServerPassword(Address, Typed->Password);
-    return Connection;
-  }
-}
-
-}  // namespace
 
 void TKCStore::UseDataBase(const TKTDataBaseAddress& Address, const TKTAskPassword& AskPassword) {
   assert(OnOwnThread());
@@ -211,13 +216,14 @@ void TKCStore::UseDataBase(const TKTDataBaseAddress& Address, const TKTAskPasswo
   std::unique_ptr<IKDbConnection> Connection = ConnectServer(Address, AskPassword);
   const bool HadAccess = GlobalDataAccess != nullptr;
   const bool KeepHistory = CloseDataAccess();
-  FServer = std::move(Connection);
+  GlobalDataBase = std::move(Connection);
   FAddress = Address;
   if (HadAccess) OpenDataAccess(KeepHistory);
 }
 
 std::string TKCStore::Restore(const std::string& FileName, std::vector<std::string>* LeftOut) {
   assert(OnOwnThread());
+  if (!FAddress.IsFile()) return RestoreOnServer(FileName, LeftOut);
   TSQLiteDatabase Live(GetDataBaseFileName(), TSQLiteOpenMode::ReadWrite);
   std::vector<std::string> Dropped;
   const auto Staging = StageRestore(FileName, Live, Dropped);
@@ -237,6 +243,29 @@ std::string TKCStore::Restore(const std::string& FileName, std::vector<std::stri
     throw EKFileTransfer(std::string("The database was not replaced: ") + Error.what());
   }
   OpenAgain(KeepHistory);
+  if (LeftOut != nullptr) *LeftOut = std::move(Dropped);
+  return Saved;
+}
+
+std::string TKCStore::RestoreOnServer(const std::string& FileName,
+                                      std::vector<std::string>* LeftOut) {
+  if (!GlobalDataBase) throw EKFileTransfer("No database is open");
+  std::vector<std::string> Dropped;
+  const auto Staging = StageRestore(FileName, Dropped);
+  // The server's content as it is now, as an ordinary backup file: the way back.
+  std::string Damage;
+  const std::string Saved = WriteDatedBackUp(FileName, &Damage);
+  // The steps of the history name the rows the restore replaces.
+  const bool KeepHistory = GlobalDataAccess && GlobalDataAccess->History() != nullptr;
+  GlobalDataAccess.reset();
+  try {
+    // One transaction on the server: the others see the old content or the restored one.
+    CopyContent(*Staging, *GlobalDataBase);
+  } catch (const std::exception& Error) {
+    OpenDataAccess(KeepHistory);
+    throw EKFileTransfer(std::string("The database was not replaced: ") + Error.what());
+  }
+  OpenDataAccess(KeepHistory);
   if (LeftOut != nullptr) *LeftOut = std::move(Dropped);
   return Saved;
 }
@@ -370,7 +399,9 @@ void TKCStore::DeleteOrphans(std::int32_t SoftwareID, std::int32_t VersionID) {
 
 void TKCStore::PrepareSearch() {
   assert(OnOwnThread());
-  if (GlobalDataAccess && GlobalDataBase) GlobalDataAccess->GetSearch()->Prepare(*GlobalDataBase);
+  // The preparing thread reads a file of its own; a server's index is built at the first search.
+  if (GlobalDataAccess && GlobalDataBase && FAddress.IsFile())
+    GlobalDataAccess->GetSearch()->Prepare(*GlobalDataBase);
 }
 
 TKTSearchResult TKCStore::Search(std::string_view Query, std::size_t ItemTexts) {

@@ -182,11 +182,12 @@ class TKCStore {
   std::int32_t Recorded(const TKTChangeName& Name, const std::vector<TKTRowKey>& Rows,
                         const std::function<std::int32_t()>& Write);
 
+  // A backup file put on a server: checked and staged as for the file, the server's content
+  // saved first as a dated backup file, then replaced in one transaction.
+  std::string RestoreOnServer(const std::string& FileName, std::vector<std::string>* LeftOut);
+
   std::thread::id FOwner;
   TKTDataBaseAddress FAddress;
-  // The server's connection while a server is in use. The rooms still reach the data through
-  // GlobalDataBase: the server's store is wired to them here.
-  std::unique_ptr<IKDbConnection> FServer;
 };
 
 // The program's one store.

@@ -240,18 +240,16 @@ TEST_F(ProgramTest, AServerThatCannotBeOpenedIsAStartUpError) {
   const fs::path Folder = Temp.Path() / "db";
   WriteSettings(ConfigHome, "True", (Folder.string() + "/").c_str());
   const TRunResult Given =
-      RunOrdwell({"--database", "postgresql://ann:hunter2@db.example.org/team"}, Env(), 60s);
+      RunOrdwell({"--database", "postgresql://ann:hunter2@127.0.0.1:1/team"}, Env(), 60s);
   EXPECT_EQ(Given.ExitCode, 1);
-  EXPECT_NE(Given.Err.find("PostgreSQL support is not built in yet"), std::string::npos)
-      << Given.Err;
+  EXPECT_NE(Given.Err.find("could not connect to the database"), std::string::npos) << Given.Err;
   EXPECT_EQ(Given.Err.find("hunter2"), std::string::npos) << Given.Err;
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDataBaseUri"), "<missing>");
 
   WriteSetting(ConfigHome, "OrdwellDataBaseUri", "service=team");
   const TRunResult Stored = RunOrdwell({}, Env(), 60s);
   EXPECT_EQ(Stored.ExitCode, 1);
-  EXPECT_NE(Stored.Err.find("PostgreSQL support is not built in yet"), std::string::npos)
-      << Stored.Err;
+  EXPECT_NE(Stored.Err.find("service=team"), std::string::npos) << Stored.Err;
   EXPECT_EQ(ReadSetting(ConfigHome, "OrdwellDataBaseUri"), "service=team");
   EXPECT_FALSE(fs::exists(Folder));
 }

@@ -297,10 +297,16 @@ TEST_F(CommandLineProgramTest, TheDataBaseOptionIsCheckedAndTriedBeforeTheFile) 
       EXPECT_EQ(Result.Err.rfind("ordwell: --database: ", 0), 0u) << Result.Err;
     }
     std::vector<std::string> Args = Job;
-    Args.insert(Args.end(), {"--database", "postgresql://ann:hunter2@db.example.org/team"});
+    // No server listens on port 1 of this machine: refused at once.
+    Args.insert(Args.end(), {"--database", "postgresql://ann:hunter2@127.0.0.1:1/team"});
     const TRunResult Server = Run(Args);
     EXPECT_EQ(Server.ExitCode, 1) << Job[0];
-    EXPECT_EQ(Server.Err, "ordwell: PostgreSQL support is not built in yet\n") << Job[0];
+    EXPECT_EQ(Server.Err.rfind("ordwell: Ordwell could not connect to the database "
+                               "postgresql://ann@127.0.0.1:1/team: ",
+                               0),
+              0u)
+        << Server.Err;
+    EXPECT_EQ(Server.Err.find("hunter2"), std::string::npos) << Server.Err;
     EXPECT_EQ(Server.Out, "") << Job[0];
   }
   EXPECT_EQ(FilesIn(Out), std::vector<std::string>{"in.json"});
@@ -319,7 +325,7 @@ TEST_F(CommandLineProgramTest, TheDataBaseOptionIsCheckedAndTriedBeforeTheFile) 
   WriteSetting(ConfigHome, "OrdwellDataBaseUri", "service=team");
   const TRunResult Stored = Run({"--backup", (Out / "b.obk").string()});
   EXPECT_EQ(Stored.ExitCode, 1);
-  EXPECT_EQ(Stored.Err, "ordwell: PostgreSQL support is not built in yet\n");
+  EXPECT_NE(Stored.Err.find("service=team"), std::string::npos) << Stored.Err;
   WriteSetting(ConfigHome, "OrdwellDataBaseUri", "ftp://h");
   const TRunResult Broken = Run({"--backup", (Out / "b.obk").string()});
   EXPECT_EQ(Broken.ExitCode, 1);

@@ -1,6 +1,6 @@
-// A test suite with a PostgreSQL server of its own (one per suite, started on first use) and
-// a new database for each test. Without PostgreSQL the tests are skipped, or fail when
-// ORDWELL_REQUIRE_POSTGRES=1.
+// A test suite (on TBase's fixture) with a PostgreSQL server of its own (one per suite, started on
+// first use) and a new database for each test. Without PostgreSQL the tests are skipped, or fail
+// when ORDWELL_REQUIRE_POSTGRES=1.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,8 @@
 
 #include "support/PgServer.h"
 
-class TKPgTest : public ::testing::Test {
+template <class TBase = ::testing::Test>
+class TKPgTestOn : public TBase {
  protected:
   static void SetUpTestSuite() {
     if (TKTestPgServer::Missing().empty()) Server = std::make_unique<TKTestPgServer>();
@@ -18,6 +19,8 @@ class TKPgTest : public ::testing::Test {
   static void TearDownTestSuite() { Server.reset(); }
 
   void SetUp() override {
+    TBase::SetUp();
+    if (this->HasFatalFailure()) return;
     const std::string Missing = TKTestPgServer::Missing();
     if (!Missing.empty()) {
       if (TKTestPgServer::Required()) FAIL() << Missing << " (ORDWELL_REQUIRE_POSTGRES=1)";
@@ -34,3 +37,5 @@ class TKPgTest : public ::testing::Test {
   static inline std::unique_ptr<TKTestPgServer> Server;
   std::string FDatabase;
 };
+
+using TKPgTest = TKPgTestOn<>;

@@ -98,7 +98,7 @@ TEST_F(DataBaseChoiceTest, ASharedDataBaseIsAskedForCheckedAndTriedAndTheFileSta
       // The text is replaced and OK pressed by its access key.
       [](TKwDataBaseAddressDialog& Dialog) {
         SendKey(GTK_WIDGET(Dialog.gobj()), GDK_KEY_a, GDK_CONTROL_MASK);
-        TypeText(Dialog, "postgresql://ann:hunter2@db.example.org/team");
+        TypeText(Dialog, "postgresql://ann:hunter2@127.0.0.1:1/team");
         SendKey(GTK_WIDGET(Dialog.gobj()), GDK_KEY_o, GDK_MOD1_MASK);
       },
       // Escape cancels: nothing is tried.
@@ -115,8 +115,8 @@ TEST_F(DataBaseChoiceTest, ASharedDataBaseIsAskedForCheckedAndTriedAndTheFileSta
   // The refusal names the server without its password; the file stays open and chosen.
   ASSERT_EQ(FBoxes.size(), 1u);
   EXPECT_EQ(FBoxes[0].Type, Gtk::MESSAGE_ERROR);
-  EXPECT_NE(FBoxes[0].Text.find("The database postgresql://ann@db.example.org/team was not "
-                                "opened: PostgreSQL support is not built in yet"),
+  EXPECT_NE(FBoxes[0].Text.find("The database postgresql://ann@127.0.0.1:1/team was not opened: "
+                                "Ordwell could not connect to the database"),
             std::string::npos)
       << FBoxes[0].Text;
   EXPECT_EQ(FBoxes[0].Text.find("hunter2"), std::string::npos);

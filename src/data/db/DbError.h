@@ -16,6 +16,13 @@ class EKDbException : public std::runtime_error {
   int FErrorCode;
 };
 
+// The server wants a password and was given none it takes (after the address, ~/.pgpass and
+// the one given, if any).
+class EKDbPasswordNeeded : public EKDbException {
+ public:
+  using EKDbException::EKDbException;
+};
+
 // The result codes the program tells apart, in SQLite's numbering, which the writes' results
 // have always used: another database reports its failures in these. An extended code keeps
 // its primary code in the low 8 bits (ErrorCode() & 0xff).

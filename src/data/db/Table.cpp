@@ -5,10 +5,11 @@
 #include "base/AsciiText.h"
 
 TKDbTable::TKDbTable(std::unique_ptr<IKDbStatement> Statement) : FStatement(std::move(Statement)) {
+  // Stepped first: a server's statement knows its columns only once it has run.
+  FEof = !FStatement->Step();
   const int Count = FStatement->ColumnCount();
   FColumns.reserve(static_cast<std::size_t>(Count));
   for (int Index = 0; Index < Count; ++Index) FColumns.push_back(FStatement->ColumnName(Index));
-  FEof = !FStatement->Step();
 }
 
 int TKDbTable::ColumnIndex(const std::string& Name) const {

@@ -14,9 +14,17 @@ const char* const ChangesChannel = "ordwell_changes";
 
 }  // namespace
 
-TPgConnection::TPgConnection(const std::string& Address)
-    : FConn(PQconnectdb(Address.c_str())), FFileName(AddressWithoutPassword(Address)) {
+TPgConnection::TPgConnection(const std::string& Address, const std::string& Password)
+    : FFileName(AddressWithoutPassword(Address)) {
+  // The address is read whole as libpq reads a dbname (expand_dbname); a password given
+  // beside it overrides the address's own.
+  const char* const Keywords[] = {"dbname", Password.empty() ? nullptr : "password", nullptr};
+  const char* const Values[] = {Address.c_str(), Password.c_str(), nullptr};
+  FConn.reset(PQconnectdbParams(Keywords, Values, 1));
   if (!FConn) throw EKDbException("Ordwell could not reach the database " + FFileName + ".");
+  if (PQstatus(FConn.get()) != CONNECTION_OK && PQconnectionNeedsPassword(FConn.get()))
+    throw EKDbPasswordNeeded("The database " + FFileName +
+                             " wants a password: " + PgFirstLine(PQerrorMessage(FConn.get())));
   if (PQstatus(FConn.get()) != CONNECTION_OK)
     throw EKDbException("Ordwell could not connect to the database " + FFileName + ": " +
                         PgFirstLine(PQerrorMessage(FConn.get())));
@@ -36,8 +44,12 @@ std::unique_ptr<IKDbStatement> TPgConnection::PrepareStatement(const std::string
 }
 
 void TPgConnection::BeginTransaction() {
-  PgRun(FConn.get(), "BEGIN");
+  // One snapshot for the whole transaction, as SQLite's: a check of a row and the write after
+  // it see the same state, and a row someone else changed meanwhile fails the write (40001)
+  // instead of being overwritten.
+  PgRun(FConn.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ");
   FWrote = false;
+  FSavepointBegan = false;
 }
 
 void TPgConnection::CommitTransaction() {
@@ -50,10 +62,12 @@ void TPgConnection::CommitTransaction() {
   if (FWrote) PgRun(FConn.get(), std::string("SELECT pg_notify('") + ChangesChannel + "', '')");
   PgRun(FConn.get(), "COMMIT");
   FWrote = false;
+  FSavepointBegan = false;
 }
 
 void TPgConnection::RollbackTransaction() noexcept {
   FWrote = false;
+  FSavepointBegan = false;
   // A lost connection has ended its transaction on the server already.
   if (PQstatus(FConn.get()) != CONNECTION_OK) return;
   TPgResultPtr(PQexec(FConn.get(), "ROLLBACK"));
@@ -108,6 +122,15 @@ TPgResultPtr TPgConnection::Run(const TPgSql& Sql, const TPgParameters& Paramete
       return nullptr;
     case TPgSqlKind::Rollback:
       RollbackTransaction();
+      return nullptr;
+    case TPgSqlKind::Savepoint:
+      if (InTransaction()) return Execute(Sql.Text, &Parameters);
+      BeginTransaction();
+      FSavepointBegan = true;
+      return nullptr;
+    case TPgSqlKind::Release:
+      if (!FSavepointBegan) return Execute(Sql.Text, &Parameters);
+      CommitTransaction();
       return nullptr;
     default:
       break;

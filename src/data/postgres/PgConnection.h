@@ -24,8 +24,9 @@ class TPgConnection final : public IKDbConnection {
  public:
   // Address: a connection URI ("postgresql://host/db?sslmode=...") or "service=NAME". Connects,
   // makes or checks the schema and listens for the other connections' commits; raises
-  // EKDbException with libpq's first line when it cannot.
-  explicit TPgConnection(const std::string& Address);
+  // EKDbException with libpq's first line when it cannot, EKDbPasswordNeeded when the server
+  // wants a password that neither Password (when not empty), the address nor ~/.pgpass gives.
+  explicit TPgConnection(const std::string& Address, const std::string& Password = "");
   ~TPgConnection() override;
   TPgConnection(const TPgConnection&) = delete;
   TPgConnection& operator=(const TPgConnection&) = delete;
@@ -58,6 +59,7 @@ class TPgConnection final : public IKDbConnection {
   std::int64_t FTotalChanges = 0;
   std::int64_t FLastInsertID = 0;
   std::int64_t FDataVersion = 0;
-  bool FWrote = false;  // the open transaction wrote: its commit tells the others
+  bool FWrote = false;           // the open transaction wrote: its commit tells the others
+  bool FSavepointBegan = false;  // the open transaction began with a SAVEPOINT
   std::vector<std::weak_ptr<IKDbRowListener>> FListeners;
 };

@@ -7,6 +7,8 @@ namespace {
 // Said once: a role that may read but not write meets this before the server's own words.
 const char* const ReadOnlyText = "The database does not let this user write: ";
 const char* const LostText = "The connection to the database server was lost: ";
+const char* const ConflictText =
+    "Someone else changed the same rows at the same time, so nothing of this change was kept: ";
 
 bool Lost(PGconn* Conn, std::string_view SqlState) {
   // Class 08 is a connection exception; 57P01-57P03 the server shutting down or not there.
@@ -40,6 +42,8 @@ void RaisePgFailure(PGconn* Conn, const PGresult* Result) {
   const std::string Message = Primary ? std::string(Primary) : PgFirstLine(PQerrorMessage(Conn));
   if (Lost(Conn, SqlState)) throw EKDbException(LostText + Message);
   if (SqlState == "42501") throw EKDbException(ReadOnlyText + Message);
+  // serialization_failure: a transaction's snapshot met another's newer commit of the row.
+  if (SqlState == "40001") throw EKDbException(ConflictText + Message);
   throw EKDbException(Message, PgErrorCode(SqlState));
 }
 

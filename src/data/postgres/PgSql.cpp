@@ -137,6 +137,10 @@ TPgSql TranslatePgSql(const std::string& SQL) {
   if (Verb == "BEGIN") Result.Kind = TPgSqlKind::Begin;
   if (Verb == "COMMIT" || Verb == "END") Result.Kind = TPgSqlKind::Commit;
   if (Verb == "ROLLBACK" && Next(List, First) == List.size()) Result.Kind = TPgSqlKind::Rollback;
+  // SQLite begins a transaction with a SAVEPOINT outside one (a read's snapshot); PostgreSQL
+  // refuses it there: the connection begins one instead, and its RELEASE commits it.
+  if (Verb == "SAVEPOINT") Result.Kind = TPgSqlKind::Savepoint;
+  if (Verb == "RELEASE") Result.Kind = TPgSqlKind::Release;
   if (Result.Kind == TPgSqlKind::Begin || Result.Kind == TPgSqlKind::Commit ||
       Result.Kind == TPgSqlKind::Rollback) {
     Result.Text = Upper(Verb == "END" ? "COMMIT" : Verb);

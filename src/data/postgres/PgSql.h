@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class TPgSqlKind { Other, Read, Write, Begin, Commit, Rollback };
+enum class TPgSqlKind { Other, Read, Write, Begin, Commit, Rollback, Savepoint, Release };
 
 struct TPgSql {
   std::string Text;                     // what the server runs

@@ -104,7 +104,10 @@ std::string BackUpFolderMade(bool& Linked) {
   const std::string Folder = BackUpFolder();
   const std::string Path = Folder.substr(0, Folder.size() - 1);
   struct stat Info {};
-  if (::lstat(Path.c_str(), &Info) != 0) ::mkdir(Path.c_str(), 0700);
+  if (::lstat(Path.c_str(), &Info) != 0) {
+    g_mkdir_with_parents(fs::path(Path).parent_path().c_str(), 0700);
+    ::mkdir(Path.c_str(), 0700);
+  }
   Linked = ::lstat(Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
   std::error_code Ec;
   if (!fs::is_directory(Path, Ec))
@@ -143,7 +146,12 @@ std::string ReserveDatedName(const std::string& Folder) {
 }  // namespace
 
 std::string BackUpFolder() {
-  return IncludeTrailingPathDelimiter(GetDataBaseStoreDir()) + "backups/";
+  const std::string Folder = GetDataBaseStoreDir();
+  // Someone who only ever used a server has no database folder: the backups of its content
+  // go to the user's data folder.
+  if (Folder.empty())
+    return IncludeTrailingPathDelimiter(std::string(g_get_user_data_dir())) + "ordwell/backups/";
+  return IncludeTrailingPathDelimiter(Folder) + "backups/";
 }
 
 bool AutoBackUpEnabled() {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/ReplaceFile.h"
+#include "data/safety/CopyContent.h"
 #include "data/sqlite/DataBase.h"
 #include "data/sqlite/SQLiteBackup.h"
 #include "data/sqlite/SQLiteTable.h"
@@ -42,11 +43,36 @@ void WriteSnapshot(const std::string& DataBaseFile, TKCReplaceFile& File, std::s
                          " is damaged, so it was not backed up: " + Check);
 }
 
+// A server's content as an ordinary database file, restorable anywhere: its tables, rows and
+// indexes as the program makes them, read in one transaction of the server.
+void WriteServerCopy(const std::string& Target) {
+  try {
+    TKCReplaceFile File(Target, "The backup file");
+    // The data of a team, on this user's disk: for this user alone.
+    File.SetPrivate();
+    {
+      TSQLiteDatabase Copy(File.TempName(), TSQLiteOpenMode::ReadWrite);
+      CreateTables(Copy);
+      CopyContent(*GlobalDataBase, Copy);
+      CreateIndexes(Copy);
+    }
+    File.Commit();
+  } catch (const EKFileTransfer&) {
+    throw;
+  } catch (const std::runtime_error& Error) {
+    throw EKFileTransfer(Error.what());
+  }
+}
+
 }  // namespace
 
 void BackUpDataBase(const std::string& Target, bool AllowReplace, std::string* Damage) {
   if (Damage != nullptr) Damage->clear();
   CheckTransferTarget(Target, AllowReplace, "backup");
+  if (ServerDataBaseOpen()) {
+    WriteServerCopy(Target);
+    return;
+  }
   const fs::path Source(GetDataBaseFileName());
   std::error_code Ec;
   if (!fs::is_regular_file(Source, Ec))

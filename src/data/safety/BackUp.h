@@ -17,4 +17,6 @@
 // unless Damage is given: then the copy is kept as it is and the check's findings are put in
 // *Damage ("" for an intact copy). A restore saves the database it replaces that way: a
 // damaged database is exactly what a restore is for, and its bytes are kept all the same.
+// When the database in use is a server's, the copy is an ordinary database file made anew
+// with the program's tables and indexes and the server's rows, read in one transaction.
 void BackUpDataBase(const std::string& Target, bool AllowReplace, std::string* Damage = nullptr);

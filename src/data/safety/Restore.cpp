@@ -303,10 +303,13 @@ void CheckOrdwellDataBase(const std::string& FileName) {
   }
 }
 
-std::unique_ptr<TSQLiteDatabase> StageRestore(const std::string& FileName, TSQLiteDatabase& Live,
-                                              std::vector<std::string>& LeftOut) {
-  if (IsDataBaseFile(FileName))
-    throw EKFileTransfer(Quoted(FileName) + " is the database in use: there is nothing to restore");
+namespace {
+
+// SQLite's own page size when the restored content goes elsewhere than into a file.
+constexpr int DefaultPageSize = 4096;
+
+std::unique_ptr<TSQLiteDatabase> Stage(const std::string& FileName, int PageSize,
+                                       std::vector<std::string>& LeftOut) {
   const std::string Name = Quoted(FileName);
   CheckReadableFile(FileName);
   const std::string Folder = IncludeTrailingPathDelimiter(GetDataBaseStoreDir());
@@ -315,8 +318,7 @@ std::unique_ptr<TSQLiteDatabase> StageRestore(const std::string& FileName, TSQLi
   auto Staging = std::make_unique<TSQLiteDatabase>("", TSQLiteOpenMode::Scratch);
   // A database in WAL mode takes a copy of its own page size only.
   // A pragma takes no parameters: the number is written in decimal.
-  Staging->ExecSQL(FormatStatement(
-      "PRAGMA page_size = %d", {ToInt32(Live.GetTable("PRAGMA page_size")->FieldAsInteger(0))}));
+  Staging->ExecSQL(FormatStatement("PRAGMA page_size = %d", {PageSize}));
   // A scratch database needs no journal: it is thrown away on any failure.
   Staging->GetTableString("PRAGMA journal_mode = OFF");
   Staging->ExecSQL("PRAGMA cache_size = -16384");
@@ -331,6 +333,20 @@ std::unique_ptr<TSQLiteDatabase> StageRestore(const std::string& FileName, TSQLi
     throw EKFileTransfer(Name + " is not an intact SQLite database: " + Error.what());
   }
   return Staging;
+}
+
+}  // namespace
+
+std::unique_ptr<TSQLiteDatabase> StageRestore(const std::string& FileName, TSQLiteDatabase& Live,
+                                              std::vector<std::string>& LeftOut) {
+  if (IsDataBaseFile(FileName))
+    throw EKFileTransfer(Quoted(FileName) + " is the database in use: there is nothing to restore");
+  return Stage(FileName, ToInt32(Live.GetTable("PRAGMA page_size")->FieldAsInteger(0)), LeftOut);
+}
+
+std::unique_ptr<TSQLiteDatabase> StageRestore(const std::string& FileName,
+                                              std::vector<std::string>& LeftOut) {
+  return Stage(FileName, DefaultPageSize, LeftOut);
 }
 
 std::string LeftOutText(const std::vector<std::string>& LeftOut) {

@@ -23,5 +23,9 @@ void CheckOrdwellDataBase(const std::string& FileName);
 // views, other tables and indexes, other columns) is named in LeftOut.
 std::unique_ptr<TSQLiteDatabase> StageRestore(const std::string& FileName, TSQLiteDatabase& Live,
                                               std::vector<std::string>& LeftOut);
+// The same for a database that is not a file (a server): any file may be restored, the
+// database file of the folder too.
+std::unique_ptr<TSQLiteDatabase> StageRestore(const std::string& FileName,
+                                              std::vector<std::string>& LeftOut);
 // The sentence that names what a restore left out, without a full stop; "" when nothing was.
 std::string LeftOutText(const std::vector<std::string>& LeftOut);

@@ -69,6 +69,10 @@ TSQLiteDatabase& FileDataBase() {
   return *File;
 }
 
+bool ServerDataBaseOpen() {
+  return GlobalDataBase && dynamic_cast<TSQLiteDatabase*>(GlobalDataBase.get()) == nullptr;
+}
+
 std::string GetDataBaseStoreDir() {
   if (!TKCRegistryKeyValue::HasKey(StoreDirKey)) return std::string();
   return TKCRegistryKeyValue::GetKeyValue(StoreDirKey);

@@ -19,6 +19,8 @@ extern const char* const DataBaseIndexes;
 // the file. This gives it as the SQLite file it is, for the jobs that work on the file itself:
 // std::logic_error when no database is open, EKDbException when the one open is no file.
 TSQLiteDatabase& FileDataBase();
+// Whether a database is open and is not a file (a server's, behind the same interface).
+bool ServerDataBaseOpen();
 
 std::string GetDataBaseStoreDir();
 void SetDataBaseStoreDir(const std::string& Dir);
