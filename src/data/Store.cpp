@@ -76,7 +76,6 @@ std::unique_ptr<IKDbConnection> ConnectServer(const TKTDataBaseAddress& Address,
   }
 }
 
-
 }  // namespace
 
 TKCStore::TKCStore() : FOwner(std::this_thread::get_id()) {}
@@ -202,7 +201,6 @@ const TKTDataBaseAddress& TKCStore::Address() const {
   assert(OnOwnThread());
   return FAddress;
 }
-
 
 void TKCStore::UseDataBase(const TKTDataBaseAddress& Address, const TKTAskPassword& AskPassword) {
   assert(OnOwnThread());
