@@ -50,3 +50,27 @@ struct TGKeyFileDeleter {
   void operator()(GKeyFile* File) const { g_key_file_free(File); }
 };
 using TGKeyFilePtr = std::unique_ptr<GKeyFile, TGKeyFileDeleter>;
+
+// Removes a source added to the main context (g_unix_fd_add, g_timeout_add...) on scope exit.
+class TGSourceOwner {
+ public:
+  TGSourceOwner() = default;
+  explicit TGSourceOwner(guint ID) : FID(ID) {}
+  ~TGSourceOwner() { Reset(); }
+  TGSourceOwner(TGSourceOwner&& Other) noexcept : FID(Other.FID) { Other.FID = 0; }
+  TGSourceOwner& operator=(TGSourceOwner&& Other) noexcept {
+    if (this != &Other) {
+      Reset();
+      FID = Other.FID;
+      Other.FID = 0;
+    }
+    return *this;
+  }
+  void Reset() {
+    if (FID != 0) g_source_remove(FID);
+    FID = 0;
+  }
+
+ private:
+  guint FID = 0;
+};

@@ -6,3 +6,8 @@ std::unique_ptr<IKDbConnection> OpenServerDataBase(const TKTDataBaseAddress& Add
                                                    const std::string& Password) {
   return std::make_unique<TPgConnection>(Address.ConnectionText(), Password);
 }
+
+int ServerNoticeSocket(IKDbConnection& Connection) {
+  auto* Server = dynamic_cast<TPgConnection*>(&Connection);
+  return Server ? Server->Socket() : -1;
+}

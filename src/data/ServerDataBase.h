@@ -25,5 +25,8 @@ using TKTAskPassword = std::function<std::optional<TKTTypedPassword>(const TKTDa
 // Opens a connection to the server Address names (not the file), with Password when it is not
 // empty (else the address's own, ~/.pgpass or none). Raises EKDbPasswordNeeded when the server
 // wants another password, EKDbException for every other failure.
+// The socket on which Connection, a server's, hears the others' commits; -1 for a file's.
+int ServerNoticeSocket(IKDbConnection& Connection);
+
 std::unique_ptr<IKDbConnection> OpenServerDataBase(const TKTDataBaseAddress& Address,
                                                    const std::string& Password);

@@ -1,5 +1,6 @@
 #include "data/Store.h"
 
+#include <glib-unix.h>
 #include <glib.h>
 #include <unistd.h>
 
@@ -104,6 +105,7 @@ void TKCStore::StartDataAccess(bool KeepHistory) {
 
 void TKCStore::CloseConnection() {
   assert(OnOwnThread());
+  FServerWatch.Reset();
   // While the connection is open: the search index is kept for the next start (when one was
   // made and is current), and a preparation still running is waited for.
   // A server's index is not kept: the cache is marked by a file's identity and times.
@@ -145,6 +147,7 @@ void TKCStore::OpenDataAccess(bool KeepHistory) {
 // Closes the aggregate and the connection; says whether the aggregate kept a history. The
 // one opened next then keeps a new, empty one: the old steps name rows of another file.
 bool TKCStore::CloseDataAccess() {
+  FServerWatch.Reset();
   const bool KeepHistory = GlobalDataAccess && GlobalDataAccess->History() != nullptr;
   GlobalDataAccess.reset();
   CloseDataBase();
@@ -155,6 +158,7 @@ void TKCStore::OpenAgain(bool KeepHistory) {
   if (!FAddress.IsFile()) {
     GlobalDataBase = ConnectServer(FAddress, {});
     OpenDataAccess(KeepHistory);
+    WatchServer();
     return;
   }
   OpenDataBase();
@@ -217,6 +221,41 @@ void TKCStore::UseDataBase(const TKTDataBaseAddress& Address, const TKTAskPasswo
   GlobalDataBase = std::move(Connection);
   FAddress = Address;
   if (HadAccess) OpenDataAccess(KeepHistory);
+  WatchServer();
+}
+
+void TKCStore::WatchOthersChanges(std::function<void()> Changed) {
+  assert(OnOwnThread());
+  FOthersChanged = std::move(Changed);
+  WatchServer();
+}
+
+void TKCStore::WatchServer() {
+  FServerWatch.Reset();
+  if (!FOthersChanged || !GlobalDataBase || FAddress.IsFile()) return;
+  const int Socket = ServerNoticeSocket(*GlobalDataBase);
+  if (Socket < 0) return;
+  FSeenVersion = GlobalDataBase->DataVersion();
+  FServerWatch =
+      TGSourceOwner(g_unix_fd_add(Socket, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                  &TKCStore::ServerSpoke, this));
+}
+
+gboolean TKCStore::ServerSpoke(gint Socket, GIOCondition, gpointer Self) {
+  auto& Store = *static_cast<TKCStore*>(Self);
+  // Reading the socket takes the notices in; only the others' commits move the version.
+  const std::int64_t Version = GlobalDataBase ? GlobalDataBase->DataVersion() : 0;
+  if (!GlobalDataBase || ServerNoticeSocket(*GlobalDataBase) != Socket) {
+    // The connection was lost: its socket would wake this forever. The next write or read
+    // meets the loss and says so.
+    Store.FServerWatch.Reset();
+    return G_SOURCE_REMOVE;
+  }
+  if (Version != Store.FSeenVersion) {
+    Store.FSeenVersion = Version;
+    if (Store.FOthersChanged) Store.FOthersChanged();
+  }
+  return G_SOURCE_CONTINUE;
 }
 
 std::string TKCStore::Restore(const std::string& FileName, std::vector<std::string>* LeftOut) {

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/GLibPtr.h"
 #include "data/DataBaseAddress.h"
 #include "data/ServerDataBase.h"
 #include "data/files/TransferTarget.h"
@@ -71,6 +72,10 @@ class TKCStore {
   // one, opened, and the folder stored in the settings. On failure the database before stays
   // open and the setting unchanged.
   void SwitchFolder(const std::string& Folder);
+  // Changed runs on the store's thread (from the main loop) soon after another program
+  // committed a write to the server in use, for as long as the store lives and whichever
+  // server it reaches later; a file gives no such notice.
+  void WatchOthersChanges(std::function<void()> Changed);
   // The database in use: the file until UseDataBase reached a server.
   const TKTDataBaseAddress& Address() const;
   // Makes Address the database in use: the file of the stored folder (checked, or created
@@ -186,8 +191,15 @@ class TKCStore {
   // saved first as a dated backup file, then replaced in one transaction.
   std::string RestoreOnServer(const std::string& FileName, std::vector<std::string>* LeftOut);
 
+  // Listens on the connection in use when it is a server's and someone watches.
+  void WatchServer();
+  static gboolean ServerSpoke(gint Socket, GIOCondition Condition, gpointer Self);
+
   std::thread::id FOwner;
   TKTDataBaseAddress FAddress;
+  std::function<void()> FOthersChanged;
+  TGSourceOwner FServerWatch;
+  std::int64_t FSeenVersion = 0;
 };
 
 // The program's one store.

@@ -167,6 +167,7 @@ TKwMainForm::TKwMainForm()
 }
 
 TKwMainForm::~TKwMainForm() {
+  DataStore().WatchOthersChanges({});
   FormClose();
   // The view belongs to the browser component, which goes before the panel holding it.
   if (GtkWidget* View = chrmInterface.Widget()) {
@@ -252,6 +253,15 @@ void TKwMainForm::FormCreate() {
     // The window opens all the same; its pages just cannot load.
     ShowErrorMessage(Error.what());
   }
+  // On a shared database the others' saves show here too.
+  DataStore().WatchOthersChanges([this] { OthersChanged(); });
+}
+
+void TKwMainForm::OthersChanged() {
+  // The tree, its badges and the Edit menu read again; so does the page, unless someone is
+  // typing in it: their text stays, and the next load shows the change.
+  FPageServices.SoftwareListChanged();
+  if (!chrmInterface.EditingText() && !chrmInterface.CurrentUrl().empty()) chrmInterface.Reload();
 }
 
 std::shared_ptr<ICefSchemeHandler> TKwMainForm::CreateOrdwellScheme(bool SyncMainThread) {

@@ -109,6 +109,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void actUseDataBaseFileExecute();
   // The title and the status bar name the database in use.
   void ShowDataBaseInUse();
+  // Another program saved to the shared database in use.
+  void OthersChanged();
   void actRecoverExecute();
   // After the database was opened again (a restore, another folder): the tree and the page
   // show the new one.

@@ -201,6 +201,8 @@ TEST_F(UndoTest, RecoverIsUndoneLikeAnyChangeAndNeverBlamedOnAnotherProgram) {
   EXPECT_EQ("_Undo Restore Version 'Recovered version " + std::to_string(Version) + "'",
             EditItem("actUndo").get_label());
   const std::string Restored = EditItem("actUndo").get_label();
+  // The keys go to a page that has finished loading (the restore reloads it).
+  ASSERT_TRUE(WaitForPage(RecoverPageUrl())) << ShownPage();
   FBoxes.clear();
   PressControl(GDK_KEY_z);
   // The second key is for the delete's step, once the first undo has been taken.

@@ -1,0 +1,73 @@
+// A window on a shared database sees another program's saves without being asked: the tree
+// and the page read again, except a page someone is typing in, whose text stays.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browser/CommandUrls.h"
+#include "data/DataBaseAddress.h"
+#include "data/Store.h"
+#include "data/postgres/PgConnection.h"
+#include "support/GuiEvents.h"
+#include "support/PgFixture.h"
+#include "support/UiTestSupport.h"
+#include "ui/Main.h"
+
+namespace {
+
+class SharedDataBaseGuiTest : public TKPgTestOn<MainFormTest> {
+ protected:
+  void SetUp() override {
+    TKPgTestOn<MainFormTest>::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    DataStore().UseDataBase(TKTDataBaseAddress::Parse(Uri()));
+    Form->PageServices().SoftwareListChanged();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) DataStore().UseDataBase(TKTDataBaseAddress());
+    TKPgTestOn<MainFormTest>::TearDown();
+  }
+  std::size_t TreeRows() const { return Form->FTreeStore->children().size(); }
+};
+
+TEST_F(SharedDataBaseGuiTest, AnotherProgramsSaveShowsInTheTreeAndThePage) {
+  TPgConnection Other(Uri());
+  ShowStartPage(*Form);
+  const std::string Start = Form->chrmInterface.CurrentUrl();
+  ASSERT_EQ(TreeRows(), 0u);
+  MarkPage();
+  Other.ExecSQL(
+      "INSERT INTO software(SoftwareName,Notes,CreatedTime,Status) "
+      "VALUES('From the other desk','',0,0)");
+  ASSERT_TRUE(PumpUntil([&] { return TreeRows() == 1; }, 10.0));
+  EXPECT_EQ(Form->FTreeStore->TextAt(Form->FTreeStore->children()[0]), "From the other desk");
+  // The page shown was loaded again (the mark set on it is gone).
+  EXPECT_TRUE(WaitForPage(Start)) << ShownPage();
+}
+
+TEST_F(SharedDataBaseGuiTest, APageSomeoneTypesInIsLeftAsItIs) {
+  TPgConnection Other(Uri());
+  Other.ExecSQL(
+      "INSERT INTO software(ID,SoftwareName,Notes,CreatedTime,Status) VALUES(1,'Ours','',0,0)");
+  Other.ExecSQL(
+      "INSERT INTO versions(ID,SoftwareID,VersionString,VersionName,Status) "
+      "VALUES(1,1,'1.0','',0)");
+  ASSERT_TRUE(PumpUntil([&] { return TreeRows() == 1; }, 10.0));
+  Open(ItemsPageUrl(1, 1));
+  gtk_widget_grab_focus(Form->chrmInterface.Widget());
+  Eval("(DisplayAddItems(), 1)");
+  ASSERT_TRUE(
+      PumpUntil([&] { return Eval("document.activeElement.id") == "edtSortDescription"; }, 5.0));
+  for (char Char : std::string("Half a thought"))
+    SendKey(GTK_WIDGET(Form->gobj()), gdk_unicode_to_keyval(Char));
+  ASSERT_TRUE(PumpUntil([&] { return Form->chrmInterface.EditingText(); }, 5.0));
+  MarkPage();
+  Other.ExecSQL(
+      "INSERT INTO software(SoftwareName,Notes,CreatedTime,Status) VALUES('Theirs','',0,0)");
+  ASSERT_TRUE(PumpUntil([&] { return TreeRows() == 2; }, 10.0));
+  PumpFor(0.5);
+  EXPECT_EQ(Eval("document.getElementById('edtSortDescription').value"), "Half a thought");
+  EXPECT_TRUE(MarkedPageIs(ItemsPageUrl(1, 1))) << "the page was loaded again under the typing";
+}
+
+}  // namespace
