@@ -543,7 +543,8 @@ TEST_F(DialogsTest, AnEditDialogNeverWritesOverAChangeMadeWhileItWasOpen) {
       auto& Form = dynamic_cast<TFrmEditItem&>(Dialog);
       ShowAndWait(Form);
       // The keys go where the focus is: the description field takes it once the dialog is up.
-      PumpUntil([&] { return Form.edtShortDescription.has_focus(); }, 3.0);
+      // A loaded machine may take seconds to give it.
+      EXPECT_TRUE(PumpUntil([&] { return Form.edtShortDescription.has_focus(); }, 15.0));
       PressKey(Form, GDK_KEY_a, GDK_CONTROL_MASK);
       TypeText(Form, "Typed");
       EXPECT_EQ("Typed", Form.edtShortDescription.get_text());
