@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,30 @@ TEST_F(TDataBaseTest, CreatedFileHasExactlyTheDeclaredTablesAndColumns) {
                                       "index VersionsOfSoftware versions"}));
 }
 
+// Two programs started at once both find no database and both create it: one makes the
+// tables, the other finds them made; neither fails and the file holds one set.
+TEST_F(TDataBaseTest, TwoProgramsCreatingTheDataBaseAtOnceBothSucceed) {
+  for (int Round = 0; Round < 20; ++Round) {
+    const std::string Path = (FTemp.Path() / ("race" + std::to_string(Round) + ".db")).string();
+    std::vector<std::string> Failures(2);
+    std::vector<std::thread> Programs;
+    for (std::string& Failure : Failures)
+      Programs.emplace_back([&Path, &Failure] {
+        try {
+          CreateDataBase(Path);
+        } catch (const std::exception& Error) {
+          Failure = Error.what();
+        }
+      });
+    for (std::thread& Program : Programs) Program.join();
+    EXPECT_EQ(Failures, std::vector<std::string>(2)) << "round " << Round;
+    EXPECT_EQ(::QueryInt(Path,
+                         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                         "('software', 'versions', 'Items', 'OWSystem')"),
+              4);
+  }
+}
+
 TEST_F(TDataBaseTest, OpenDataBaseLeavesAnExistingFileAsItWas) {
   {
     sqlite3* DB = nullptr;
@@ -150,9 +175,10 @@ TEST_F(TDataBaseTest, CreateStopsAtTheFirstFailingStatement) {
   } catch (const ESQLiteException& Error) {
     EXPECT_NE(std::string(Error.what()).find("table versions already exists"), std::string::npos);
   }
+  // The creation is one transaction: nothing of it is left beside the table that was there.
   TSchemaReader Schema(GetDataBaseFileName());
   EXPECT_EQ(Schema.Strings("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-            (std::vector<std::string>{"software", "sqlite_sequence", "versions"}));
+            (std::vector<std::string>{"versions"}));
 }
 
 TEST_F(TDataBaseTest, AFolderNamedLikeTheFileIsNoDatabase) {

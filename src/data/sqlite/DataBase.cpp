@@ -97,7 +97,14 @@ bool DataBaseExists() {
 
 void CreateDataBase(const std::string& Path) {
   TSQLiteDatabase DataBase(Path);
-  CreateSchema(DataBase);
+  // Two programs started at once may both find no database: the first to take the write lock
+  // makes the tables, the other finds them made and leaves them. A failure leaves nothing
+  // half made.
+  TKDbTransaction Transaction(DataBase);
+  if (DataBase.GetTableString("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name "
+                              "IN ('software', 'versions', 'Items', 'OWSystem')") != "4")
+    CreateSchema(DataBase);
+  Transaction.Commit();
 }
 
 namespace {
