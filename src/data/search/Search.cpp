@@ -285,9 +285,9 @@ bool TKCSearch::LoadKept(IKDbConnection& DataBase) {
   return true;
 }
 
-TKCSearch::TPrepared TKCSearch::PrepareSnapshot(const std::string& FileName) {
+TKCSearch::TPrepared TKCSearch::PrepareSnapshot(const std::string& FileName,
+                                                std::optional<TKTSearchFileMark> Before) {
   TPrepared Prepared;
-  const auto Before = ReadSearchFileMark(FileName);
   if (Before) Prepared.Snapshot = ReadSearchCache(FileName, *Before);
   if (Prepared.Snapshot) {
     Prepared.Kept = Before;
@@ -315,9 +315,14 @@ void TKCSearch::Prepare(IKDbConnection& DataBase) {
   // taken; another program's write makes that search build anew (PRAGMA data_version).
   FPreparedGeneration = CurrentGeneration(DataBase);
   if (DataBase.InTransaction()) FPreparedGeneration = TGeneration();
+  // The file's mark is read here, after the generation and before anything this connection
+  // writes next: a kept index matching it holds exactly the rows of this moment, whenever the
+  // thread gets to read it.
+  auto Before = ReadSearchFileMark(DataBase.FileName());
   FChanges = std::make_shared<TKCSearchChanges>(SIZE_MAX);
   DataBase.AddRowListener(FChanges);
-  FPreparing = std::async(std::launch::async, &TKCSearch::PrepareSnapshot, DataBase.FileName());
+  FPreparing = std::async(std::launch::async, &TKCSearch::PrepareSnapshot, DataBase.FileName(),
+                          std::move(Before));
 }
 
 void TKCSearch::TakePrepared() {

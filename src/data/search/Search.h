@@ -94,7 +94,8 @@ class TKCSearch {
     std::optional<TKTSearchFileMark> Kept;
   };
   static TGeneration CurrentGeneration(IKDbConnection& DataBase);
-  static TPrepared PrepareSnapshot(const std::string& FileName);
+  static TPrepared PrepareSnapshot(const std::string& FileName,
+                                   std::optional<TKTSearchFileMark> Before);
   bool Update(IKDbConnection& DataBase, const TGeneration& Now);
   void Build(IKDbConnection& DataBase);
   bool LoadKept(IKDbConnection& DataBase);
