@@ -5,6 +5,7 @@
 
 #include "base/KeyValueUtility.h"
 #include "data/ServerPassword.h"
+#include "data/postgres/PgAddress.h"
 #include "data/sqlite/DataBase.h"
 
 namespace {
@@ -64,7 +65,6 @@ struct TKTUriParts {
   std::string_view User;
   // With its ":" when there is one, so that "user:@host" keeps meaning an empty password.
   std::string_view Password;
-  bool HasUserInfo = false;
   std::string_view Rest;
 };
 
@@ -75,7 +75,6 @@ TKTUriParts SplitUri(std::string_view Text) {
   std::string_view After = Text.substr(Length);
   const std::size_t Stop = After.find_first_of("@/");
   if (Stop != std::string_view::npos && After[Stop] == '@') {
-    Parts.HasUserInfo = true;
     const std::string_view UserInfo = After.substr(0, Stop);
     const std::size_t Colon = UserInfo.find(':');
     Parts.User = UserInfo.substr(0, Colon);
@@ -84,27 +83,6 @@ TKTUriParts SplitUri(std::string_view Text) {
   }
   Parts.Rest = After;
   return Parts;
-}
-
-// The query's parameters other than "password", in their order.
-std::string WithoutPasswordParameter(std::string_view Rest) {
-  const std::size_t Question = Rest.find('?');
-  if (Question == std::string_view::npos) return std::string(Rest);
-  std::string Out(Rest.substr(0, Question));
-  std::string_view Query = Rest.substr(Question + 1);
-  std::string Kept;
-  while (true) {
-    const std::size_t Amp = Query.find('&');
-    const std::string_view Parameter = Query.substr(0, Amp);
-    if (!Parameter.starts_with("password=") && Parameter != "password") {
-      if (!Kept.empty()) Kept += '&';
-      Kept += Parameter;
-    }
-    if (Amp == std::string_view::npos) break;
-    Query.remove_prefix(Amp + 1);
-  }
-  if (!Kept.empty()) Out += "?" + Kept;
-  return Out;
 }
 
 // The value of the query's parameter Name ("password="), percent-decoded; libpq takes the last
@@ -170,11 +148,7 @@ std::string TKTDataBaseAddress::Password() const {
 }
 
 std::string TKTDataBaseAddress::WithoutPassword() const {
-  if (FKind != TKind::Uri) return FText;
-  const TKTUriParts Parts = SplitUri(FText);
-  std::string Out(Parts.Scheme);
-  if (Parts.HasUserInfo && !Parts.User.empty()) Out += std::string(Parts.User) + "@";
-  return Out + WithoutPasswordParameter(Parts.Rest);
+  return FKind == TKind::Uri ? AddressWithoutPassword(FText) : FText;
 }
 
 TKTServerLogin TKTDataBaseAddress::Login() const {

@@ -16,7 +16,11 @@ std::string UriWithoutPassword(std::string Address) {
       Address.rfind('@', HostEnd == std::string::npos ? Address.size() : HostEnd);
   if (At != std::string::npos && At >= Start) {
     const std::size_t Colon = Address.find(':', Start);
-    if (Colon != std::string::npos && Colon < At) Address.erase(Colon, At - Colon);
+    // Without a user name the "@" goes too: "postgresql://:secret@host" shows as its host.
+    if (Colon == Start)
+      Address.erase(Colon, At + 1 - Colon);
+    else if (Colon != std::string::npos && Colon < At)
+      Address.erase(Colon, At - Colon);
   }
   // A password among the query's parameters.
   const std::size_t Query = Address.find('?');
@@ -27,7 +31,7 @@ std::string UriWithoutPassword(std::string Address) {
     std::size_t End = Address.find('&', Position);
     if (End == std::string::npos) End = Address.size();
     const std::string_view Pair(Address.data() + Position, End - Position);
-    if (!Pair.empty() && !Pair.starts_with("password=")) {
+    if (!Pair.empty() && !Pair.starts_with("password=") && Pair != "password") {
       Kept += Kept.empty() ? "" : "&";
       Kept += Pair;
     }
