@@ -94,14 +94,13 @@ std::vector<std::uint8_t> BaseMatches(const TKCSearchBase& Base, const TKTSearch
   return Candidates;
 }
 
-TKTSearchItem ResultItem(const TKTSearchItemFields& Fields) {
-  TKTSearchItem Row;
+// Filled where it lies in the list: moving a row costs as much as making it.
+void SetResultItem(TKTSearchItem& Row, const TKTSearchItemFields& Fields) {
   Row.Item.ID = Fields.ID;
   Row.SoftwareID = Fields.SoftwareID;
   Row.VersionID = Fields.VersionID;
   Row.Item.ItemType = static_cast<TKTItemType>(Fields.Type);
   Row.Item.Status = static_cast<TKTStatus>(Fields.Status);
-  return Row;
 }
 
 TKTSearchKey FieldsKey(const TKTSearchItemFields& Fields) {
@@ -250,7 +249,7 @@ TKTSearchResult FindInSnapshot(IKDbConnection& DataBase,
       static_cast<std::size_t>(std::count(Candidates.begin(), Candidates.end(), std::uint8_t(1))) +
       Data.Overlay.size());
   VisitHits(Data, Asked, Candidates, [&](const TKTSearchItemFields& Row, const auto& Description) {
-    Result.Items.push_back(ResultItem(Row));
+    SetResultItem(Result.Items.emplace_back(), Row);
     // Past the rows shown, not even the description is read.
     if (Result.Items.size() <= ItemTexts) Result.Items.back().Item.SortDescription = Description();
   });
