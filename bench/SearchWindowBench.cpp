@@ -1,7 +1,9 @@
 // The search results page in the real main window with the real WebKit view (run it under
 // xvfb-run): a query with about 500 matching items on the large database, from the load to
 // WebKit's "load finished" (median of several loads, the index already built), against the
-// item page of a version with 5,000 items in the same run.
+// item page of a version with 5,000 items in the same run. First of all, the first search
+// typed right after the start, while the index is prepared beside the window from the user's
+// cache: the time to its results and the longest the main loop stood still meanwhile.
 #include <gtk/gtk.h>
 #include <gtkmm/application.h>
 #include <sqlite3.h>
@@ -10,10 +12,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "BenchDataBase.h"
 #include "LargeDataBase.h"
 #include "MainLoopWait.h"
 #include "PageFigures.h"
@@ -75,11 +79,45 @@ std::string QueryNear500(std::size_t& Hits) {
   return Best;
 }
 
+// The longest time between two turns of the main loop while it runs: a timer asks every
+// millisecond, so a turn that stood still shows as a gap.
+class TStallMeter {
+ public:
+  TStallMeter() : FLast(TClock::now()), FTimer(g_timeout_add(1, &TStallMeter::Tick, this)) {}
+  ~TStallMeter() { g_source_remove(FTimer); }
+  TStallMeter(const TStallMeter&) = delete;
+  TStallMeter& operator=(const TStallMeter&) = delete;
+  double LongestMs() const { return FLongest; }
+
+ private:
+  static gboolean Tick(gpointer Data) {
+    auto* Self = static_cast<TStallMeter*>(Data);
+    const auto Now = TClock::now();
+    Self->FLongest = std::max(Self->FLongest,
+                              std::chrono::duration<double, std::milli>(Now - Self->FLast).count());
+    Self->FLast = Now;
+    return G_SOURCE_CONTINUE;
+  }
+  TClock::time_point FLast;
+  double FLongest = 0;
+  guint FTimer;
+};
+
+// The index kept in the cache for the next start, as a window closing leaves it.
+void KeepIndex(const std::string& Path) {
+  TSQLiteDatabase DataBase(Path);
+  TKCSearch Search;
+  Search.Refresh(DataBase);
+  Search.Keep(DataBase);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int Runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   const std::string Path = LargeDataBase();
+  setenv("XDG_CACHE_HOME", (BenchDataFolder() + "/cache").c_str(), 1);
+  KeepIndex(Path);
   InstallPumpHook();
   sqlite3_initialize();
   auto Application = Gtk::Application::create("com.kalvoro.Ordwell.SearchWindowBench",
@@ -97,6 +135,36 @@ int main(int argc, char** argv) {
   if (!PumpUntil([] { return Finished > 0; }, 120.0)) {
     std::fprintf(stderr, "the first page did not finish loading\n");
     return 1;
+  }
+  {
+    // The time to the results page and the longest the main loop stood still meanwhile.
+    const auto Search = [&](double& Stall) {
+      const TStallMeter Meter;
+      const int Before = Finished;
+      const auto Start = TClock::now();
+      Form->chrmInterface.Load(SearchPageUrl("crash"));
+      if (!PumpUntil([&] { return Finished > Before; }, 120.0)) return -1.0;
+      Stall = Meter.LongestMs();
+      return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+    };
+    // As the start does: the preparation starts when the first page is shown, and the
+    // search typed at once finds it still running.
+    GlobalDataAccess->GetSearch()->Prepare(*GlobalDataBase);
+    double FirstStall = 0;
+    const double First = Search(FirstStall);
+    // The same page again with the index in hand, after another page.
+    const int Before = Finished;
+    Form->chrmInterface.Load(ItemsPageUrl(LargePageSoftware, LargePageVersion));
+    if (!PumpUntil([&] { return Finished > Before; }, 120.0)) return 1;
+    double LaterStall = 0;
+    const double Later = Search(LaterStall);
+    std::printf(
+        "first search right after the start (\"crash\", index prepared from the cache): "
+        "results in %.0f ms, main loop still for at most %.0f ms (goal <= 100 ms); the same "
+        "search later: %.0f ms, still for at most %.0f ms; taken from the cache %zu time(s), "
+        "built %zu time(s)\n",
+        First, FirstStall, Later, LaterStall, GlobalDataAccess->GetSearch()->Loads(),
+        GlobalDataAccess->GetSearch()->Builds());
   }
   std::size_t Hits = 0;
   const std::string Query = QueryNear500(Hits);

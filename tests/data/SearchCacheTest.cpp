@@ -217,6 +217,13 @@ TEST_F(TSearchCacheTest, AnUntrustedCacheFileIsBuiltAgain) {
          Changed[At] = 'X';
          return Changed;
        }},
+      {"one byte changed in the blocks' sums",
+       [](const std::string& Kept) {
+         std::string Changed = Kept;
+         // The last byte before the trailer (length, sum, end mark).
+         Changed[Changed.size() - 25] ^= 1;
+         return Changed;
+       }},
       {"another format",
        [](const std::string& Kept) {
          std::string Changed = Kept;
@@ -243,6 +250,44 @@ TEST_F(TSearchCacheTest, AnUntrustedCacheFileIsBuiltAgain) {
     FSearch.reset();
     fs::remove(CacheFile());
   }
+}
+
+// The items' part is checked block by block as searches first read it: a search that reads no
+// damaged byte takes the kept index, one that reads a damaged byte finds it and reads the rows
+// instead, and neither gives a wrong result.
+TEST_F(TSearchCacheTest, ADamagedByteIsFoundWhereASearchReadsIt) {
+  // Enough items for the index to span many blocks; the zeppelin's text lies at its far end.
+  GlobalDataBase->ExecSQL(
+      "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<3000) "
+      "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status) "
+      "SELECT 1,1,'Filler item number '||I||' with a long description of what went wrong',"
+      "'notes '||I,0,0 FROM N");
+  GlobalDataBase->ExecSQL(
+      "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status) VALUES"
+      "(2,3,'Zeppelin tail marker','',0,0)");
+  FirstStart();
+  std::string Kept = ReadFile(CacheFile());
+  const std::size_t At = Kept.rfind("Zeppelin tail marker");
+  ASSERT_NE(At, std::string::npos);
+  ASSERT_EQ(Kept.find("Zeppelin tail marker"), At);
+  Kept[At + 1] = 'X';
+  WriteFile(CacheFile(), Kept);
+  Restart();
+
+  const auto Rows = BuildSearchSnapshot(*GlobalDataBase);
+  const auto Expected = [&](const char* Query) {
+    return DescribeSearchResult(FindInSnapshot(*GlobalDataBase, Rows, ParseSearchQuery(Query)));
+  };
+  EXPECT_EQ(DescribeSearchResult(FSearch->Find(*GlobalDataBase, "crash")), Expected("crash"));
+  EXPECT_EQ(DescribeSearchResult(FSearch->Find(*GlobalDataBase, "filler 1500")),
+            Expected("filler 1500"));
+  EXPECT_EQ(FSearch->Loads(), 1u);
+  EXPECT_EQ(FSearch->Builds(), 0u);
+  const std::string Zeppelin = DescribeSearchResult(FSearch->Find(*GlobalDataBase, "zeppelin"));
+  EXPECT_EQ(Zeppelin, Expected("zeppelin"));
+  EXPECT_NE(Zeppelin.find("Zeppelin tail marker"), std::string::npos);
+  EXPECT_EQ(FSearch->Builds(), 1u);
+  ExpectFindsWhatTheRowsHold("after the damage was found");
 }
 
 // The index is searched where it lies in the cache file: a file cut short or written over in

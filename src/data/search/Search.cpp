@@ -94,14 +94,13 @@ std::vector<std::uint8_t> BaseMatches(const TKCSearchBase& Base, const TKTSearch
   return Candidates;
 }
 
-TKTSearchItem ResultItem(const TKTSearchItemFields& Fields) {
-  TKTSearchItem Row;
+// Filled where it lies in the list: moving a row costs as much as making it.
+void SetResultItem(TKTSearchItem& Row, const TKTSearchItemFields& Fields) {
   Row.Item.ID = Fields.ID;
   Row.SoftwareID = Fields.SoftwareID;
   Row.VersionID = Fields.VersionID;
   Row.Item.ItemType = static_cast<TKTItemType>(Fields.Type);
   Row.Item.Status = static_cast<TKTStatus>(Fields.Status);
-  return Row;
 }
 
 TKTSearchKey FieldsKey(const TKTSearchItemFields& Fields) {
@@ -179,22 +178,25 @@ std::shared_ptr<TKTSearchSnapshot> BuildSearchSnapshot(IKDbConnection& DataBase)
   return Snapshot;
 }
 
-void ForEachSearchHit(const TKTSearchSnapshot& Data, const TKTSearchQuery& Asked,
-                      const TKTSearchHitVisit& Visit) {
-  if (Asked.Empty()) return;
+namespace {
+
+// The items among the base's Candidates and the overlay's rows that the query matches, in the
+// list's order: both are in it, and are merged. Visit takes the item's fields and a function
+// that gives its short description, read only when it is called.
+template <typename TVisit>
+void VisitHits(const TKTSearchSnapshot& Data, const TKTSearchQuery& Asked,
+               const std::vector<std::uint8_t>& Candidates, const TVisit& Visit) {
   const TFilters Filters(Data, Asked);
   const auto Wanted = [&](const TKTSearchItemFields& Row) {
     return Filters.Item(Row) && Data.ItemShown(Row.SoftwareID, Row.VersionID);
   };
-  // The base's hits and the overlay's, both in the list's order, merged.
   const TKCSearchBase& Base = *Data.Base;
-  const std::vector<std::uint8_t> Candidates = BaseMatches(Base, Asked);
   auto Changed = Data.Overlay.begin();
   const auto ChangedBefore = [&](const TKTSearchKey* Key) {
     for (; Changed != Data.Overlay.end() && (Key == nullptr || Changed->first < *Key); ++Changed) {
       const TKTSearchOverlayItem& Row = Changed->second;
       if (WordsMatch(Row.Words, Asked) && Wanted(Row.Fields))
-        Visit(Data, Row.Fields, Row.Description);
+        Visit(Row.Fields, [&Row] { return std::string_view(Row.Description); });
     }
   };
   for (std::uint32_t Position = 0; Position < Candidates.size(); ++Position) {
@@ -203,9 +205,20 @@ void ForEachSearchHit(const TKTSearchSnapshot& Data, const TKTSearchQuery& Asked
     if (!Wanted(Row)) continue;
     const TKTSearchKey Key = FieldsKey(Row);
     ChangedBefore(&Key);
-    Visit(Data, Row, Base.Description(Position));
+    Visit(Row, [&Base, Position] { return Base.Description(Position); });
   }
   ChangedBefore(nullptr);
+}
+
+}  // namespace
+
+void ForEachSearchHit(const TKTSearchSnapshot& Data, const TKTSearchQuery& Asked,
+                      const TKTSearchHitVisit& Visit) {
+  if (Asked.Empty()) return;
+  VisitHits(Data, Asked, BaseMatches(*Data.Base, Asked),
+            [&](const TKTSearchItemFields& Row, const auto& Description) {
+              Visit(Data, Row, Description());
+            });
 }
 
 TKTSearchResult FindInSnapshot(IKDbConnection& DataBase,
@@ -229,14 +242,17 @@ TKTSearchResult FindInSnapshot(IKDbConnection& DataBase,
         Data.VersionShown(Row.SoftwareID))
       Result.Versions.push_back(Slot);
   }
-  ForEachSearchHit(
-      Data, Asked,
-      [&](const TKTSearchSnapshot&, const TKTSearchItemFields& Row, std::string_view Description) {
-        Result.Items.push_back(ResultItem(Row));
-        // Past the rows shown, not even the description is read.
-        if (Result.Items.size() <= ItemTexts)
-          Result.Items.back().Item.SortDescription = Description;
-      });
+  const std::vector<std::uint8_t> Candidates = BaseMatches(*Data.Base, Asked);
+  // Room for every candidate at once: a search that matches most items would otherwise move
+  // them all several times as the list grows.
+  Result.Items.reserve(
+      static_cast<std::size_t>(std::count(Candidates.begin(), Candidates.end(), std::uint8_t(1))) +
+      Data.Overlay.size());
+  VisitHits(Data, Asked, Candidates, [&](const TKTSearchItemFields& Row, const auto& Description) {
+    SetResultItem(Result.Items.emplace_back(), Row);
+    // Past the rows shown, not even the description is read.
+    if (Result.Items.size() <= ItemTexts) Result.Items.back().Item.SortDescription = Description();
+  });
   ReadItemTexts(DataBase, Result.Items, ItemTexts);
   return Result;
 }
@@ -356,6 +372,10 @@ bool TKCSearch::Update(IKDbConnection& DataBase, const TGeneration& Now) {
   if (FSnapshot.use_count() > 1) FSnapshot = std::make_shared<TKTSearchSnapshot>(*FSnapshot);
   try {
     UpdateSearchSnapshot(DataBase, FChanges->Take(), *FSnapshot);
+  } catch (const EKSearchDamaged&) {
+    // The cache file the base lies in is damaged: the rows are read anew.
+    FSnapshot.reset();
+    return false;
   } catch (...) {
     // The changes taken are lost with it: the next search reads everything.
     FSnapshot.reset();
@@ -402,6 +422,8 @@ void TKCSearch::FindEach(IKDbConnection& DataBase, std::string_view Query,
   const TKTSearchQuery Asked = ParseSearchQuery(Query);
   bool Visited = false;
   try {
+    // Every hit is given as it is found: the bytes they come from are all checked first.
+    FSnapshot->Base->Bytes();
     ForEachSearchHit(*FSnapshot, Asked,
                      [&](const TKTSearchSnapshot& Data, const TKTSearchItemFields& Item,
                          std::string_view Description) {

@@ -244,6 +244,7 @@ TKCSearchBase::TKCSearchBase(std::shared_ptr<const TKCSearchBytes> Owner, std::s
     : FOwner(std::move(Owner)), FBytes(Bytes) {
   if (Bytes.size() < TLayout::HeadSize || reinterpret_cast<std::uintptr_t>(Bytes.data()) % 8 != 0)
     throw EKSearchDamaged();
+  FOwner->Verify(Bytes.data(), TLayout::HeadSize);
   std::uint64_t Head[6];
   std::memcpy(Head, Bytes.data(), sizeof(Head));
   TLayout Layout;
@@ -267,31 +268,46 @@ TKCSearchBase::TKCSearchBase(std::shared_ptr<const TKCSearchBytes> Owner, std::s
   FDescriptions = Bytes.substr(Layout.DescriptionsAt, Layout.DescriptionBytes);
 }
 
+std::string_view TKCSearchBase::Bytes() const {
+  FOwner->Verify(FBytes.data(), FBytes.size());
+  return FBytes;
+}
+
 std::string_view TKCSearchBase::Description(std::uint32_t Position) const {
-  const std::uint64_t Begin = FDescriptionStarts[Position];
-  const std::uint64_t End = FDescriptionStarts[Position + 1];
+  const std::uint64_t Begin = Checked(FDescriptionStarts, Position);
+  const std::uint64_t End = Checked(FDescriptionStarts, Position + 1);
   if (Begin > End || End > FDescriptions.size()) throw EKSearchDamaged();
+  FOwner->Verify(FDescriptions.data() + Begin, End - Begin);
   return FDescriptions.substr(Begin, End - Begin);
 }
 
 std::optional<std::uint32_t> TKCSearchBase::PositionOf(std::int32_t ID) const {
-  const auto Found =
-      std::lower_bound(FByID.begin(), FByID.end(), ID, [this](std::uint32_t Position, int32_t Of) {
-        if (Position >= FItems.size()) throw EKSearchDamaged();
-        return FItems[Position].ID < Of;
-      });
-  if (Found == FByID.end() || *Found >= FItems.size() || FItems[*Found].ID != ID)
-    return std::nullopt;
-  return *Found;
+  const auto IDAt = [this](std::uint32_t Position) {
+    if (Position >= FItems.size()) throw EKSearchDamaged();
+    return Checked(FItems, Position).ID;
+  };
+  std::size_t Low = 0;
+  std::size_t High = FByID.size();
+  while (Low < High) {
+    const std::size_t Middle = Low + (High - Low) / 2;
+    if (IDAt(Checked(FByID, Middle)) < ID)
+      Low = Middle + 1;
+    else
+      High = Middle;
+  }
+  if (Low == FByID.size()) return std::nullopt;
+  const std::uint32_t Found = Checked(FByID, Low);
+  if (IDAt(Found) != ID) return std::nullopt;
+  return Found;
 }
 
 std::string_view TKCSearchBase::Word(std::uint32_t Number) const {
-  const std::uint32_t Begin = FTextStarts[Number];
-  const std::uint32_t End = FTextStarts[Number + 1];
+  const std::uint32_t Begin = Checked(FTextStarts, Number);
+  const std::uint32_t End = Checked(FTextStarts, Number + 1);
   if (Begin > End || End > FText.size()) throw EKSearchDamaged();
+  FOwner->Verify(FText.data() + Begin, End - Begin);
   return FText.substr(Begin, End - Begin);
 }
-
 TKTSearchWordRange TKCSearchBase::WordsWithPrefix(std::string_view Prefix) const {
   const auto Count = static_cast<std::uint32_t>(FTextStarts.size() - 1);
   std::uint32_t Low = 0;
@@ -309,21 +325,16 @@ TKTSearchWordRange TKCSearchBase::WordsWithPrefix(std::string_view Prefix) const
 }
 
 std::span<const std::uint32_t> TKCSearchBase::Postings(std::uint32_t Word) const {
-  const std::uint64_t Begin = FPostingStarts[Word];
-  const std::uint64_t End = FPostingStarts[Word + 1];
-  if (Begin > End || End > FPostings.size()) throw EKSearchDamaged();
-  return FPostings.subspan(Begin, End - Begin);
+  return Checked(FPostings, Checked(FPostingStarts, Word), Checked(FPostingStarts, Word + 1));
 }
 
 bool TKCSearchBase::PhraseStandsIn(std::uint32_t Position,
                                    const std::vector<TKTSearchWordRange>& Phrase) const {
-  const std::uint64_t Begin = FWordsStarts[Position];
-  const std::uint64_t End = FWordsStarts[Position + 1];
-  if (Begin > End || End > FItemWords.size()) throw EKSearchDamaged();
-  const std::uint32_t* Words = FItemWords.data();
+  const std::span<const std::uint32_t> Words =
+      Checked(FItemWords, Checked(FWordsStarts, Position), Checked(FWordsStarts, Position + 1));
   const std::size_t Size = Phrase.size();
   // The break between the texts is a number no range holds.
-  for (std::uint64_t Start = Begin; Start + Size <= End; ++Start) {
+  for (std::size_t Start = 0; Start + Size <= Words.size(); ++Start) {
     if (!Phrase.front().Holds(Words[Start])) continue;
     std::size_t Index = 1;
     while (Index < Size && Phrase[Index].Holds(Words[Start + Index])) ++Index;

@@ -3,8 +3,9 @@
 // positions by ID, the words in text order, for each word the positions of the items that hold
 // it (ascending), and each item's words as word numbers in text order, its two texts parted by
 // TextBreak; and each item's short description, which is all a list of results prints of it. Every
-// number read from the bytes is checked before it is used: damaged bytes raise EKSearchDamaged,
-// never a read out of bounds.
+// number read from the bytes is checked before it is used, and the bytes a file holds are
+// checked against their sums as they are first read: damaged bytes raise EKSearchDamaged, never
+// a read out of bounds nor a wrong result.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,13 @@ class TKCSearchBytes {
   virtual ~TKCSearchBytes() = default;
   virtual std::string_view Bytes() const = 0;
   virtual bool Intact() const { return true; }
+  // Called before Size bytes at At (inside Bytes()) are read: bytes that come from a file are
+  // checked against their sums then, so that only what a search reads is ever summed. Raises
+  // EKSearchDamaged when they differ.
+  virtual void Verify(const char* At, std::size_t Size) const {
+    static_cast<void>(At);
+    static_cast<void>(Size);
+  }
 };
 
 // The word numbers of the sorted words that begin with a prefix.
@@ -61,10 +69,13 @@ class TKCSearchBase {
   // Raises EKSearchDamaged when the parts do not fit.
   TKCSearchBase(std::shared_ptr<const TKCSearchBytes> Owner, std::string_view Part);
 
-  std::string_view Bytes() const { return FBytes; }
+  // All of its bytes, each checked (to be written elsewhere).
+  std::string_view Bytes() const;
   bool Intact() const { return FOwner->Intact(); }
   std::uint32_t Count() const { return static_cast<std::uint32_t>(FItems.size()); }
-  const TKTSearchItemFields& Item(std::uint32_t Position) const { return FItems[Position]; }
+  const TKTSearchItemFields& Item(std::uint32_t Position) const {
+    return Checked(FItems, Position);
+  }
   std::optional<std::uint32_t> PositionOf(std::int32_t ID) const;
   TKTSearchWordRange WordsWithPrefix(std::string_view Prefix) const;
   std::string_view Description(std::uint32_t Position) const;
@@ -75,6 +86,21 @@ class TKCSearchBase {
 
  private:
   std::string_view Word(std::uint32_t Number) const;
+  // The number at Index of Part (the caller knows Index is inside it), its bytes checked.
+  template <typename T>
+  const T& Checked(std::span<const T> Part, std::size_t Index) const {
+    FOwner->Verify(reinterpret_cast<const char*>(Part.data() + Index), sizeof(T));
+    return Part[Index];
+  }
+  // The numbers [Begin, End) of Part, checked; damaged when they do not lie in it.
+  template <typename T>
+  std::span<const T> Checked(std::span<const T> Part, std::uint64_t Begin,
+                             std::uint64_t End) const {
+    if (Begin > End || End > Part.size()) throw EKSearchDamaged();
+    const std::span<const T> Range = Part.subspan(Begin, End - Begin);
+    FOwner->Verify(reinterpret_cast<const char*>(Range.data()), Range.size_bytes());
+    return Range;
+  }
 
   std::shared_ptr<const TKCSearchBytes> FOwner;
   std::string_view FBytes;

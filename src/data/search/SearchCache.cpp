@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -23,13 +24,16 @@ namespace {
 // The format's name and number: raised whenever the layout or the meaning of a word changes
 // (the folding of texts, the signs a word keeps), so an older file is never read as this one.
 constexpr std::string_view Magic = "ORDWSIX1";
-constexpr std::uint32_t FormatVersion = 4;
+constexpr std::uint32_t FormatVersion = 5;
 constexpr std::uint32_t ByteOrder = 0x01020304;
 constexpr std::string_view EndMagic = "ORDWSEND";
 constexpr std::size_t TrailerSize = 8 + 8 + EndMagic.size();
+// The base is summed in blocks of this size, each checked when a search first reads it: the
+// first search reads a few blocks, not the whole file.
+constexpr std::size_t BlockSize = 64 * 1024;
 
-// A checksum of four lanes over 32-byte blocks, fed in pieces of any size: fast enough to run
-// over a file of a hundred megabytes in a few milliseconds, and any damage changes it.
+// A checksum of four lanes over 32-byte blocks, fed in pieces of any size: fast, and any
+// damage changes it.
 class TChecksum {
  public:
   void Add(std::string_view Bytes) {
@@ -126,6 +130,12 @@ class TCacheWriter {
     Trailer.append(EndMagic);
     FFile.Write(Trailer);
   }
+  // Bytes the running sum leaves out: they have sums of their own.
+  void Unsummed(std::string_view Bytes) {
+    Flush();
+    FLength += Bytes.size();
+    FFile.Write(Bytes);
+  }
 
  private:
   static constexpr std::size_t Piece = 1 << 20;
@@ -198,6 +208,70 @@ void Require(bool Holds) {
   if (!Holds) throw EBadCache();
 }
 
+// A read-only view of a whole file, unmapped at its end. It keeps the file open, so that it can
+// tell whether anyone cut or wrote the file since: its pages are read only when a search
+// touches them, and a page past a cut end would stop the process.
+class TMappedFile : public TKCSearchBytes {
+ public:
+  explicit TMappedFile(const std::string& FileName)
+      : FHandle(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
+    if (FHandle.Fd < 0 || ::fstat(FHandle.Fd, &FInfo) != 0 || !S_ISREG(FInfo.st_mode) ||
+        FInfo.st_size <= 0)
+      return;
+    void* Address = ::mmap(nullptr, static_cast<std::size_t>(FInfo.st_size), PROT_READ, MAP_PRIVATE,
+                           FHandle.Fd, 0);
+    if (Address == MAP_FAILED) return;
+    FAddress = Address;
+    FSize = static_cast<std::size_t>(FInfo.st_size);
+  }
+  ~TMappedFile() override {
+    if (FAddress != nullptr) ::munmap(FAddress, FSize);
+  }
+  TMappedFile(const TMappedFile&) = delete;
+  TMappedFile& operator=(const TMappedFile&) = delete;
+  std::string_view Bytes() const override { return {static_cast<const char*>(FAddress), FSize}; }
+  // From here the bytes of Base (inside Bytes()) are read, each block once checked against its
+  // sum in Sums; nothing else is.
+  void SetBlocks(std::string_view Base, std::vector<std::uint64_t> Sums) {
+    FBase = Base;
+    FSums = std::move(Sums);
+    FChecked = std::vector<std::atomic<std::uint8_t>>(FSums.size());
+  }
+  void Verify(const char* At, std::size_t Size) const override {
+    if (Size == 0) return;
+    if (At < FBase.data() || static_cast<std::size_t>(At - FBase.data()) > FBase.size() ||
+        Size > FBase.size() - static_cast<std::size_t>(At - FBase.data()))
+      throw EKSearchDamaged();
+    const auto Offset = static_cast<std::size_t>(At - FBase.data());
+    for (std::size_t Block = Offset / BlockSize; Block <= (Offset + Size - 1) / BlockSize;
+         ++Block) {
+      // Any thread may check a block; checking it twice does no harm.
+      if (FChecked[Block].load(std::memory_order_acquire) != 0) continue;
+      TChecksum Check;
+      Check.Add(FBase.substr(Block * BlockSize, BlockSize));
+      if (Check.Finish() != FSums[Block]) throw EKSearchDamaged();
+      FChecked[Block].store(1, std::memory_order_release);
+    }
+  }
+  bool Intact() const override {
+    struct stat Now {};
+    return FAddress != nullptr && ::fstat(FHandle.Fd, &Now) == 0 && Now.st_size == FInfo.st_size &&
+           Now.st_mtim.tv_sec == FInfo.st_mtim.tv_sec &&
+           Now.st_mtim.tv_nsec == FInfo.st_mtim.tv_nsec &&
+           Now.st_ctim.tv_sec == FInfo.st_ctim.tv_sec &&
+           Now.st_ctim.tv_nsec == FInfo.st_ctim.tv_nsec;
+  }
+
+ private:
+  TKTFd FHandle;
+  struct stat FInfo {};
+  void* FAddress = nullptr;
+  std::size_t FSize = 0;
+  std::string_view FBase;
+  std::vector<std::uint64_t> FSums;
+  mutable std::vector<std::atomic<std::uint8_t>> FChecked;
+};
+
 void WriteFile(TCacheWriter& Out, const TKTSearchFileMark::TFile& File) {
   Out.Value<std::uint8_t>(File.Exists);
   Out.Value(File.Device);
@@ -264,7 +338,14 @@ void WriteSnapshot(TCacheWriter& Out, const TKTSearchSnapshot& Data) {
   const std::string_view Base = Data.Base->Bytes();
   Out.Value(static_cast<std::uint64_t>(Base.size()));
   Out.Align(8);
-  Out.Bytes(Base);
+  Out.Unsummed(Base);
+  std::vector<std::uint64_t> Sums;
+  for (std::size_t At = 0; At < Base.size(); At += BlockSize) {
+    TChecksum Block;
+    Block.Add(Base.substr(At, BlockSize));
+    Sums.push_back(Block.Finish());
+  }
+  Out.Numbers(Sums);
 }
 
 TKTStatus Status(std::uint8_t Value) {
@@ -272,9 +353,12 @@ TKTStatus Status(std::uint8_t Value) {
   return static_cast<TKTStatus>(Value);
 }
 
-// Everything but the base is read into memory and checked; the base is checked as it is used.
-std::shared_ptr<TKTSearchSnapshot> ReadSnapshot(TCacheReader& In,
-                                                std::shared_ptr<const TKCSearchBytes> File) {
+// Everything but the base is read into memory and summed (Summed: the file but its trailer,
+// Sum: what it adds up to but the base); the base is checked as it is used, its numbers
+// against the bounds and its blocks against their sums.
+std::shared_ptr<TKTSearchSnapshot> ReadSnapshot(TCacheReader& In, std::string_view Summed,
+                                                std::uint64_t Sum,
+                                                const std::shared_ptr<TMappedFile>& File) {
   auto Data = std::make_shared<TKTSearchSnapshot>();
   Data->Softwares.resize(In.Count(4 + 1 + 4 + 4));
   for (TKTSoftware& Row : Data->Softwares) {
@@ -305,8 +389,18 @@ std::shared_ptr<TKTSearchSnapshot> ReadSnapshot(TCacheReader& In,
   }
   const auto BaseSize = In.Value<std::uint64_t>();
   In.Align(8);
+  const std::string_view Base = In.Take(BaseSize);
+  std::vector<std::uint64_t> Sums;
+  In.Numbers(Sums);
+  Require(In.AtEnd() && Sums.size() == (Base.size() + BlockSize - 1) / BlockSize);
+  TChecksum Check;
+  const auto BaseAt = static_cast<std::size_t>(Base.data() - Summed.data());
+  Check.Add(Summed.substr(0, BaseAt));
+  Check.Add(Summed.substr(BaseAt + Base.size()));
+  Require(Check.Finish() == Sum);
+  File->SetBlocks(Base, std::move(Sums));
   try {
-    Data->Base = std::make_shared<TKCSearchBase>(std::move(File), In.Take(BaseSize));
+    Data->Base = std::make_shared<TKCSearchBase>(File, Base);
   } catch (const EKSearchDamaged&) {
     throw EBadCache();
   }
@@ -324,57 +418,6 @@ std::shared_ptr<TKTSearchSnapshot> ReadSnapshot(TCacheReader& In,
   }
   return Data;
 }
-
-// A read-only view of a whole file, unmapped at its end. It keeps the file open, so that it can
-// tell whether anyone cut or wrote the file since: its pages are read only when a search
-// touches them, and a page past a cut end would stop the process.
-class TMappedFile : public TKCSearchBytes {
- public:
-  explicit TMappedFile(const std::string& FileName)
-      : FHandle(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
-    if (FHandle.Fd < 0 || ::fstat(FHandle.Fd, &FInfo) != 0 || !S_ISREG(FInfo.st_mode) ||
-        FInfo.st_size <= 0)
-      return;
-    void* Address = ::mmap(nullptr, static_cast<std::size_t>(FInfo.st_size), PROT_READ, MAP_PRIVATE,
-                           FHandle.Fd, 0);
-    if (Address == MAP_FAILED) return;
-    FAddress = Address;
-    FSize = static_cast<std::size_t>(FInfo.st_size);
-  }
-  ~TMappedFile() override {
-    if (FAddress != nullptr) ::munmap(FAddress, FSize);
-  }
-  TMappedFile(const TMappedFile&) = delete;
-  TMappedFile& operator=(const TMappedFile&) = delete;
-  std::string_view Bytes() const override { return {static_cast<const char*>(FAddress), FSize}; }
-  bool Intact() const override {
-    struct stat Now {};
-    return FAddress != nullptr && ::fstat(FHandle.Fd, &Now) == 0 && Now.st_size == FInfo.st_size &&
-           Now.st_mtim.tv_sec == FInfo.st_mtim.tv_sec &&
-           Now.st_mtim.tv_nsec == FInfo.st_mtim.tv_nsec &&
-           Now.st_ctim.tv_sec == FInfo.st_ctim.tv_sec &&
-           Now.st_ctim.tv_nsec == FInfo.st_ctim.tv_nsec;
-  }
-  // Sums the first Length bytes as read from the file, not through the mapping: a search
-  // then brings in only the pages it reads.
-  bool Sum(std::size_t Length, TChecksum& Check) const {
-    std::string Piece(1 << 20, '\0');
-    for (std::size_t Done = 0; Done < Length;) {
-      const ssize_t Read = ::pread(FHandle.Fd, Piece.data(), std::min(Piece.size(), Length - Done),
-                                   static_cast<off_t>(Done));
-      if (Read <= 0) return false;
-      Check.Add(std::string_view(Piece.data(), static_cast<std::size_t>(Read)));
-      Done += static_cast<std::size_t>(Read);
-    }
-    return true;
-  }
-
- private:
-  TKTFd FHandle;
-  struct stat FInfo {};
-  void* FAddress = nullptr;
-  std::size_t FSize = 0;
-};
 
 // FNV-1a: the file name of a path, the same in every build.
 std::uint64_t PathHash(std::string_view Path) {
@@ -448,13 +491,9 @@ std::shared_ptr<TKTSearchSnapshot> ReadSearchCache(const std::string& DataBaseFi
     TKTSearchFileMark Kept;
     Kept.DataBase = ReadFile(In);
     Kept.Wal = ReadFile(In);
-    // The mark first: a stale file is not worth summing.
+    // The mark first: a stale file is not worth reading.
     if (!(Kept == Mark)) return nullptr;
-    TChecksum Check;
-    if (!File->Sum(Length, Check) || Check.Finish() != Sum) return nullptr;
-    auto Snapshot = ReadSnapshot(In, File);
-    if (!In.AtEnd()) return nullptr;
-    return Snapshot;
+    return ReadSnapshot(In, Bytes.substr(0, Length), Sum, File);
   } catch (const EBadCache&) {
     return nullptr;
   }

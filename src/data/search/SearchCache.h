@@ -3,7 +3,8 @@
 // mark the file had when the index was current (SearchFileMark.h): a file whose mark differs
 // now was changed by someone while the index was not looking, and its index is built again.
 // A cache file that is damaged, cut short, of another format or of another database is never
-// used; one that cannot be written is simply not kept.
+// used (its items' part is summed in blocks, each checked when a search first reads it, so that
+// a start does not read the whole file); one that cannot be written is simply not kept.
 #pragma once
 
 #include <memory>
