@@ -40,11 +40,15 @@ void RaisePgFailure(PGconn* Conn, const PGresult* Result) {
   const std::string SqlState = State ? State : "";
   const char* Primary = Result ? PQresultErrorField(Result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   const std::string Message = Primary ? std::string(Primary) : PgFirstLine(PQerrorMessage(Conn));
-  if (Lost(Conn, SqlState)) throw EKDbException(LostText + Message);
+  if (Lost(Conn, SqlState)) throw EKDbException(LostText + Message, dcLost);
   if (SqlState == "42501") throw EKDbException(ReadOnlyText + Message);
   // serialization_failure: a transaction's snapshot met another's newer commit of the row.
   if (SqlState == "40001") throw EKDbException(ConflictText + Message);
   throw EKDbException(Message, PgErrorCode(SqlState));
+}
+
+EKDbException PgLost(const std::string& Reason) {
+  return EKDbException(LostText + Reason, dcLost);
 }
 
 TPgResultPtr PgRun(PGconn* Conn, const std::string& SQL) {
