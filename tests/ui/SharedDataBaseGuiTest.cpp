@@ -113,6 +113,15 @@ TEST_F(SharedDataBaseGuiTest, AStoppedServerKeepsTheDialogAndTheWindowComesBackW
   Other.ExecSQL(
       "INSERT INTO software(SoftwareName,Notes,CreatedTime,Status) VALUES('Theirs','',0,0)");
   EXPECT_TRUE(PumpUntil([&] { return TreeRows() == 2; }, 10.0)) << "the watch was not made again";
+
+  // Left alone, the window makes the connection again by itself once the server is back, and
+  // says nothing meanwhile.
+  Server->Stop();
+  PumpFor(0.5);
+  Server->Start();
+  Other.ExecSQL(
+      "INSERT INTO software(SoftwareName,Notes,CreatedTime,Status) VALUES('Third','',0,0)");
+  EXPECT_TRUE(PumpUntil([&] { return TreeRows() == 3; }, 10.0)) << "not back by itself";
   EXPECT_EQ(FBoxes.size(), 1u) << FBoxes.back().Text;
 }
 
