@@ -11,3 +11,7 @@ int ServerNoticeSocket(IKDbConnection& Connection) {
   auto* Server = dynamic_cast<TPgConnection*>(&Connection);
   return Server ? Server->Socket() : -1;
 }
+
+void ReconnectServer(IKDbConnection& Connection) {
+  if (auto* Server = dynamic_cast<TPgConnection*>(&Connection)) Server->Reconnect();
+}

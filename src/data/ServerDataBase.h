@@ -27,6 +27,9 @@ using TKTAskPassword = std::function<std::optional<TKTTypedPassword>(const TKTDa
 // wants another password, EKDbException for every other failure.
 // The socket on which Connection, a server's, hears the others' commits; -1 for a file's.
 int ServerNoticeSocket(IKDbConnection& Connection);
+// Makes Connection, a server's, again when it was lost (nothing for a file's or one that is
+// up); raises EKDbException (dcLost) while the server cannot be reached.
+void ReconnectServer(IKDbConnection& Connection);
 
 std::unique_ptr<IKDbConnection> OpenServerDataBase(const TKTDataBaseAddress& Address,
                                                    const std::string& Password);

@@ -105,7 +105,7 @@ void TKCStore::StartDataAccess(bool KeepHistory) {
 
 void TKCStore::CloseConnection() {
   assert(OnOwnThread());
-  FServerWatch.Reset();
+  UnwatchServer();
   // While the connection is open: the search index is kept for the next start (when one was
   // made and is current), and a preparation still running is waited for.
   // A server's index is not kept: the cache is marked by a file's identity and times.
@@ -147,7 +147,7 @@ void TKCStore::OpenDataAccess(bool KeepHistory) {
 // Closes the aggregate and the connection; says whether the aggregate kept a history. The
 // one opened next then keeps a new, empty one: the old steps name rows of another file.
 bool TKCStore::CloseDataAccess() {
-  FServerWatch.Reset();
+  UnwatchServer();
   const bool KeepHistory = GlobalDataAccess && GlobalDataAccess->History() != nullptr;
   GlobalDataAccess.reset();
   CloseDataBase();
@@ -231,24 +231,35 @@ void TKCStore::WatchOthersChanges(std::function<void()> Changed) {
 }
 
 void TKCStore::WatchServer() {
-  FServerWatch.Reset();
+  UnwatchServer();
   if (!FOthersChanged || !GlobalDataBase || FAddress.IsFile()) return;
   const int Socket = ServerNoticeSocket(*GlobalDataBase);
-  if (Socket < 0) return;
+  if (Socket < 0) {
+    FServerRetry = TGSourceOwner(g_timeout_add_seconds(2, &TKCStore::RetryServer, this));
+    return;
+  }
   FSeenVersion = GlobalDataBase->DataVersion();
   FServerWatch =
       TGSourceOwner(g_unix_fd_add(Socket, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                                   &TKCStore::ServerSpoke, this));
 }
 
+void TKCStore::UnwatchServer() {
+  FServerWatch.Reset();
+  FServerRetry.Reset();
+}
+
 gboolean TKCStore::ServerSpoke(gint Socket, GIOCondition, gpointer Self) {
   auto& Store = *static_cast<TKCStore*>(Self);
-  // Reading the socket takes the notices in; only the others' commits move the version.
+  // Reading the socket takes the notices in; only the others' commits move the version. A
+  // socket the server closed is found lost here.
   const std::int64_t Version = GlobalDataBase ? GlobalDataBase->DataVersion() : 0;
-  if (!GlobalDataBase || ServerNoticeSocket(*GlobalDataBase) != Socket) {
-    // The connection was lost: its socket would wake this forever. The next write or read
-    // meets the loss and says so.
-    Store.FServerWatch.Reset();
+  const int Now = GlobalDataBase ? ServerNoticeSocket(*GlobalDataBase) : -1;
+  if (Now != Socket) {
+    // Lost (this socket would wake the loop forever), or made again by a statement meanwhile
+    // on another socket: the watch follows, and a connection made again is news.
+    Store.WatchServer();
+    if (Now >= 0 && Store.FOthersChanged) Store.FOthersChanged();
     return G_SOURCE_REMOVE;
   }
   if (Version != Store.FSeenVersion) {
@@ -256,6 +267,19 @@ gboolean TKCStore::ServerSpoke(gint Socket, GIOCondition, gpointer Self) {
     if (Store.FOthersChanged) Store.FOthersChanged();
   }
   return G_SOURCE_CONTINUE;
+}
+
+gboolean TKCStore::RetryServer(gpointer Self) {
+  auto& Store = *static_cast<TKCStore*>(Self);
+  try {
+    if (GlobalDataBase) ReconnectServer(*GlobalDataBase);
+  } catch (const EKDbException&) {
+    // Still away: the next round tries again; the window says so only when someone acts.
+    return G_SOURCE_CONTINUE;
+  }
+  Store.WatchServer();
+  if (Store.FOthersChanged) Store.FOthersChanged();
+  return G_SOURCE_REMOVE;
 }
 
 std::string TKCStore::Restore(const std::string& FileName, std::vector<std::string>* LeftOut) {

@@ -191,14 +191,19 @@ class TKCStore {
   // saved first as a dated backup file, then replaced in one transaction.
   std::string RestoreOnServer(const std::string& FileName, std::vector<std::string>* LeftOut);
 
-  // Listens on the connection in use when it is a server's and someone watches.
+  // Listens on the connection in use when it is a server's and someone watches; while that
+  // connection is lost, tries every 2 s to make it again instead, and once it is back tells
+  // the watcher once (the others' commits meanwhile were not heard).
   void WatchServer();
+  void UnwatchServer();
   static gboolean ServerSpoke(gint Socket, GIOCondition Condition, gpointer Self);
+  static gboolean RetryServer(gpointer Self);
 
   std::thread::id FOwner;
   TKTDataBaseAddress FAddress;
   std::function<void()> FOthersChanged;
   TGSourceOwner FServerWatch;
+  TGSourceOwner FServerRetry;
   std::int64_t FSeenVersion = 0;
 };
 

@@ -346,4 +346,69 @@ TEST_F(TPgConnectionTest, AStoppedServerGivesOneClearErrorAndARestartServesANewC
   EXPECT_EQ(AddSoftware(*Again, "after the restart") > 0, true);
 }
 
+// A connection outlives a restart of its server: a read or a new transaction made again on a
+// new connection, a transaction the stop cut off left with nothing on either side and refused
+// until rolled back, and the others' commits heard again.
+TEST_F(TPgConnectionTest, AConnectionComesBackAfterTheServerRestartsAndLosesNoHalfTransaction) {
+  const auto Db = Open();
+  AddSoftware(*Db, "before");
+  const std::int64_t Version = Db->DataVersion();
+  Server->Stop();
+  Server->Start();
+  EXPECT_EQ(Count(*Db, "software"), 1);
+  EXPECT_NE(Db->DataVersion(), Version) << "what others did meanwhile was not heard: news";
+  AddSoftware(*Db, "after");
+
+  Db->BeginTransaction();
+  AddSoftware(*Db, "half");
+  Server->Stop();
+  const auto Lost = [&](const std::string& Name) {
+    try {
+      AddSoftware(*Db, Name);
+      ADD_FAILURE() << Name << " written";
+    } catch (const EKDbException& Error) {
+      EXPECT_EQ(Error.ErrorCode(), dcLost) << Error.what();
+      EXPECT_EQ(
+          std::string(Error.what()).rfind("The connection to the database server was lost: ", 0),
+          0u)
+          << Error.what();
+    }
+  };
+  Lost("in the stopped transaction");
+  Server->Start();
+  // The server is back, but the rest of a cut transaction must not run on its own.
+  Lost("the rest of the transaction");
+  EXPECT_TRUE(Db->InTransaction());
+  Db->RollbackTransaction();
+  EXPECT_FALSE(Db->InTransaction());
+  const auto Names =
+      Db->PrepareStatement("SELECT string_agg(SoftwareName, ',' ORDER BY ID) FROM software");
+  ASSERT_TRUE(Names->Step());
+  EXPECT_EQ(Names->ColumnText(0), "before,after");
+
+  const std::int64_t Heard = Db->DataVersion();
+  AddSoftware(*Open(), "theirs");
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Db->DataVersion() == Heard && std::chrono::steady_clock::now() < Deadline)
+    WaitForNotice(*Db, 1);
+  EXPECT_NE(Db->DataVersion(), Heard) << "no LISTEN on the new connection";
+}
+
+TEST_F(TPgConnectionTest, TablesGoneWhileTheConnectionWasLostAreNotMadeAgainEmpty) {
+  const auto Db = Open();
+  AddSoftware(*Db, "kept");
+  Server->Admin("DROP SCHEMA ordwell CASCADE", FDatabase);
+  Server->Stop();
+  Server->Start();
+  try {
+    Count(*Db, "software");
+    FAIL() << "read from tables made anew";
+  } catch (const EKDbException& Error) {
+    EXPECT_NE(std::string(Error.what()).find("no longer holds Ordwell's tables"), std::string::npos)
+        << Error.what();
+  }
+  // Refused again, not made empty by the first refusal.
+  EXPECT_THROW(Count(*Db, "software"), EKDbException);
+}
+
 }  // namespace

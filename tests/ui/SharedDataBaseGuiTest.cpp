@@ -11,6 +11,7 @@
 #include "support/GuiEvents.h"
 #include "support/PgFixture.h"
 #include "support/UiTestSupport.h"
+#include "ui/EditVersion.h"
 #include "ui/Main.h"
 
 namespace {
@@ -68,6 +69,60 @@ TEST_F(SharedDataBaseGuiTest, APageSomeoneTypesInIsLeftAsItIs) {
   PumpFor(0.5);
   EXPECT_EQ(Eval("document.getElementById('edtSortDescription').value"), "Half a thought");
   EXPECT_TRUE(MarkedPageIs(ItemsPageUrl(1, 1))) << "the page was loaded again under the typing";
+}
+
+// The server stops under an open edit dialog: its save is refused with one clear message and
+// the dialog keeps what was typed; once the server is back the same OK saves, and the window
+// hears another program's saves again, without being started anew.
+TEST_F(SharedDataBaseGuiTest, AStoppedServerKeepsTheDialogAndTheWindowComesBackWithIt) {
+  TPgConnection Other(Uri());
+  Other.ExecSQL(
+      "INSERT INTO software(ID,SoftwareName,Notes,CreatedTime,Status) VALUES(1,'Ours','',0,0)");
+  Other.ExecSQL(
+      "INSERT INTO versions(ID,SoftwareID,VersionString,VersionName,Status) "
+      "VALUES(1,1,'1.0','One',0)");
+  ASSERT_TRUE(PumpUntil([&] { return TreeRows() == 1; }, 10.0));
+  int WhileStopped = -1;
+  std::string Kept;
+  std::size_t Boxes = 0;
+  FModal = [&](Gtk::Dialog& Dialog) {
+    auto& Version = dynamic_cast<TFrmEditVersion&>(Dialog);
+    Version.edtVersionName.set_text("Typed while the server was away");
+    Server->Stop();
+    Version.actOKExecute();
+    WhileStopped = Version.ModalResult();
+    Kept = Version.edtVersionName.get_text();
+    Boxes = FBoxes.size();
+    Server->Start();
+    Version.actOKExecute();
+    return Version.ModalResult();
+  };
+  Form->EditVersion(1, 1);
+  EXPECT_EQ(WhileStopped, mrNone) << "the dialog was closed";
+  EXPECT_EQ(Kept, "Typed while the server was away");
+  ASSERT_EQ(Boxes, 1u);
+  EXPECT_EQ(FBoxes[0].Type, Gtk::MESSAGE_ERROR);
+  EXPECT_EQ(FBoxes[0].Text.rfind(
+                "The version was not saved: The connection to the database server was lost: ", 0),
+            0u)
+      << FBoxes[0].Text;
+  EXPECT_EQ(FBoxes.size(), 1u) << FBoxes.back().Text;
+  EXPECT_EQ(Other.GetTableString("SELECT VersionName FROM versions WHERE ID=1"),
+            "Typed while the server was away");
+
+  Other.ExecSQL(
+      "INSERT INTO software(SoftwareName,Notes,CreatedTime,Status) VALUES('Theirs','',0,0)");
+  EXPECT_TRUE(PumpUntil([&] { return TreeRows() == 2; }, 10.0)) << "the watch was not made again";
+
+  // Left alone, the window makes the connection again by itself once the server is back, and
+  // says nothing meanwhile.
+  Server->Stop();
+  PumpFor(0.5);
+  Server->Start();
+  Other.ExecSQL(
+      "INSERT INTO software(SoftwareName,Notes,CreatedTime,Status) VALUES('Third','',0,0)");
+  EXPECT_TRUE(PumpUntil([&] { return TreeRows() == 3; }, 10.0)) << "not back by itself";
+  EXPECT_EQ(FBoxes.size(), 1u) << FBoxes.back().Text;
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ class EKDbPasswordNeeded : public EKDbException {
 // its primary code in the low 8 bits (ErrorCode() & 0xff).
 enum TKDbCode : int {
   dcFull = 13,
+  // The database cannot be reached (SQLite's CANTOPEN): a server's connection was lost, or
+  // could not be made again yet.
+  dcLost = 14,
   dcConstraint = 19,
   dcMismatch = 20,
 };

@@ -12,26 +12,47 @@ namespace {
 // when its rows are there to read.
 const char* const ChangesChannel = "ordwell_changes";
 
+// What a transaction whose connection was lost left: the server ends it with the connection.
+const char* const EndedWithIt =
+    "the change under way was ended with it, and nothing of it was kept";
+
 }  // namespace
 
 TPgConnection::TPgConnection(const std::string& Address, const std::string& Password)
-    : FFileName(AddressWithoutPassword(Address)) {
+    : FAddress(Address), FPassword(Password), FFileName(AddressWithoutPassword(Address)) {
+  Connect(true);
+}
+
+void TPgConnection::Connect(bool MayCreate) {
+  const bool Again = !MayCreate;
   // The address is read whole as libpq reads a dbname (expand_dbname); a password given
   // beside it overrides the address's own.
-  const char* const Keywords[] = {"dbname", Password.empty() ? nullptr : "password", nullptr};
-  const char* const Values[] = {Address.c_str(), Password.c_str(), nullptr};
+  const char* const Keywords[] = {"dbname", FPassword.empty() ? nullptr : "password", nullptr};
+  const char* const Values[] = {FAddress.c_str(), FPassword.c_str(), nullptr};
   FConn.reset(PQconnectdbParams(Keywords, Values, 1));
   if (!FConn) throw EKDbException("Ordwell could not reach the database " + FFileName + ".");
+  // Made again, the connection fails as one that is still lost: the same words, the same code.
+  if (Again && PQstatus(FConn.get()) != CONNECTION_OK)
+    throw PgLost(PgFirstLine(PQerrorMessage(FConn.get())));
   if (PQstatus(FConn.get()) != CONNECTION_OK && PQconnectionNeedsPassword(FConn.get()))
     throw EKDbPasswordNeeded("The database " + FFileName +
                              " wants a password: " + PgFirstLine(PQerrorMessage(FConn.get())));
   if (PQstatus(FConn.get()) != CONNECTION_OK)
     throw EKDbException("Ordwell could not connect to the database " + FFileName + ": " +
                         PgFirstLine(PQerrorMessage(FConn.get())));
-  if (PQsetClientEncoding(FConn.get(), "UTF8") != 0) RaisePgFailure(FConn.get(), nullptr);
-  PgRun(FConn.get(), "SET search_path TO ordwell");
-  PreparePgSchema(FConn.get());
-  PgRun(FConn.get(), std::string("LISTEN ") + ChangesChannel);
+  try {
+    if (PQsetClientEncoding(FConn.get(), "UTF8") != 0) RaisePgFailure(FConn.get(), nullptr);
+    PgRun(FConn.get(), "SET search_path TO ordwell");
+    PreparePgSchema(FConn.get(), MayCreate);
+    PgRun(FConn.get(), std::string("LISTEN ") + ChangesChannel);
+  } catch (...) {
+    // Not half made: the next use tries again from the start (libpq takes no connection as
+    // one that is lost).
+    if (Again) FConn.reset();
+    throw;
+  }
+  // The others' commits while it was lost were never heard: they count as one.
+  if (Again) ++FDataVersion;
 }
 
 TPgConnection::~TPgConnection() {
@@ -47,7 +68,9 @@ void TPgConnection::BeginTransaction() {
   // One snapshot for the whole transaction, as SQLite's: a check of a row and the write after
   // it see the same state, and a row someone else changed meanwhile fails the write (40001)
   // instead of being overwritten.
-  PgRun(FConn.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ");
+  // Nothing is written yet: a BEGIN that finds the connection lost runs again on a new one.
+  Execute("BEGIN ISOLATION LEVEL REPEATABLE READ", nullptr, true);
+  FTransaction = true;
   FWrote = false;
   FSavepointBegan = false;
 }
@@ -59,8 +82,18 @@ void TPgConnection::CommitTransaction() {
     RollbackTransaction();
     throw EKDbException("A statement of the transaction failed: nothing of it was kept.");
   }
-  if (FWrote) PgRun(FConn.get(), std::string("SELECT pg_notify('") + ChangesChannel + "', '')");
-  PgRun(FConn.get(), "COMMIT");
+  if (FWrote) Execute(std::string("SELECT pg_notify('") + ChangesChannel + "', '')", nullptr);
+  if (PQstatus(FConn.get()) != CONNECTION_OK) throw PgLost(EndedWithIt);
+  try {
+    Execute("COMMIT", nullptr);
+  } catch (const EKDbException& Error) {
+    if (Error.ErrorCode() != dcLost) throw;
+    // The server may have committed before the connection went: never sent again.
+    RollbackTransaction();
+    throw EKDbException(std::string(Error.what()) + "; whether the change was kept is not known",
+                        dcLost);
+  }
+  FTransaction = false;
   FWrote = false;
   FSavepointBegan = false;
 }
@@ -68,14 +101,14 @@ void TPgConnection::CommitTransaction() {
 void TPgConnection::RollbackTransaction() noexcept {
   FWrote = false;
   FSavepointBegan = false;
+  FTransaction = false;
   // A lost connection has ended its transaction on the server already.
   if (PQstatus(FConn.get()) != CONNECTION_OK) return;
   TPgResultPtr(PQexec(FConn.get(), "ROLLBACK"));
 }
 
 bool TPgConnection::InTransaction() const {
-  const PGTransactionStatusType Status = PQtransactionStatus(FConn.get());
-  return Status == PQTRANS_INTRANS || Status == PQTRANS_INERROR || Status == PQTRANS_ACTIVE;
+  return FTransaction;
 }
 
 std::int64_t TPgConnection::DataVersion() {
@@ -94,7 +127,32 @@ int TPgConnection::Socket() const {
   return PQsocket(FConn.get());
 }
 
-TPgResultPtr TPgConnection::Execute(const std::string& Text, const TPgParameters* Parameters) {
+void TPgConnection::Reconnect() {
+  // Inside the caller's transaction a new connection would run its rest without its start.
+  if (!FTransaction && PQstatus(FConn.get()) != CONNECTION_OK) Connect(false);
+}
+
+TPgResultPtr TPgConnection::Execute(const std::string& Text, const TPgParameters* Parameters,
+                                    bool MayRetry) {
+  const bool Outside = !FTransaction;
+  if (Outside)
+    Reconnect();
+  else if (PQstatus(FConn.get()) != CONNECTION_OK)
+    throw PgLost(EndedWithIt);
+  try {
+    return ExecuteOnce(Text, Parameters);
+  } catch (const EKDbException& Error) {
+    if (Error.ErrorCode() != dcLost) throw;
+    // Inside a transaction the server ended it with the connection: nothing runs until the
+    // caller's rollback ends it here too.
+    if (!Outside || !MayRetry) throw;
+  }
+  // Made anew even when libpq still shows it up: the server said it was going away.
+  Connect(false);
+  return ExecuteOnce(Text, Parameters);
+}
+
+TPgResultPtr TPgConnection::ExecuteOnce(const std::string& Text, const TPgParameters* Parameters) {
   std::vector<const char*> Values;
   std::vector<int> Lengths;
   const std::size_t Count = Parameters ? Parameters->Values.size() : 0;
@@ -135,7 +193,8 @@ TPgResultPtr TPgConnection::Run(const TPgSql& Sql, const TPgParameters& Paramete
     default:
       break;
   }
-  if (Sql.Kind != TPgSqlKind::Write) return Execute(Sql.Text, &Parameters);
+  if (Sql.Kind != TPgSqlKind::Write)
+    return Execute(Sql.Text, &Parameters, Sql.Kind == TPgSqlKind::Read);
   // A write outside the caller's transaction gets its own, for its notification.
   if (!InTransaction()) {
     BeginTransaction();
@@ -165,9 +224,10 @@ void TPgConnection::Wrote(const TPgSql& Sql, const PGresult* Result) {
   // AUTOINCREMENT does, so the next insert without an ID does not meet it.
   if (Sql.GivesID && Rows > 0) {
     const std::string Table = "ordwell." + Sql.Table;
-    PgRun(FConn.get(), "SELECT setval(pg_get_serial_sequence('" + Table +
-                           "', 'id'), m) FROM (SELECT max(ID) AS m FROM " + Table +
-                           ") AS t WHERE m >= (SELECT last_value FROM " + Table + "_id_seq)");
+    Execute("SELECT setval(pg_get_serial_sequence('" + Table +
+                "', 'id'), m) FROM (SELECT max(ID) AS m FROM " + Table +
+                ") AS t WHERE m >= (SELECT last_value FROM " + Table + "_id_seq)",
+            nullptr);
   }
   for (auto It = FListeners.begin(); It != FListeners.end();) {
     const auto Listener = It->lock();

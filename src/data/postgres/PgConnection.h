@@ -43,23 +43,42 @@ class TPgConnection final : public IKDbConnection {
   // The address without a password.
   const std::string& FileName() const override { return FFileName; }
 
-  // The socket to wait on for the other connections' notifications (then DataVersion).
+  // The socket to wait on for the other connections' notifications (then DataVersion); -1
+  // while the connection is lost. Another socket once it was made again.
   int Socket() const;
+  // Whether the connection is up, and if not, makes it again with the same address and
+  // password (its LISTEN again, the schema checked, not made); raises the lost connection's
+  // EKDbException (dcLost) while the server cannot be reached. Nothing inside a transaction.
+  void Reconnect();
 
   // Runs a translated statement with its parameters: a write inside a transaction (its own
   // when the caller has none), its rows counted and told to the listeners.
   TPgResultPtr Run(const TPgSql& Sql, const TPgParameters& Parameters);
 
  private:
-  TPgResultPtr Execute(const std::string& Text, const TPgParameters* Parameters);
+  // Connects (or connects again) and prepares the session; MayCreate: the schema's tables
+  // may be made.
+  void Connect(bool MayCreate);
+  // Runs Text; a connection found lost outside a transaction is made again first. Inside
+  // one, a lost connection has ended it: every statement is refused until the caller rolls
+  // back. MayRetry: the statement changes nothing, so when the connection turns out
+  // lost under it outside a transaction, it runs once more on a new one.
+  TPgResultPtr Execute(const std::string& Text, const TPgParameters* Parameters,
+                       bool MayRetry = false);
+  TPgResultPtr ExecuteOnce(const std::string& Text, const TPgParameters* Parameters);
   void Wrote(const TPgSql& Sql, const PGresult* Result);
 
   TPgConnPtr FConn;
+  std::string FAddress;
+  std::string FPassword;
   std::string FFileName;
   std::int64_t FTotalChanges = 0;
   std::int64_t FLastInsertID = 0;
   std::int64_t FDataVersion = 0;
   bool FWrote = false;           // the open transaction wrote: its commit tells the others
   bool FSavepointBegan = false;  // the open transaction began with a SAVEPOINT
+  // The caller's transaction is open, from its BEGIN to its COMMIT or ROLLBACK, whether the
+  // connection under it is still there or not.
+  bool FTransaction = false;
   std::vector<std::weak_ptr<IKDbRowListener>> FListeners;
 };

@@ -16,6 +16,14 @@ bool Lost(PGconn* Conn, std::string_view SqlState) {
          SqlState == "57P02" || SqlState == "57P03";
 }
 
+// libpq's own text of a server's message starts with its severity ("FATAL:  "), which says
+// nothing to a person beside the program's words.
+std::string WithoutSeverity(std::string Message) {
+  for (const char* Severity : {"FATAL:  ", "PANIC:  ", "ERROR:  "})
+    if (Message.starts_with(Severity)) return Message.substr(std::string_view(Severity).size());
+  return Message;
+}
+
 }  // namespace
 
 int PgErrorCode(std::string_view SqlState) {
@@ -39,12 +47,17 @@ void RaisePgFailure(PGconn* Conn, const PGresult* Result) {
   const char* State = Result ? PQresultErrorField(Result, PG_DIAG_SQLSTATE) : nullptr;
   const std::string SqlState = State ? State : "";
   const char* Primary = Result ? PQresultErrorField(Result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-  const std::string Message = Primary ? std::string(Primary) : PgFirstLine(PQerrorMessage(Conn));
-  if (Lost(Conn, SqlState)) throw EKDbException(LostText + Message);
+  const std::string Message =
+      Primary ? std::string(Primary) : WithoutSeverity(PgFirstLine(PQerrorMessage(Conn)));
+  if (Lost(Conn, SqlState)) throw EKDbException(LostText + Message, dcLost);
   if (SqlState == "42501") throw EKDbException(ReadOnlyText + Message);
   // serialization_failure: a transaction's snapshot met another's newer commit of the row.
   if (SqlState == "40001") throw EKDbException(ConflictText + Message);
   throw EKDbException(Message, PgErrorCode(SqlState));
+}
+
+EKDbException PgLost(const std::string& Reason) {
+  return EKDbException(LostText + Reason, dcLost);
 }
 
 TPgResultPtr PgRun(PGconn* Conn, const std::string& SQL) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/db/DbError.h"
+
 struct TPgConnFree {
   void operator()(PGconn* Conn) const { PQfinish(Conn); }
 };
@@ -33,6 +35,9 @@ std::string PgFirstLine(std::string_view Message);
 // connection as one message, a refused write of a read-only role in words, others with the
 // server's message and their code. Never the statement's text.
 [[noreturn]] void RaisePgFailure(PGconn* Conn, const PGresult* Result);
+
+// The one message of a lost connection (code dcLost), with Reason.
+EKDbException PgLost(const std::string& Reason);
 
 // Runs SQL without parameters, raising its failure.
 TPgResultPtr PgRun(PGconn* Conn, const std::string& SQL);

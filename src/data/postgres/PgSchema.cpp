@@ -137,7 +137,7 @@ std::string ProgramName(std::string_view FoldedName) {
   return It == Names.end() ? std::string(FoldedName) : It->second;
 }
 
-void PreparePgSchema(PGconn* Conn) {
+void PreparePgSchema(PGconn* Conn, bool MayCreate) {
   PgRun(Conn, "BEGIN");
   try {
     // One program makes the schema; another connecting meanwhile waits here and then finds it.
@@ -163,7 +163,11 @@ void PreparePgSchema(PGconn* Conn) {
             PQgetvalue(Rows.get(), Row, 3),
             std::string_view(PQgetvalue(Rows.get(), Row, 4)) == "t"};
     }
-    if (Kinds.empty()) {
+    if (Kinds.empty() && !MayCreate) {
+      throw EKDbException(
+          "The database no longer holds Ordwell's tables in the schema ordwell, so Ordwell "
+          "does not go on with it.");
+    } else if (Kinds.empty()) {
       PgRun(Conn, "CREATE SCHEMA IF NOT EXISTS ordwell");
       for (const TPgTable& Table : PgTables()) PgRun(Conn, CreateTableText(Table));
       for (const char* Index : Indexes) PgRun(Conn, Index);

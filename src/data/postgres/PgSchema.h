@@ -27,5 +27,6 @@ std::string ProgramName(std::string_view FoldedName);
 // Makes the schema when none of the four tables is there (in one transaction, under an
 // advisory lock, so two programs connecting at once make it once), or raises EKDbException
 // naming what differs when they are there in another shape; never alters a table. Runs
-// outside a transaction of the caller.
-void PreparePgSchema(PGconn* Conn);
+// outside a transaction of the caller. Without MayCreate (a connection made again), tables
+// that are gone are not made anew, empty: that is refused instead.
+void PreparePgSchema(PGconn* Conn, bool MayCreate = true);

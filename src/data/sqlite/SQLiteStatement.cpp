@@ -8,8 +8,8 @@
 
 #include "data/db/DbError.h"
 
-static_assert(dcFull == SQLITE_FULL && dcConstraint == SQLITE_CONSTRAINT &&
-                  dcMismatch == SQLITE_MISMATCH,
+static_assert(dcFull == SQLITE_FULL && dcLost == SQLITE_CANTOPEN &&
+                  dcConstraint == SQLITE_CONSTRAINT && dcMismatch == SQLITE_MISMATCH,
               "the program's result codes are SQLite's");
 
 std::string SQLiteErrorCaption(int Code) {
