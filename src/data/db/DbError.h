@@ -30,4 +30,7 @@ enum TKDbCode : int {
   dcFull = 13,
   dcConstraint = 19,
   dcMismatch = 20,
+  // Another's commit came after this transaction's snapshot of the rows it writes: nothing of
+  // it was kept (SQLITE_BUSY_SNAPSHOT).
+  dcBusySnapshot = 517,
 };
