@@ -20,7 +20,7 @@ bool TKCEditGuard::Save(const std::function<std::int32_t()>& Write,
     return false;
   }
   const std::string What =
-      RowDriftText(FKey, Result.Drift, FSeen, Result.Now, "another program", "you opened it") +
+      RowDriftText(FKey, Result.Drift, FSeen, Result.Now, Result.By, "you opened it") +
       ". Nothing was saved";
   if (Result.Drift == TKTRowDrift::Deleted) {
     // The next OK says it again: there is no row left to save to.

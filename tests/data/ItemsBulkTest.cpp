@@ -13,12 +13,16 @@
 
 namespace {
 
-class TItemsBulkTest : public TRepositoryTest {
+// Products 1 and 2, versions 1 and 2 of product 1 and 3 of product 2, and their items, on
+// TBase's database.
+template <class TBase>
+class TBulkItems : public TBase {
  protected:
   void SetUp() override {
-    TRepositoryTest::SetUp();
-    AddProducts(2);
-    for (const std::int32_t Owner : {1, 1, 2}) AddVersionTo(Owner, "v");  // 1, 2 of 1; 3 of 2
+    TBase::SetUp();
+    if (this->IsSkipped() || this->HasFatalFailure()) return;
+    this->AddProducts(2);
+    for (const std::int32_t Owner : {1, 1, 2}) this->AddVersionTo(Owner, "v");
     PutItems();
   }
 
@@ -37,10 +41,11 @@ class TItemsBulkTest : public TRepositoryTest {
     std::string Text;
     for (std::int32_t ID = 1; ID <= 4; ++ID) {
       const std::string Where = " FROM Items WHERE ID=" + std::to_string(ID);
-      if (QueryInt("SELECT COUNT(*)" + Where) == 0) continue;
-      Text += std::to_string(ID) + ":" + std::to_string(QueryInt("SELECT VersionID" + Where)) +
-              ":" + std::to_string(QueryInt("SELECT ItemType" + Where)) + ":" +
-              std::to_string(QueryInt("SELECT Status" + Where)) + ";";
+      if (this->QueryInt("SELECT COUNT(*)" + Where) == 0) continue;
+      Text += std::to_string(ID) + ":" +
+              std::to_string(this->QueryInt("SELECT VersionID" + Where)) + ":" +
+              std::to_string(this->QueryInt("SELECT ItemType" + Where)) + ":" +
+              std::to_string(this->QueryInt("SELECT Status" + Where)) + ";";
     }
     return Text;
   }
@@ -48,7 +53,11 @@ class TItemsBulkTest : public TRepositoryTest {
   std::string FError;
 };
 
-TEST_F(TItemsBulkTest, MoveTakesOnlyTheSoftwaresItemsToItsOwnVersion) {
+// On the file alone: its refusals come from SQLite triggers.
+using TItemsBulkTest = TBulkItems<TRepositoryTest>;
+class TItemsBulkBothTest : public TBulkItems<TRepositoryOnBothTest> {};
+
+TEST_P(TItemsBulkBothTest, MoveTakesOnlyTheSoftwaresItemsToItsOwnVersion) {
   EXPECT_EQ(0, MoveItems(1, {1, 3, 4}, 2, FError)) << FError;
   EXPECT_EQ("1:2:0:0;2:1:1:1;3:3:1:0;4:2:1:2;", Rows());
 
@@ -108,7 +117,7 @@ TEST_F(TItemsBulkTest, EachChangeIsMadeForAllItemsOrForNone) {
   }
 }
 
-TEST_F(TItemsBulkTest, CountsAreByTypeAndStatusOfOneVersion) {
+TEST_P(TItemsBulkBothTest, CountsAreByTypeAndStatusOfOneVersion) {
   GlobalDataBase->ExecSQL(
       "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status,CreatedTime) "
       "VALUES(1,1,'unknown type','',7,0,0),(1,1,'second c','',1,2,0),"
@@ -130,5 +139,7 @@ TEST_F(TItemsBulkTest, CountsAreByTypeAndStatusOfOneVersion) {
   EXPECT_EQ(7u, std::count(Visited.begin(), Visited.end(), ';'));
   EXPECT_EQ((TKTItemCounts{}), VisitAllItems(1, 2, [](const TKTItemRow&) {}));
 }
+
+ORDWELL_ON_BOTH_STORES(TItemsBulkBothTest);
 
 }  // namespace

@@ -13,10 +13,11 @@ std::string Descriptions(const TKTItems& List) {
   return Result;
 }
 
-class TItemsTest : public TRepositoryTest {
+class TItemsTest : public TRepositoryOnBothTest {
  protected:
   void SetUp() override {
-    TRepositoryTest::SetUp();
+    TRepositoryOnBothTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     AddProducts(3);
     for (const std::int32_t Owner : {1, 1, 3, 1}) AddVersionTo(Owner, "v");  // 2 and 4 of 1
     Items().InsertItem(1, 2, MakeItem("need", itNeed));
@@ -28,7 +29,7 @@ class TItemsTest : public TRepositoryTest {
   }
 };
 
-TEST_F(TItemsTest, ListSelectsByProductVersionAndType) {
+TEST_P(TItemsTest, ListSelectsByProductVersionAndType) {
   TKTItems List;
   EXPECT_EQ(Items().GetItemList(1, 2, itAll, List), 0);
   EXPECT_EQ(Descriptions(List), "need;bug;fixed;second bug;");
@@ -40,7 +41,7 @@ TEST_F(TItemsTest, ListSelectsByProductVersionAndType) {
   EXPECT_TRUE(List.empty());
 }
 
-TEST_F(TItemsTest, EveryFieldIsReadBack) {
+TEST_P(TItemsTest, EveryFieldIsReadBack) {
   TKTItem Row;
   Items().GetItem(4, Row);
   EXPECT_EQ(Row.ID, 4);
@@ -56,7 +57,7 @@ TEST_F(TItemsTest, EveryFieldIsReadBack) {
   EXPECT_EQ(List[0].CreatedTime, 45001.125);
 }
 
-TEST_F(TItemsTest, UpdateKeepsCreatedTimeAndOwnersAndUsesTheIDArgument) {
+TEST_P(TItemsTest, UpdateKeepsCreatedTimeAndOwnersAndUsesTheIDArgument) {
   TKTItem Changed = MakeItem("changed; 'x' \"y\"", itBug, stFinished);
   Changed.ID = 1;
   Changed.CreatedTime = 1.0;
@@ -71,7 +72,7 @@ TEST_F(TItemsTest, UpdateKeepsCreatedTimeAndOwnersAndUsesTheIDArgument) {
   EXPECT_EQ(Row.SortDescription, "need");
 }
 
-TEST_F(TItemsTest, StatusAndTypeChangeAloneAndMissingIDsChangeNothing) {
+TEST_P(TItemsTest, StatusAndTypeChangeAloneAndMissingIDsChangeNothing) {
   EXPECT_EQ(Items().SetItemStatus(1, stFinished), 0);
   EXPECT_EQ(Items().SetItemType(1, itFixed), 0);
   TKTItem Row;
@@ -82,13 +83,13 @@ TEST_F(TItemsTest, StatusAndTypeChangeAloneAndMissingIDsChangeNothing) {
   EXPECT_EQ(Items().SetItemType(1, itAll), 0);  // the ordinal is written as it is
   EXPECT_EQ(QueryInt("SELECT ItemType FROM Items WHERE ID = 1"), 3);
 
-  const std::int64_t Before = QueryInt("SELECT total(Status * 10 + ItemType) FROM Items");
+  const std::int64_t Before = QueryInt("SELECT sum(Status * 10 + ItemType) FROM Items");
   EXPECT_EQ(Items().SetItemStatus(99, stProcessing), 0);
   EXPECT_EQ(Items().SetItemType(99, itBug), 0);
-  EXPECT_EQ(QueryInt("SELECT total(Status * 10 + ItemType) FROM Items"), Before);
+  EXPECT_EQ(QueryInt("SELECT sum(Status * 10 + ItemType) FROM Items"), Before);
 }
 
-TEST_F(TItemsTest, DeleteAndMissingReads) {
+TEST_P(TItemsTest, DeleteAndMissingReads) {
   EXPECT_EQ(Items().DeleteItem(2), 0);
   TKTItems List;
   Items().GetItemList(1, 2, itBug, List);
@@ -106,7 +107,7 @@ TEST_F(TItemsTest, DeleteAndMissingReads) {
 
 // A row under a missing owner would show on no page: the insert is refused with a message
 // that says so, and nothing is written.
-TEST_F(TItemsTest, AddsUnderMissingOwnersAreRefused) {
+TEST_P(TItemsTest, AddsUnderMissingOwnersAreRefused) {
   ASSERT_EQ(Softwares().DeleteSoftware(3), 0);  // its version 3 stays
   const std::int64_t Before =
       QueryInt("SELECT count(*) FROM Items") * 100 + QueryInt("SELECT count(*) FROM versions");
@@ -130,5 +131,7 @@ TEST_F(TItemsTest, AddsUnderMissingOwnersAreRefused) {
       Before);
   EXPECT_EQ(Items().InsertItem(1, 4, MakeItem("x", itBug)), 0);
 }
+
+ORDWELL_ON_BOTH_STORES(TItemsTest);
 
 }  // namespace

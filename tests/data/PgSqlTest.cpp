@@ -172,15 +172,11 @@ TEST(PgSqlTest, AddressesLoseTheirPasswordOnly) {
 
 TEST(PgSqlTest, ServerErrorsGetTheProgramsResultCodes) {
   const std::vector<std::pair<const char*, int>> Cases = {
-      {"23505", dcConstraint},
-      {"23503", dcConstraint},
-      {"23502", dcConstraint},
-      {"23514", dcConstraint},
-      {"53100", dcFull},
-      {"22P02", dcMismatch},
-      {"22003", dcMismatch},
-      {"42601", 0},
-      {"40001", 0},
+      {"23505", dcConstraint},   {"23503", dcConstraint},
+      {"23502", dcConstraint},   {"23514", dcConstraint},
+      {"53100", dcFull},         {"22P02", dcMismatch},
+      {"22003", dcMismatch},     {"42601", 0},
+      {"40001", dcBusySnapshot},
   };
   for (const auto& [State, Code] : Cases) EXPECT_EQ(PgErrorCode(State), Code) << State;
 }

@@ -8,12 +8,13 @@
 
 namespace {
 
-class RecoverTest : public TRepositoryTest {
+class RecoverTest : public TRepositoryOnBothTest {
  protected:
   // Product 1 keeps version 1 but loses version 2 (with item "lost in 2"); product 2 goes
   // with its version 3 and the items of 3, one of them under a version that is gone too.
   void SetUp() override {
-    TRepositoryTest::SetUp();
+    TRepositoryOnBothTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     AddProducts(2);
     AddVersionTo(1, "1.0");
     AddVersionTo(1, "2.0");
@@ -33,7 +34,7 @@ class RecoverTest : public TRepositoryTest {
   }
 };
 
-TEST_F(RecoverTest, GroupsWhatIsLeftByTheMissingProductOrVersion) {
+TEST_P(RecoverTest, GroupsWhatIsLeftByTheMissingProductOrVersion) {
   const std::vector<TKTOrphanGroup> Groups = FindOrphans(*GlobalDataBase);
   ASSERT_EQ(Groups.size(), 2u);
   EXPECT_TRUE(Groups[0].IsProduct());
@@ -49,7 +50,7 @@ TEST_F(RecoverTest, GroupsWhatIsLeftByTheMissingProductOrVersion) {
 
 // The tree's open-item badges count what the pages show: none of the rows left behind, until
 // their owner is back.
-TEST_F(RecoverTest, OpenItemCountsLeaveOutWhatIsLeftBehind) {
+TEST_P(RecoverTest, OpenItemCountsLeaveOutWhatIsLeftBehind) {
   // Under version 3, which belongs to product 2: no page of product 1 lists it.
   AddLooseItem(1, 3, "under a version of product 2", itBug);
   using TCounts = std::map<std::int32_t, std::int32_t>;
@@ -61,7 +62,7 @@ TEST_F(RecoverTest, OpenItemCountsLeaveOutWhatIsLeftBehind) {
   EXPECT_EQ(GetOpenItemCounts(), (TCounts{{1, 2}, {2, 1}}));
 }
 
-TEST_F(RecoverTest, RestoringTheOwnersBringsEveryRowBackIntoTheLists) {
+TEST_P(RecoverTest, RestoringTheOwnersBringsEveryRowBackIntoTheLists) {
   RestoreOrphanOwner(*GlobalDataBase, 1, 2);
   RestoreOrphanOwner(*GlobalDataBase, 2, -1);
   TKTSoftware Product;
@@ -88,7 +89,7 @@ TEST_F(RecoverTest, RestoringTheOwnersBringsEveryRowBackIntoTheLists) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM software"), 2);
 }
 
-TEST_F(RecoverTest, DeleteForGoodRemovesOnlyTheGroupsRows) {
+TEST_P(RecoverTest, DeleteForGoodRemovesOnlyTheGroupsRows) {
   EXPECT_EQ(DeleteOrphans(*GlobalDataBase, 2, -1), 3);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM versions"), 1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Items"), 2);
@@ -100,7 +101,7 @@ TEST_F(RecoverTest, DeleteForGoodRemovesOnlyTheGroupsRows) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Items WHERE VersionID=1"), 1);
 }
 
-TEST_F(RecoverTest, AVersionIDTakenByAnotherProductCanOnlyBeDeleted) {
+TEST_P(RecoverTest, AVersionIDTakenByAnotherProductCanOnlyBeDeleted) {
   AddLooseItem(1, 3, "filed under a version of product 2", itBug);
   const std::vector<TKTOrphanGroup> Groups = FindOrphans(*GlobalDataBase);
   ASSERT_EQ(Groups.size(), 3u);
@@ -109,5 +110,7 @@ TEST_F(RecoverTest, AVersionIDTakenByAnotherProductCanOnlyBeDeleted) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM versions WHERE ID=3 AND SoftwareID=2"), 1);
   EXPECT_EQ(DeleteOrphans(*GlobalDataBase, 1, 3), 1);
 }
+
+ORDWELL_ON_BOTH_STORES(RecoverTest);
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 namespace {
 
-TEST_F(TRepositoryTest, SoftwareInsertIgnoresTheRecordIDAndListsInIDOrder) {
+class SoftwareRecordsTest : public TRepositoryOnBothTest {};
+
+TEST_P(SoftwareRecordsTest, SoftwareInsertIgnoresTheRecordIDAndListsInIDOrder) {
   EXPECT_EQ(Softwares().InsertSoftware(MakeSoftware("Alpha", 7)), 0);
   EXPECT_EQ(Softwares().InsertSoftware(MakeSoftware("Beta; \"quoted\" 'name' --")), 0);
   TKTSoftwares List{MakeSoftware("already there", 99)};
@@ -20,7 +22,7 @@ TEST_F(TRepositoryTest, SoftwareInsertIgnoresTheRecordIDAndListsInIDOrder) {
   EXPECT_EQ(List[2].SoftwareName, "Beta; \"quoted\" 'name' --");
 }
 
-TEST_F(TRepositoryTest, SoftwareUpdateUsesTheIDArgumentAndOverwritesAllColumns) {
+TEST_P(SoftwareRecordsTest, SoftwareUpdateUsesTheIDArgumentAndOverwritesAllColumns) {
   for (const char* Name : {"One", "Two", "Three", "Four", "Five"}) {
     Softwares().InsertSoftware(MakeSoftware(Name));
   }
@@ -39,7 +41,7 @@ TEST_F(TRepositoryTest, SoftwareUpdateUsesTheIDArgumentAndOverwritesAllColumns) 
   EXPECT_EQ(QueryInt("SELECT count(*) FROM software WHERE SoftwareName = 'Renamed'"), 1);
 }
 
-TEST_F(TRepositoryTest, SoftwareDeleteLeavesVersionsAndItemsAndIDsAreNotReused) {
+TEST_P(SoftwareRecordsTest, SoftwareDeleteLeavesVersionsAndItemsAndIDsAreNotReused) {
   Softwares().InsertSoftware(MakeSoftware("Gone"));
   Versions().InsertVersion(1, MakeVersion("1.0"));
   Items().InsertItem(1, 1, MakeItem("stays", itBug));
@@ -54,7 +56,7 @@ TEST_F(TRepositoryTest, SoftwareDeleteLeavesVersionsAndItemsAndIDsAreNotReused) 
   EXPECT_EQ(List[0].ID, 2);
 }
 
-TEST_F(TRepositoryTest, SoftwareReadsOfMissingIDsAreEmpty) {
+TEST_P(SoftwareRecordsTest, SoftwareReadsOfMissingIDsAreEmpty) {
   TKTSoftwares List;
   EXPECT_EQ(Softwares().GetSoftwareList(List), 0);
   EXPECT_TRUE(List.empty());
@@ -68,7 +70,7 @@ TEST_F(TRepositoryTest, SoftwareReadsOfMissingIDsAreEmpty) {
   EXPECT_EQ(Softwares().GetSoftwareName(12), "");
 }
 
-TEST_F(TRepositoryTest, OrdinalsOutsideTheEnumerationKeepTheirLowByte) {
+TEST_P(SoftwareRecordsTest, OrdinalsOutsideTheEnumerationKeepTheirLowByte) {
   Softwares().InsertSoftware(MakeSoftware("Damaged"));
   GlobalDataBase->ExecSQL("UPDATE software SET Status = 300, ID = 1");
   TKTSoftware Row;
@@ -96,5 +98,7 @@ TEST(DeleteImpactTest, CountsInWords) {
     EXPECT_EQ(Written, *Case.Text ? std::string("x|") + Case.Text : "x");
   }
 }
+
+ORDWELL_ON_BOTH_STORES(SoftwareRecordsTest);
 
 }  // namespace

@@ -1,19 +1,24 @@
 // The store as the one doorway: a change of several items made through it is one step of the
-// history, whoever makes it, and one undo takes the whole change back.
+// history, whoever makes it, and one undo takes the whole change back; on the database file
+// and on a server alike.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "TestSupport.h"
+#include "data/DataBaseAddress.h"
 #include "data/Store.h"
+#include "data/postgres/PgConnection.h"
+#include "support/PgFixture.h"
 
 namespace {
 
-class StoreTest : public TDataBaseTest {
+class StoreTest : public TKBothStoresOn<TDataBaseTest> {
  protected:
   void SetUp() override {
-    TDataBaseTest::SetUp();
+    TKBothStoresOn<TDataBaseTest>::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     CreateDataBase(GetDataBaseFileName());
   }
   void TearDown() override {
@@ -28,6 +33,7 @@ class StoreTest : public TDataBaseTest {
   void Open(bool KeepHistory) {
     DataStore().Open();
     DataStore().StartDataAccess(KeepHistory);
+    if (OnServer()) DataStore().UseDataBase(TKTDataBaseAddress::Parse(Uri()));
     GlobalDataBase->ExecSQL(
         "INSERT INTO software(ID,SoftwareName,Notes,CreatedTime,Status) VALUES"
         "(1,'one','',0,0),(2,'two','',0,0)");
@@ -40,7 +46,22 @@ class StoreTest : public TDataBaseTest {
         "(3,2,3,'other product','',1,0,0),(4,1,1,'c','',1,2,0)");
   }
 
-  std::string Items() const { return DumpRows(GetDataBaseFileName(), "Items"); }
+  // Every item's columns, in ID order, read through the store's own connection.
+  static std::string Items() {
+    std::string Text;
+    const auto Rows = GlobalDataBase->GetTable(
+        "SELECT ID,SoftwareID,VersionID,SortDescription,Notes,ItemType,Status,CreatedTime "
+        "FROM Items ORDER BY ID");
+    for (; !Rows->Eof(); Rows->Next()) {
+      for (int Column = 0; Column < Rows->ColumnCount(); ++Column)
+        Text += Rows->FieldAsString(Column) + "|";
+      Text += "\n";
+    }
+    return Text;
+  }
+  static std::int64_t Count(const std::string& SQL) {
+    return std::stoll(GlobalDataBase->GetTableString(SQL));
+  }
 };
 
 struct TBulkCase {
@@ -48,7 +69,7 @@ struct TBulkCase {
   std::function<std::int32_t(std::string&)> Make;
 };
 
-TEST_F(StoreTest, ABulkChangeIsOneStepThatOneUndoTakesBack) {
+TEST_P(StoreTest, ABulkChangeIsOneStepThatOneUndoTakesBack) {
   Open(true);
   const TBulkCase Cases[] = {
       {"Move 3 items",
@@ -91,7 +112,7 @@ TEST_F(StoreTest, ABulkChangeIsOneStepThatOneUndoTakesBack) {
   }
 }
 
-TEST_F(StoreTest, AFailedBulkChangeChangesNothingAndKeepsNoStep) {
+TEST_P(StoreTest, AFailedBulkChangeChangesNothingAndKeepsNoStep) {
   Open(true);
   const std::string Before = Items();
   std::string Error;
@@ -102,22 +123,27 @@ TEST_F(StoreTest, AFailedBulkChangeChangesNothingAndKeepsNoStep) {
   EXPECT_FALSE(DataStore().History()->CanUndo());
 }
 
-TEST_F(StoreTest, WithoutAHistoryABulkChangeIsMadeAndNothingIsKept) {
+TEST_P(StoreTest, WithoutAHistoryABulkChangeIsMadeAndNothingIsKept) {
   Open(false);
   std::string Error;
   ASSERT_EQ(0, DataStore().SetItemsStatus({1, 2}, stFinished, Error)) << Error;
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Items WHERE Status=2"), 3);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Items WHERE Status=2"), 3);
   EXPECT_EQ(DataStore().History(), nullptr);
 }
 
-TEST_F(StoreTest, ClosedTheStoreRefusesWithAMessage) {
+TEST_P(StoreTest, ClosedTheStoreRefusesWithAMessage) {
   Open(true);
   DataStore().CloseConnection();
   EXPECT_FALSE(DataStore().IsOpen());
   std::string Error;
   EXPECT_THROW(DataStore().DeleteItems({1}, Error), std::runtime_error);
   EXPECT_THROW(DataStore().Search("a"), std::runtime_error);
-  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Items"), 4);
+  const std::string Count = "SELECT COUNT(*) FROM Items";
+  EXPECT_EQ(OnServer() ? std::stoll(TPgConnection(Uri()).GetTableString(Count)) : QueryInt(Count),
+            4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, StoreTest, ::testing::Values(TKStoreKind::File, TKStoreKind::Server),
+                         StoreKindName);
 
 }  // namespace

@@ -91,7 +91,7 @@ class TRepositoryTest : public TDataBaseTest {
   // A version for SoftwareID (which must exist), and its ID.
   std::int32_t AddVersionTo(std::int32_t SoftwareID, const std::string& VersionString) {
     EXPECT_EQ(Versions().InsertVersion(SoftwareID, MakeVersion(VersionString)), 0);
-    return static_cast<std::int32_t>(QueryInt("SELECT max(ID) FROM versions"));
+    return std::stoi(GlobalDataBase->GetTableString("SELECT max(ID) FROM versions"));
   }
   // An item row whose owners need not exist, as files written before the repository checked
   // them may hold.
@@ -104,5 +104,44 @@ class TRepositoryTest : public TDataBaseTest {
         "',''," + std::to_string(ItemType) + ",0,45001.125)");
   }
 
+  // Every row of Table as the file holds it.
+  std::string DumpTable(const std::string& Table) const {
+    return ::DumpRows(GetDataBaseFileName(), Table);
+  }
+
   TKCDataAccess FAccess;
+};
+
+#include "data/postgres/PgConnection.h"
+#include "support/PgFixture.h"
+
+// The repositories on the database file and on a server: the server's case works on a
+// database of its own in place of the file, through GlobalDataBase as the file's does.
+class TRepositoryOnBothTest : public TKBothStoresOn<TRepositoryTest> {
+ protected:
+  void SetUp() override {
+    TKBothStoresOn<TRepositoryTest>::SetUp();
+    if (IsSkipped() || HasFatalFailure() || !OnServer()) return;
+    GlobalDataBase = std::make_unique<TPgConnection>(Uri());
+  }
+
+  // SQL's first value, read with a connection of its own, as another program would.
+  std::int64_t QueryInt(const std::string& SQL) const {
+    if (!OnServer()) return TRepositoryTest::QueryInt(SQL);
+    return std::stoll(TPgConnection(Uri()).GetTableString(SQL));
+  }
+  // Every row of Table in ID order, a line each, its values apart by "|"; read with a
+  // connection of its own.
+  std::string DumpTable(const std::string& Table) const {
+    if (!OnServer()) return TRepositoryTest::DumpTable(Table);
+    TPgConnection Other(Uri());
+    std::string Text;
+    const auto Rows = Other.GetTable("SELECT * FROM " + Table + " ORDER BY ID");
+    for (; !Rows->Eof(); Rows->Next()) {
+      for (int Column = 0; Column < Rows->ColumnCount(); ++Column)
+        Text += Rows->FieldAsString(Column) + "|";
+      Text += "\n";
+    }
+    return Text;
+  }
 };

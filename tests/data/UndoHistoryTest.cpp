@@ -17,31 +17,36 @@
 
 namespace {
 
-class UndoHistoryTest : public TRepositoryTest {
+// Two products, two versions of the first, three items of its first version, on TBase's
+// database: enough for a restored row to have neighbours on both sides.
+template <class TBase>
+class TUndoRows : public TBase {
  protected:
   void SetUp() override {
-    TRepositoryTest::SetUp();
-    // Two products, two versions of the first, three items of its first version: enough for
-    // a restored row to have neighbours on both sides.
-    AddProducts(2);
-    AddVersionTo(1, "1.0");
-    AddVersionTo(1, "2.0");
+    TBase::SetUp();
+    if (this->IsSkipped() || this->HasFatalFailure()) return;
+    this->AddProducts(2);
+    this->AddVersionTo(1, "1.0");
+    this->AddVersionTo(1, "2.0");
     for (const char* Description : {"Tide tables", "Depth contours", "Night colours"})
-      Items().InsertItem(1, 1, MakeItem(Description, itNeed));
+      this->Items().InsertItem(1, 1, this->MakeItem(Description, itNeed));
   }
 
-  // Every row of the three tables as the file holds them, in list order.
+  // Every row of the three tables as the database holds them.
   std::string Dump() const {
-    const std::string File = GetDataBaseFileName();
-    return DumpRows(File, "software") + "--\n" + DumpRows(File, "versions") + "--\n" +
-           DumpRows(File, "Items");
+    return this->DumpTable("software") + "--\n" + this->DumpTable("versions") + "--\n" +
+           this->DumpTable("Items");
   }
 
   TKCUndoDataAccess FRecorded{std::make_shared<TKCDataAccess>()};
   TKCUndoHistory& History() { return *FRecorded.History(); }
 };
 
-TEST_F(UndoHistoryTest, EveryChangeIsUndoneAndRedoneExactly) {
+// On the file alone: another program's writes come through SQLite.
+using UndoHistoryTest = TUndoRows<TRepositoryTest>;
+class UndoHistoryBothTest : public TUndoRows<TRepositoryOnBothTest> {};
+
+TEST_P(UndoHistoryBothTest, EveryChangeIsUndoneAndRedoneExactly) {
   auto& Softwares = *FRecorded.GetSoftwares();
   auto& Versions = *FRecorded.GetVersions();
   auto& Items = *FRecorded.GetItems();
@@ -92,7 +97,7 @@ TEST_F(UndoHistoryTest, EveryChangeIsUndoneAndRedoneExactly) {
 
 // The restored row keeps its ID and its place: the list reads as before, not with the row
 // at the end.
-TEST_F(UndoHistoryTest, ARestoredItemIsBackInItsPlaceInTheList) {
+TEST_P(UndoHistoryBothTest, ARestoredItemIsBackInItsPlaceInTheList) {
   ASSERT_EQ(0, FRecorded.GetItems()->DeleteItem(2));
   History().Undo();
   TKTItems List;
@@ -319,5 +324,7 @@ TEST_F(UndoHistoryTest, AChangeWithoutItsStepIsLogged) {
   }
   g_log_remove_handler("Ordwell", Handler);
 }
+
+ORDWELL_ON_BOTH_STORES(UndoHistoryBothTest);
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 namespace {
 
-TEST_F(TRepositoryTest, VersionsBelongToTheirProductAndKeepEveryField) {
+class VersionRecordsTest : public TRepositoryOnBothTest {};
+
+TEST_P(VersionRecordsTest, VersionsBelongToTheirProductAndKeepEveryField) {
   AddProducts(2);
   EXPECT_EQ(Versions().InsertVersion(1, MakeVersion("1.0", 9)), 0);
   EXPECT_EQ(Versions().InsertVersion(2, MakeVersion("other")), 0);
@@ -26,7 +28,7 @@ TEST_F(TRepositoryTest, VersionsBelongToTheirProductAndKeepEveryField) {
   EXPECT_EQ(Versions().GetVersionName(1, 2), "");  // version 2 belongs to product 2
 }
 
-TEST_F(TRepositoryTest, VersionUpdateUsesTheIDArgumentAndKeepsTheProduct) {
+TEST_P(VersionRecordsTest, VersionUpdateUsesTheIDArgumentAndKeepsTheProduct) {
   AddProducts(6);
   for (int Count = 0; Count < 4; ++Count) Versions().InsertVersion(6, MakeVersion("v"));
   TKTVersion Changed = MakeVersion("4.0", 9);
@@ -46,7 +48,7 @@ TEST_F(TRepositoryTest, VersionUpdateUsesTheIDArgumentAndKeepsTheProduct) {
   EXPECT_EQ(Row.VersionString, "v");
 }
 
-TEST_F(TRepositoryTest, VersionDeleteLeavesItsItemsAndMissingReadsAreEmpty) {
+TEST_P(VersionRecordsTest, VersionDeleteLeavesItsItemsAndMissingReadsAreEmpty) {
   AddProducts(1);
   Versions().InsertVersion(1, MakeVersion("1.0"));
   Items().InsertItem(1, 1, MakeItem("orphan", itNeed));
@@ -63,11 +65,13 @@ TEST_F(TRepositoryTest, VersionDeleteLeavesItsItemsAndMissingReadsAreEmpty) {
   EXPECT_EQ(Versions().GetVersionName(1, 1), "");
 }
 
-TEST_F(TRepositoryTest, ExportVersionsNeedsAStreamAndWritesNothingForNoVersions) {
+TEST_P(VersionRecordsTest, ExportVersionsNeedsAStreamAndWritesNothingForNoVersions) {
   EXPECT_EQ(Versions().ExportVersions(1, nullptr), erNoStream);
   TKCReportStream Stream;
   EXPECT_EQ(Versions().ExportVersions(1, &Stream), erDone);
   EXPECT_EQ(Stream.Bytes(), "");
 }
+
+ORDWELL_ON_BOTH_STORES(VersionRecordsTest);
 
 }  // namespace

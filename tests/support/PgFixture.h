@@ -39,3 +39,30 @@ class TKPgTestOn : public TBase {
 };
 
 using TKPgTest = TKPgTestOn<>;
+
+// Where a suite on TKBothStoresOn keeps its data.
+enum class TKStoreKind { File, Server };
+
+// A suite (on TBase's fixture) that runs each of its tests on the database file and on a
+// server: the server's case follows TKPgTestOn's rules, the file's needs no server.
+template <class TBase>
+class TKBothStoresOn : public TKPgTestOn<TBase>, public ::testing::WithParamInterface<TKStoreKind> {
+ protected:
+  void SetUp() override {
+    if (OnServer())
+      TKPgTestOn<TBase>::SetUp();
+    else
+      TBase::SetUp();
+  }
+  bool OnServer() const { return GetParam() == TKStoreKind::Server; }
+};
+
+// The cases' names: "File", "Server".
+inline std::string StoreKindName(const ::testing::TestParamInfo<TKStoreKind>& Info) {
+  return Info.param == TKStoreKind::File ? "File" : "Server";
+}
+
+// Instantiates Suite (on TKBothStoresOn) once on the file and once on a server.
+#define ORDWELL_ON_BOTH_STORES(Suite)                                                              \
+  INSTANTIATE_TEST_SUITE_P(Both, Suite, ::testing::Values(TKStoreKind::File, TKStoreKind::Server), \
+                           StoreKindName)

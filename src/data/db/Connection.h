@@ -103,6 +103,8 @@ class IKDbConnection {
 
   // The file (or the name of the database) the connection was opened on.
   virtual const std::string& FileName() const = 0;
+  // A server that several people write to, rather than a file of one person's.
+  virtual bool IsServer() const = 0;
 
  private:
   struct TParam {

@@ -33,4 +33,7 @@ enum TKDbCode : int {
   dcLost = 14,
   dcConstraint = 19,
   dcMismatch = 20,
+  // Another's commit came after this transaction's snapshot of the rows it writes: nothing of
+  // it was kept (SQLITE_BUSY_SNAPSHOT).
+  dcBusySnapshot = 517,
 };

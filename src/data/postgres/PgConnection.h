@@ -42,6 +42,7 @@ class TPgConnection final : public IKDbConnection {
   void AddRowListener(std::weak_ptr<IKDbRowListener> Listener) override;
   // The address without a password.
   const std::string& FileName() const override { return FFileName; }
+  bool IsServer() const override { return true; }
 
   // The socket to wait on for the other connections' notifications (then DataVersion); -1
   // while the connection is lost. Another socket once it was made again.

@@ -33,6 +33,8 @@ int PgErrorCode(std::string_view SqlState) {
   if (SqlState == "53100") return dcFull;  // disk_full
   // invalid_text_representation, numeric_value_out_of_range: a value the column cannot take.
   if (SqlState == "22P02" || SqlState == "22003") return dcMismatch;
+  // serialization_failure: the transaction's snapshot met another's newer commit of a row.
+  if (SqlState == "40001") return dcBusySnapshot;
   return 0;
 }
 
@@ -51,8 +53,7 @@ void RaisePgFailure(PGconn* Conn, const PGresult* Result) {
       Primary ? std::string(Primary) : WithoutSeverity(PgFirstLine(PQerrorMessage(Conn)));
   if (Lost(Conn, SqlState)) throw EKDbException(LostText + Message, dcLost);
   if (SqlState == "42501") throw EKDbException(ReadOnlyText + Message);
-  // serialization_failure: a transaction's snapshot met another's newer commit of the row.
-  if (SqlState == "40001") throw EKDbException(ConflictText + Message);
+  if (SqlState == "40001") throw EKDbException(ConflictText + Message, PgErrorCode(SqlState));
   throw EKDbException(Message, PgErrorCode(SqlState));
 }
 

@@ -50,6 +50,7 @@ class TSQLiteDatabase final : public IKDbConnection {
   std::int64_t DataVersion() override;
   void AddRowListener(std::weak_ptr<IKDbRowListener> Listener) override;
   const std::string& FileName() const override { return FFileName; }
+  bool IsServer() const override { return false; }
 
   sqlite3* Handle() const { return FDB; }
 

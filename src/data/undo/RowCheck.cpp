@@ -1,6 +1,7 @@
 #include "data/undo/RowCheck.h"
 
 #include <cassert>
+#include <utility>
 
 #include "base/AsciiText.h"
 #include "base/DroppedError.h"
@@ -62,6 +63,10 @@ class TKCReadTransaction {
 
 }  // namespace
 
+std::string OtherWriter(const IKDbConnection& DataBase) {
+  return DataBase.IsServer() ? "someone else" : "another program";
+}
+
 TKTRowDrift RowDrift(const TKTRowImage& Seen, const TKTRowImage& Now) {
   if (Now == Seen) return TKTRowDrift::None;
   if (!Now) return TKTRowDrift::Deleted;
@@ -111,5 +116,18 @@ TKTGuardedWrite WriteIfUnchanged(const TKTRowKey& Key, const TKTRowImage& Seen,
     if (Result.Code == 0) Transaction.Commit();
   });
   if (Frame != 0) Result.Code = Frame;
+  if (Result.Drift == TKTRowDrift::None && Result.Code == dcBusySnapshot) {
+    // The transaction is gone: this read sees the other's commit that broke it.
+    std::string Unread;
+    TKTRowImage Now;
+    if (RunWrite(Unread, [&] { Now = ReadRowImage(Key); }) == 0 &&
+        RowDrift(Seen, Now) != TKTRowDrift::None) {
+      Result.Drift = RowDrift(Seen, Now);
+      Result.Now = std::move(Now);
+      Result.Code = 0;
+      Result.Error.clear();
+    }
+  }
+  if (Result.Drift != TKTRowDrift::None) Result.By = OtherWriter(RepositoryDataBase());
   return Result;
 }

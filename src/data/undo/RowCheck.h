@@ -9,6 +9,8 @@
 
 #include "data/undo/UndoHistory.h"
 
+class IKDbConnection;
+
 // How a row stands against the image it had when seen.
 enum class TKTRowDrift {
   None,     // as seen (or missing, as seen)
@@ -19,6 +21,10 @@ enum class TKTRowDrift {
 
 // The row as it is Now against Seen (none: it did not exist then).
 TKTRowDrift RowDrift(const TKTRowImage& Seen, const TKTRowImage& Now);
+
+// Who changes a row besides this window, for RowDriftText's By: "someone else" on a server that
+// people share, "another program" on the file.
+std::string OtherWriter(const IKDbConnection& DataBase);
 
 // What happened, for a message: "Item 12 'Depth contours' was changed by another program since
 // you opened it". By and Since are the caller's words ("another program", "someone else";
@@ -39,10 +45,14 @@ struct TKTGuardedWrite {
   std::string Error;
   // The row as the check found it.
   TKTRowImage Now;
+  // Who changed it, when it drifted (OtherWriter).
+  std::string By;
 };
 
 // In one transaction (BEGIN IMMEDIATE, so no other writer comes in between): compares the
 // row Key with Seen and, only when it is unchanged, runs Write (a repository write: 0 is
-// success) and commits what it wrote.
+// success) and commits what it wrote. On a server another's commit can still land between the
+// check and the write, which the server then refuses: the row is checked once more, so that
+// the drift is reported as if the check had met it.
 TKTGuardedWrite WriteIfUnchanged(const TKTRowKey& Key, const TKTRowImage& Seen,
                                  const std::function<std::int32_t()>& Write);

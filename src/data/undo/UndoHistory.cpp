@@ -88,6 +88,27 @@ std::vector<TKTRowChange> ImagesBefore(const std::vector<TKTRowKey>& Rows) {
   return Changes;
 }
 
+// Raises EUndoRefused, taking the step out of From, when a row of its last step is no longer
+// as the step left it.
+void CheckStepRows(std::vector<TKTUndoStep>& From, bool Forward, const IKDbConnection& DataBase) {
+  const TKTUndoStep& Step = From.back();
+  for (const TKTRowChange& Row : Step.Rows) {
+    const TKTRowImage& Left = Forward ? Row.Before : Row.After;
+    const TKTRowImage Now = ReadRowImage(Row.Key);
+    const TKTRowDrift Drift = RowDrift(Left, Now);
+    if (Drift == TKTRowDrift::None) continue;
+    // Every write of the window is a step, or starts a new history: what changed the row
+    // since is another program, or someone else on a server.
+    const std::string Message =
+        "\"" + ChangeText(Step.Name) + "\" cannot be " + (Forward ? "redone" : "undone") + ": " +
+        RowDriftText(Row.Key, Drift, Left, Now, OtherWriter(DataBase), "then") +
+        ". Nothing was changed; the change is taken out of the history" +
+        (Forward ? "." : ", and Undo goes on with the change before it.");
+    From.pop_back();
+    throw EUndoRefused(Message);
+  }
+}
+
 // Turns the last step of From back (to the images before it, or after it when Forward) and
 // moves it onto To. The rows must still be as the step left them: a step whose rows were
 // changed since is taken out of the history, so that the steps before it stay reachable.
@@ -97,30 +118,24 @@ void ApplyStep(std::vector<TKTUndoStep>& From, std::vector<TKTUndoStep>& To, boo
   assert(GlobalDataBase != nullptr);
   const TKTUndoStep& Step = From.back();
   IKDbConnection& DataBase = RepositoryDataBase();
-  TKDbTransaction Transaction(DataBase);
-  for (const TKTRowChange& Row : Step.Rows) {
-    const TKTRowImage& Left = Forward ? Row.Before : Row.After;
-    const TKTRowImage Now = ReadRowImage(Row.Key);
-    const TKTRowDrift Drift = RowDrift(Left, Now);
-    if (Drift == TKTRowDrift::None) continue;
-    // Every write of the window is a step, or starts a new history: what changed the row
-    // since is another program.
-    const std::string Message = "\"" + ChangeText(Step.Name) + "\" cannot be " +
-                                (Forward ? "redone" : "undone") + ": " +
-                                RowDriftText(Row.Key, Drift, Left, Now, "another program", "then") +
-                                ". Nothing was changed; the change is taken out of the history" +
-                                (Forward ? "." : ", and Undo goes on with the change before it.");
-    From.pop_back();
-    throw EUndoRefused(Message);
+  try {
+    TKDbTransaction Transaction(DataBase);
+    CheckStepRows(From, Forward, DataBase);
+    // In reverse for an undo, so that a step touching one row twice ends where it began.
+    if (Forward) {
+      for (const TKTRowChange& Row : Step.Rows) WriteRowImage(DataBase, Row.Key, Row.After);
+    } else {
+      for (auto Row = Step.Rows.rbegin(); Row != Step.Rows.rend(); ++Row)
+        WriteRowImage(DataBase, Row->Key, Row->Before);
+    }
+    Transaction.Commit();
+  } catch (const EKDbException& Error) {
+    if (Error.ErrorCode() != dcBusySnapshot) throw;
+    // On a server another's commit landed between the check and the write: checked once
+    // more, outside the broken transaction, the row that commit changed is named.
+    CheckStepRows(From, Forward, DataBase);
+    throw;
   }
-  // In reverse for an undo, so that a step touching one row twice ends where it began.
-  if (Forward) {
-    for (const TKTRowChange& Row : Step.Rows) WriteRowImage(DataBase, Row.Key, Row.After);
-  } else {
-    for (auto Row = Step.Rows.rbegin(); Row != Step.Rows.rend(); ++Row)
-      WriteRowImage(DataBase, Row->Key, Row->Before);
-  }
-  Transaction.Commit();
   To.push_back(std::move(From.back()));
   From.pop_back();
 }
