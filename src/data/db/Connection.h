@@ -104,6 +104,13 @@ class IKDbConnection {
   // The file (or the name of the database) the connection was opened on.
   virtual const std::string& FileName() const = 0;
 
+  // How many rows of Columns values one INSERT of a bulk copy should carry: one for a database
+  // in this process, more where each statement costs a round trip to a server.
+  virtual int RowsPerInsert(int Columns) const {
+    (void)Columns;
+    return 1;
+  }
+
  private:
   struct TParam {
     std::string Name;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class TPgConnection final : public IKDbConnection {
   void AddRowListener(std::weak_ptr<IKDbRowListener> Listener) override;
   // The address without a password.
   const std::string& FileName() const override { return FFileName; }
+  int RowsPerInsert(int Columns) const override;
 
   // The socket to wait on for the other connections' notifications (then DataVersion).
   int Socket() const;
@@ -53,6 +55,7 @@ class TPgConnection final : public IKDbConnection {
  private:
   TPgResultPtr Execute(const std::string& Text, const TPgParameters* Parameters);
   void Wrote(const TPgSql& Sql, const PGresult* Result);
+  void MoveIdentities();
 
   TPgConnPtr FConn;
   std::string FFileName;
@@ -62,4 +65,7 @@ class TPgConnection final : public IKDbConnection {
   bool FWrote = false;           // the open transaction wrote: its commit tells the others
   bool FSavepointBegan = false;  // the open transaction began with a SAVEPOINT
   std::vector<std::weak_ptr<IKDbRowListener>> FListeners;
+  // Tables this transaction inserted given IDs into: their identities move past them before
+  // the next insert that takes one, and at the commit; once per table, not once per row.
+  std::set<std::string> FIdentitiesBehind;
 };
