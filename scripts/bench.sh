@@ -27,6 +27,15 @@ build-bench/bench/ordwell_export_memory
 # (about 1 GB).
 echo
 build-bench/bench/ordwell_process_bench build-bench/ordwell
+# The shared database, on a PostgreSQL server the benchmark starts and stops itself (skipped,
+# saying why, when PostgreSQL is not installed): the restore of the interleaved database onto
+# it, its report against psql -H of the same rows, a version's items read from the server
+# against the file, and 20 processes importing 500 items each at once against pgbench running
+# the item INSERT 10,000 times over 20 connections.
+echo
+echo "== The shared database =="
+cmake --build build-bench --target ordwell_server_bench -j "$(nproc)"
+build-bench/bench/ordwell_server_bench build-bench/ordwell
 # The window's figures: BuildItemsPage against the same SELECT stepped through the C API;
 # the 5,000-item page in the real window, from the request to WebKit's "load finished" (no
 # anchor: the goal is under 300 ms); start-up to the first page against a bare GTK3 +

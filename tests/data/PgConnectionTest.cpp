@@ -227,6 +227,19 @@ TEST_F(TPgConnectionTest, ARowWrittenWithItsIDIsReplacedInPlaceAndTheIdentityMov
   EXPECT_EQ(AddSoftware(*Db, "next"), 101);
 }
 
+TEST_F(TPgConnectionTest, AnInsertAfterGivenIDsInOneTransactionTakesTheNextFreeID) {
+  const auto Db = Open();
+  TKDbTransaction Transaction(*Db);
+  const auto Given = Db->PrepareStatement(
+      "INSERT INTO software (ID, SoftwareName) VALUES (:A, 'given'), (:B, 'given too')");
+  Given->BindInt(":A", 50);
+  Given->BindInt(":B", 60);
+  Given->Execute();
+  EXPECT_EQ(AddSoftware(*Db, "next"), 61);
+  Transaction.Commit();
+  EXPECT_EQ(AddSoftware(*Db, "after the commit"), 62);
+}
+
 TEST_F(TPgConnectionTest, AFailingStatementInATransactionLeavesNothing) {
   const auto Db = Open();
   try {

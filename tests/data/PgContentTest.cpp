@@ -61,6 +61,34 @@ TEST_F(TPgContentTest, AFileMovedToAServerAndBackComesBackTheSame) {
   EXPECT_EQ(Server.LastInsertID(), 42);
 }
 
+// More rows than one INSERT carries to a server: whole batches and a part of one, every kind
+// of value among them.
+TEST_F(TPgContentTest, ALargeTableCopiedToAServerAndBackComesBackTheSame) {
+  const std::string Mine = NewFile("many.db");
+  {
+    TSQLiteDatabase File(Mine, TSQLiteOpenMode::ReadWrite);
+    Run(File, {"INSERT INTO software VALUES (1, 'many', 45000.5, 0, NULL)",
+               "INSERT INTO versions VALUES (2, 1, 1, '1.0', 'first', 0, 45000.25, NULL)",
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2345) "
+               "INSERT INTO Items SELECT i * 3, 1, 2, 'item ' || i, CASE WHEN i % 7 = 0 THEN NULL "
+               "ELSE 'notes '' ' || i END, i % 3, i % 2, 45000 + i / 8.0 FROM n"});
+  }
+  TPgConnection Server(Uri());
+  {
+    TSQLiteDatabase File(Mine, TSQLiteOpenMode::ReadOnly);
+    CopyContent(File, Server);
+  }
+  const std::string Back = NewFile("many-back.db");
+  {
+    TSQLiteDatabase File(Back, TSQLiteOpenMode::ReadWrite);
+    CopyContent(Server, File);
+  }
+  EXPECT_EQ(Dump(Back), Dump(Mine));
+  auto Insert = Server.PrepareStatement("INSERT INTO Items (SoftwareID) VALUES (1)");
+  Insert->Execute();
+  EXPECT_EQ(Server.LastInsertID(), 2345 * 3 + 1);
+}
+
 TEST_F(TPgContentTest, ACopyThatFailsHalfWayLeavesTheServerAsItWas) {
   TPgConnection Server(Uri());
   const std::string Before = NewFile("before.db");

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "support/PgServer.h"
+#include "pgserver/PgServer.h"
 
 template <class TBase = ::testing::Test>
 class TKPgTestOn : public TBase {

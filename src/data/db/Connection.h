@@ -106,6 +106,13 @@ class IKDbConnection {
   // A server that several people write to, rather than a file of one person's.
   virtual bool IsServer() const = 0;
 
+  // How many rows of Columns values one INSERT of a bulk copy should carry: one for a database
+  // in this process, more where each statement costs a round trip to a server.
+  virtual int RowsPerInsert(int Columns) const {
+    (void)Columns;
+    return 1;
+  }
+
  private:
   struct TParam {
     std::string Name;

@@ -1,5 +1,6 @@
 #include "data/postgres/PgConnection.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "data/postgres/PgAddress.h"
@@ -82,6 +83,7 @@ void TPgConnection::CommitTransaction() {
     RollbackTransaction();
     throw EKDbException("A statement of the transaction failed: nothing of it was kept.");
   }
+  MoveIdentities();
   if (FWrote) Execute(std::string("SELECT pg_notify('") + ChangesChannel + "', '')", nullptr);
   if (PQstatus(FConn.get()) != CONNECTION_OK) throw PgLost(EndedWithIt);
   try {
@@ -99,6 +101,7 @@ void TPgConnection::CommitTransaction() {
 }
 
 void TPgConnection::RollbackTransaction() noexcept {
+  FIdentitiesBehind.clear();
   FWrote = false;
   FSavepointBegan = false;
   FTransaction = false;
@@ -207,9 +210,28 @@ TPgResultPtr TPgConnection::Run(const TPgSql& Sql, const TPgParameters& Paramete
       throw;
     }
   }
+  if (Sql.Insert && !Sql.GivesID) MoveIdentities();
   TPgResultPtr Result = Execute(Sql.Text, &Parameters);
   Wrote(Sql, Result.get());
   return Result;
+}
+
+int TPgConnection::RowsPerInsert(int Columns) const {
+  // The server takes at most 65,535 parameters in one statement.
+  return std::max(1, std::min(1000, 60000 / std::max(1, Columns)));
+}
+
+// An ID given past the identity's next value: the identity moves past it, as SQLite's
+// AUTOINCREMENT does, so the next insert without an ID does not meet it.
+void TPgConnection::MoveIdentities() {
+  for (const std::string& Name : FIdentitiesBehind) {
+    const std::string Table = "ordwell." + Name;
+    Execute("SELECT setval(pg_get_serial_sequence('" + Table +
+                "', 'id'), m) FROM (SELECT max(ID) AS m FROM " + Table +
+                ") AS t WHERE m >= (SELECT last_value FROM " + Table + "_id_seq)",
+            nullptr);
+  }
+  FIdentitiesBehind.clear();
 }
 
 void TPgConnection::Wrote(const TPgSql& Sql, const PGresult* Result) {
@@ -220,15 +242,7 @@ void TPgConnection::Wrote(const TPgSql& Sql, const PGresult* Result) {
   if (!Sql.ReturnsIDs) return;
   if (Sql.Insert && Rows > 0)
     FLastInsertID = std::strtoll(PQgetvalue(Result, Rows - 1, 0), nullptr, 10);
-  // An ID given past the identity's next value: the identity moves past it, as SQLite's
-  // AUTOINCREMENT does, so the next insert without an ID does not meet it.
-  if (Sql.GivesID && Rows > 0) {
-    const std::string Table = "ordwell." + Sql.Table;
-    Execute("SELECT setval(pg_get_serial_sequence('" + Table +
-                "', 'id'), m) FROM (SELECT max(ID) AS m FROM " + Table +
-                ") AS t WHERE m >= (SELECT last_value FROM " + Table + "_id_seq)",
-            nullptr);
-  }
+  if (Sql.GivesID && Rows > 0) FIdentitiesBehind.insert(Sql.Table);
   for (auto It = FListeners.begin(); It != FListeners.end();) {
     const auto Listener = It->lock();
     if (!Listener) {

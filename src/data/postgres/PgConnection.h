@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class TPgConnection final : public IKDbConnection {
   // The address without a password.
   const std::string& FileName() const override { return FFileName; }
   bool IsServer() const override { return true; }
+  int RowsPerInsert(int Columns) const override;
 
   // The socket to wait on for the other connections' notifications (then DataVersion); -1
   // while the connection is lost. Another socket once it was made again.
@@ -68,6 +70,7 @@ class TPgConnection final : public IKDbConnection {
                        bool MayRetry = false);
   TPgResultPtr ExecuteOnce(const std::string& Text, const TPgParameters* Parameters);
   void Wrote(const TPgSql& Sql, const PGresult* Result);
+  void MoveIdentities();
 
   TPgConnPtr FConn;
   std::string FAddress;
@@ -82,4 +85,7 @@ class TPgConnection final : public IKDbConnection {
   // connection under it is still there or not.
   bool FTransaction = false;
   std::vector<std::weak_ptr<IKDbRowListener>> FListeners;
+  // Tables this transaction inserted given IDs into: their identities move past them before
+  // the next insert that takes one, and at the commit; once per table, not once per row.
+  std::set<std::string> FIdentitiesBehind;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <unordered_map>
 
 #include "data/db/DbError.h"
 #include "data/postgres/PgSchema.h"
@@ -196,15 +197,16 @@ TPgSql TranslatePgSql(const std::string& SQL) {
   }
 
   std::string Text;
+  std::unordered_map<std::string, std::size_t> Numbers;
   for (std::size_t Index = 0; Index < List.size(); ++Index) {
     TToken& Token = List[Index];
     const std::string Word = Token.Kind == TTokenKind::Word ? Upper(Token.Text) : "";
     if (Token.Kind == TTokenKind::Param) {
       // Named parameters become $n, one number per name however often it is used.
-      const auto Found = std::find(Result.Parameters.begin(), Result.Parameters.end(), Token.Text);
-      const std::size_t Number = Found - Result.Parameters.begin() + 1;
-      if (Found == Result.Parameters.end()) Result.Parameters.push_back(Token.Text);
-      Text += "$" + std::to_string(Number);
+      // Looked up in a map: a bulk INSERT names thousands.
+      const auto [Found, New] = Numbers.emplace(Token.Text, Result.Parameters.size() + 1);
+      if (New) Result.Parameters.push_back(Token.Text);
+      Text += "$" + std::to_string(Found->second);
     } else if (Token.Kind == TTokenKind::Ident) {
       // The server folds unquoted names to lower case and the schema was made unquoted;
       // SQLite compares names without case, so "Items" and items are one table there too.

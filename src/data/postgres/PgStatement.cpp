@@ -30,6 +30,9 @@ std::string SQLiteFloatText(double Value) {
 
 TPgStatement::TPgStatement(TPgConnection& Connection, TPgSql Sql)
     : FConnection(Connection), FSql(std::move(Sql)) {
+  // A name that appears twice is one parameter: the first place holds it.
+  for (std::size_t Index = 0; Index < FSql.Parameters.size(); ++Index)
+    FPlaces.emplace(FSql.Parameters[Index], Index);
   Reset();
 }
 
@@ -37,9 +40,9 @@ TPgStatement::TPgStatement(TPgConnection& Connection, TPgSql Sql)
 // was bound; a text's type is left to the server, which makes it whatever the column is.
 void TPgStatement::Bind(const std::string& Name, std::string Value, unsigned int Type,
                         bool Binary) {
-  const auto Found = std::find(FSql.Parameters.begin(), FSql.Parameters.end(), Name);
-  if (Found == FSql.Parameters.end()) return;
-  const std::size_t Index = Found - FSql.Parameters.begin();
+  const auto Found = FPlaces.find(Name);
+  if (Found == FPlaces.end()) return;
+  const std::size_t Index = Found->second;
   FParameters.Values[Index] = std::move(Value);
   FParameters.Null[Index] = false;
   FParameters.Types[Index] = Type;
@@ -68,9 +71,9 @@ void TPgStatement::BindBlob(const std::string& Name, std::string_view Bytes) {
 }
 
 void TPgStatement::BindNull(const std::string& Name) {
-  const auto Found = std::find(FSql.Parameters.begin(), FSql.Parameters.end(), Name);
-  if (Found == FSql.Parameters.end()) return;
-  const std::size_t Index = Found - FSql.Parameters.begin();
+  const auto Found = FPlaces.find(Name);
+  if (Found == FPlaces.end()) return;
+  const std::size_t Index = Found->second;
   FParameters.Null[Index] = true;
   FParameters.Types[Index] = 0;
   FParameters.Binary[Index] = 0;

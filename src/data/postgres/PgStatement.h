@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/db/Connection.h"
@@ -40,6 +41,8 @@ class TPgStatement final : public IKDbStatement {
 
   TPgConnection& FConnection;
   TPgSql FSql;
+  // Each parameter's place, looked up once per bind: a bulk INSERT has thousands.
+  std::unordered_map<std::string, std::size_t> FPlaces;
   TPgParameters FParameters;
   TPgResultPtr FResult;
   bool FRan = false;

@@ -1,5 +1,7 @@
 #include "data/safety/CopyContent.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,47 +10,119 @@
 
 namespace {
 
+// One value read, kept until its row's INSERT runs.
+struct TValue {
+  TKDbType Type = TKDbType::dtNull;
+  std::int64_t Int = 0;
+  double Float = 0;
+  std::string Bytes;
+};
+
+// The rows of one table written as INSERTs of up to RowsPerInsert rows each: a server answers
+// each statement with a round trip, which one row at a time made a large restore take minutes.
+class TTableWriter {
+ public:
+  TTableWriter(IKDbConnection& To, std::string Table, std::vector<std::string> Columns)
+      : FTo(To), FTable(std::move(Table)), FColumns(std::move(Columns)) {
+    FBatch = std::max(1, To.RowsPerInsert(static_cast<int>(FColumns.size())));
+  }
+
+  // Takes the current row of Rows.
+  void Add(const IKDbStatement& Rows) {
+    std::vector<TValue>& Row = FRows.emplace_back(FColumns.size());
+    for (std::size_t I = 0; I < FColumns.size(); ++I) {
+      TValue& Value = Row[I];
+      const int Column = static_cast<int>(I);
+      Value.Type = Rows.ColumnType(Column);
+      if (Value.Type == TKDbType::dtInteger) Value.Int = Rows.ColumnInt(Column);
+      if (Value.Type == TKDbType::dtFloat) Value.Float = Rows.ColumnFloat(Column);
+      if (Value.Type == TKDbType::dtText) Value.Bytes = Rows.ColumnText(Column);
+      if (Value.Type == TKDbType::dtBlob) Value.Bytes = Rows.ColumnBlob(Column);
+    }
+    if (static_cast<int>(FRows.size()) == FBatch) Flush();
+  }
+
+  void Flush() {
+    if (FRows.empty()) return;
+    const bool Full = static_cast<int>(FRows.size()) == FBatch;
+    std::unique_ptr<IKDbStatement> Partial;
+    if (Full && !FFull) FFull = Prepare(FRows.size());
+    if (!Full) Partial = Prepare(FRows.size());
+    IKDbStatement& Insert = Full ? *FFull : *Partial;
+    for (std::size_t R = 0; R < FRows.size(); ++R)
+      for (std::size_t I = 0; I < FColumns.size(); ++I) {
+        const TValue& Value = FRows[R][I];
+        const std::string& Name = ParameterName(R, I);
+        switch (Value.Type) {
+          case TKDbType::dtNull:
+            Insert.BindNull(Name);
+            break;
+          case TKDbType::dtInteger:
+            Insert.BindInt(Name, Value.Int);
+            break;
+          case TKDbType::dtFloat:
+            Insert.BindFloat(Name, Value.Float);
+            break;
+          case TKDbType::dtText:
+            Insert.BindText(Name, Value.Bytes);
+            break;
+          case TKDbType::dtBlob:
+            Insert.BindBlob(Name, Value.Bytes);
+            break;
+        }
+      }
+    Insert.Execute();
+    Insert.Reset();
+    FRows.clear();
+  }
+
+ private:
+  const std::string& ParameterName(std::size_t Row, std::size_t Column) {
+    while (FNames.size() <= Row) {
+      std::vector<std::string>& Names = FNames.emplace_back();
+      for (const std::string& Name : FColumns)
+        Names.push_back(":" + Name + "_" + std::to_string(FNames.size() - 1));
+    }
+    return FNames[Row][Column];
+  }
+
+  std::unique_ptr<IKDbStatement> Prepare(std::size_t Count) {
+    std::string SQL = "INSERT INTO " + FTable + " (";
+    for (std::size_t I = 0; I < FColumns.size(); ++I) SQL += (I ? ", " : "") + FColumns[I];
+    SQL += ") VALUES ";
+    for (std::size_t R = 0; R < Count; ++R) {
+      SQL += R ? ", (" : "(";
+      for (std::size_t I = 0; I < FColumns.size(); ++I)
+        SQL += (I ? ", " : "") + ParameterName(R, I);
+      SQL += ")";
+    }
+    return FTo.PrepareStatement(SQL);
+  }
+
+  IKDbConnection& FTo;
+  std::string FTable;
+  std::vector<std::string> FColumns;
+  int FBatch = 1;
+  std::vector<std::vector<TValue>> FRows;
+  std::vector<std::vector<std::string>> FNames;  // each row's parameter names
+  std::unique_ptr<IKDbStatement> FFull;          // the INSERT of a whole batch, made once
+};
+
 // The columns are read from the first row rather than listed here: the tables' shape has one
 // home on each side (the file's schema, the server's schema), and both sides hold the same
 // columns by the time a copy runs.
 void CopyTable(IKDbConnection& From, IKDbConnection& To, const std::string& Table) {
   const auto Rows = From.PrepareStatement("SELECT * FROM " + Table);
-  std::unique_ptr<IKDbStatement> Insert;
-  std::vector<std::string> Names;
+  std::unique_ptr<TTableWriter> Writer;
   while (Rows->Step()) {
-    if (!Insert) {
-      std::string Columns;
-      std::string Values;
-      for (int I = 0; I < Rows->ColumnCount(); ++I) {
-        Names.push_back(":" + Rows->ColumnName(I));
-        Columns += (I ? ", " : "") + Rows->ColumnName(I);
-        Values += (I ? ", " : "") + Names.back();
-      }
-      Insert = To.PrepareStatement("INSERT INTO " + Table + " (" + Columns + ") VALUES (" + Values +
-                                   ")");
+    if (!Writer) {
+      std::vector<std::string> Columns;
+      for (int I = 0; I < Rows->ColumnCount(); ++I) Columns.push_back(Rows->ColumnName(I));
+      Writer = std::make_unique<TTableWriter>(To, Table, std::move(Columns));
     }
-    for (int I = 0; I < static_cast<int>(Names.size()); ++I) {
-      switch (Rows->ColumnType(I)) {
-        case TKDbType::dtNull:
-          Insert->BindNull(Names[I]);
-          break;
-        case TKDbType::dtInteger:
-          Insert->BindInt(Names[I], Rows->ColumnInt(I));
-          break;
-        case TKDbType::dtFloat:
-          Insert->BindFloat(Names[I], Rows->ColumnFloat(I));
-          break;
-        case TKDbType::dtText:
-          Insert->BindText(Names[I], Rows->ColumnText(I));
-          break;
-        case TKDbType::dtBlob:
-          Insert->BindBlob(Names[I], Rows->ColumnBlob(I));
-          break;
-      }
-    }
-    Insert->Execute();
-    Insert->Reset();
+    Writer->Add(*Rows);
   }
+  if (Writer) Writer->Flush();
 }
 
 }  // namespace

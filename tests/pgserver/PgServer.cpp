@@ -1,4 +1,4 @@
-#include "support/PgServer.h"
+#include "pgserver/PgServer.h"
 
 #include <libpq-fe.h>
 #include <pwd.h>

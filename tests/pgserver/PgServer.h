@@ -29,6 +29,8 @@ class TKTestPgServer {
   std::string NewDatabase();
   // The URI that reaches Database as Role.
   std::string Uri(const std::string& Database, const std::string& Role = "ordwell_writer") const;
+  // The folder of the server's socket: the host a client program is given.
+  const std::string& Host() const { return FFolder; }
   // Runs SQL (statements separated by ';') as the superuser on Database.
   void Admin(const std::string& SQL, const std::string& Database = "postgres") const;
 
