@@ -66,6 +66,7 @@ class TGSourceOwner {
     }
     return *this;
   }
+  explicit operator bool() const { return FID != 0; }
   void Reset() {
     if (FID != 0) g_source_remove(FID);
     FID = 0;

@@ -469,6 +469,10 @@ TKTSearchResult TKCStore::Search(std::string_view Query, std::size_t ItemTexts) 
   return Data().GetSearch()->Find(*GlobalDataBase, Query, ItemTexts);
 }
 
+bool TKCStore::SearchPreparing() const {
+  return GlobalDataAccess && GlobalDataAccess->GetSearch()->Preparing();
+}
+
 void TKCStore::SearchEach(std::string_view Query, const TKTSearchHitVisit& Visit) {
   Data().GetSearch()->FindEach(*GlobalDataBase, Query, Visit);
 }

@@ -151,6 +151,8 @@ class TKCStore {
   void PrepareSearch();
   // The texts of the first ItemTexts items are read.
   TKTSearchResult Search(std::string_view Query, std::size_t ItemTexts = SIZE_MAX);
+  // The index is still being prepared beside the window: a search now would wait for it.
+  bool SearchPreparing() const;
   // The matching items one by one, none kept (TKCSearch::FindEach).
   void SearchEach(std::string_view Query, const TKTSearchHitVisit& Visit);
 

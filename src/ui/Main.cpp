@@ -6,6 +6,7 @@
 #include <gtkmm/stylecontext.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "base/ProgramDir.h"
 #include "browser/CommandUrls.h"
@@ -287,12 +288,34 @@ void TKwMainForm::PrepareSearchWhenIdle() {
 }
 
 void TKwMainForm::ShowSearch(const std::string& Query, bool TakeKeys) {
+  // A search typed right after the start would wait here for the index being read or built
+  // beside the window: the window keeps answering and the results come when it is ready.
+  if (DataStore().SearchPreparing()) {
+    FWaitingSearch = Query;
+    FWaitingSearchTakesKeys = FWaitingSearchTakesKeys || TakeKeys;
+    if (!FSearchWait) {
+      stat1.push("Preparing the search...", stat1.get_context_id("search"));
+      FSearchWait = TGSourceOwner(g_timeout_add(40, &TKwMainForm::ShowWaitingSearch, this));
+    }
+    return;
+  }
   // Enter after typing finds the results shown already: no second load.
   const std::string Url = SearchPageUrl(Query);
   const std::string Shown = chrmInterface.CurrentUrl();
   if (!IsSearchPage(Shown)) FPageBeforeSearch = Shown;
   if (Shown != Url) chrmInterface.Load(Url);
   if (TakeKeys) gtk_widget_grab_focus(chrmInterface.Widget());
+}
+
+gboolean TKwMainForm::ShowWaitingSearch(gpointer Self) {
+  auto& Form = *static_cast<TKwMainForm*>(Self);
+  if (DataStore().SearchPreparing()) return G_SOURCE_CONTINUE;
+  Form.FSearchWait.Reset();
+  // Wherever it lies now: a later message may have come over it.
+  Form.stat1.remove_all_messages(Form.stat1.get_context_id("search"));
+  const bool TakeKeys = std::exchange(Form.FWaitingSearchTakesKeys, false);
+  Form.ShowSearch(std::exchange(Form.FWaitingSearch, {}), TakeKeys);
+  return G_SOURCE_REMOVE;
 }
 
 bool TKwMainForm::IsSearchPage(const std::string& Url) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/GLibPtr.h"
 #include "data/records/DataType.h"
 #include "engine/Engine.h"
 #include "engine/webkit/Chromium.h"
@@ -236,6 +237,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   void SelectStartSoftware();
   // What the panel's search field asks for.
   void ShowSearch(const std::string& Query, bool TakeKeys);
+  // The search asked for while the index was still being prepared, shown once it is ready.
+  static gboolean ShowWaitingSearch(gpointer Self);
 
   Glib::RefPtr<Gtk::AccelGroup> FAccelGroup;
   Gtk::MenuItem* FUndoItem = nullptr;
@@ -254,6 +257,10 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   std::optional<std::int32_t> FTreeShows;
   // The page shown when the search field last showed results in its place.
   std::string FPageBeforeSearch;
+  // The last search asked for while the index was being prepared, and the wait for it.
+  std::string FWaitingSearch;
+  bool FWaitingSearchTakesKeys = false;
+  TGSourceOwner FSearchWait;
   // After chrmInterface, which it drives.
   TKCPageServices FPageServices;
   TKCStartUpSequence FStartUp;

@@ -380,6 +380,26 @@ TEST_F(TSearchCacheTest, ACacheThatCannotBeWrittenIsNotKept) {
   EXPECT_EQ(FSearch->Builds(), 1u);
 }
 
+// A pipe put where the cache lies is never opened to wait for a writer that never comes: the
+// index is built from the rows, on the preparing thread and on this one; what is not a file
+// is not written over either.
+TEST_F(TSearchCacheTest, APipeInTheCachesPlaceIsNotWaitedOn) {
+  fs::create_directories(fs::path(CacheFile()).parent_path());
+  ASSERT_EQ(::mkfifo(CacheFile().c_str(), 0600), 0);
+  Restart();
+  FSearch->Prepare(*GlobalDataBase);
+  ExpectFindsWhatTheRowsHold("prepared beside a pipe");
+  EXPECT_EQ(FSearch->Builds(), 1u);
+
+  fs::remove(CacheFile());
+  ASSERT_EQ(::mkfifo(CacheFile().c_str(), 0600), 0);
+  Restart();
+  ExpectFindsWhatTheRowsHold("searched beside a pipe");
+  EXPECT_EQ(FSearch->Builds(), 1u);
+  EXPECT_FALSE(FSearch->Keep(*GlobalDataBase));
+  EXPECT_TRUE(fs::is_fifo(CacheFile()));
+}
+
 // Prepared on a thread of its own: taken from the cache (or built) while this connection goes
 // on writing; the first search then holds those writes, and another program's too.
 TEST_F(TSearchCacheTest, APreparedIndexFollowsWhatHappenedMeanwhile) {

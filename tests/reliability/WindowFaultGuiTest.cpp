@@ -89,15 +89,6 @@ class WindowFaultTest : public MainFormTest {
     gdk_event_free(Focus);
   }
 
-  std::string StatusText() {
-    std::string Text;
-    if (auto* Area = dynamic_cast<Gtk::Container*>(Form->stat1.get_message_area())) {
-      for (Gtk::Widget* Child : Area->get_children())
-        if (auto* Label = dynamic_cast<Gtk::Label*>(Child)) Text += Label->get_text();
-    }
-    return Text;
-  }
-
   std::int64_t ItemsNamed(const std::string& Text) {
     return QueryInt(GetDataBaseFileName(),
                     "SELECT COUNT(*) FROM Items WHERE SortDescription = '" + Text + "'");

@@ -322,3 +322,12 @@ TKwMainForm& MainFormTest::OpenWindow() {
 std::string MainFormTest::ShownPage() {
   return ::ShownPage(Form->chrmInterface);
 }
+
+std::string MainFormTest::StatusText() {
+  std::string Text;
+  if (auto* Area = dynamic_cast<Gtk::Container*>(Form->stat1.get_message_area())) {
+    for (Gtk::Widget* Child : Area->get_children())
+      if (auto* Label = dynamic_cast<Gtk::Label*>(Child)) Text += Label->get_text();
+  }
+  return Text;
+}

@@ -116,6 +116,8 @@ class MainFormTest : public UiTest {
   bool KeyAndWaitFor(guint Key, guint State, const std::string& Url);
   // What the view shows, for a failure's message.
   std::string ShownPage();
+  // The message the window's status bar shows now.
+  std::string StatusText();
 
   // A main window of the test's own, for the tests that close one or start one afresh: shown,
   // mapped and serving the pages (FOwn). After the test the shared window serves them again.

@@ -55,14 +55,6 @@ class MainWindowTest : public MainFormTest {
   std::int32_t RowID(int Row) {
     return Form->FTreeStore->NodeAt(Form->FTreeStore->children()[Row]).value().ID;
   }
-  // What the status bar shows now.
-  std::string StatusText() {
-    std::string Text;
-    if (auto* Area = dynamic_cast<Gtk::Container*>(Form->stat1.get_message_area()))
-      for (Gtk::Widget* Child : Area->get_children())
-        if (auto* Label = dynamic_cast<Gtk::Label*>(Child)) Text += Label->get_text();
-    return Text;
-  }
   void Select(int Row) {
     Form->tvStruct.get_selection()->select(Gtk::TreePath(std::to_string(Row)));
   }

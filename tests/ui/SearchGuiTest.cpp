@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "browser/CommandUrls.h"
+#include "data/DataAccess.h"
+#include "data/Store.h"
+#include "data/search/SearchCache.h"
+#include "data/sqlite/DataBase.h"
 #include "engine/webkit/Chromium.h"
 #include "support/GuiEvents.h"
 #include "support/UiTestSupport.h"
@@ -161,6 +168,52 @@ TEST_F(SearchGuiTest, AnItemNumberOpensTheItemAndSignsStayInTheirWord) {
                           "document.querySelector('li.Selected').id",
                           "Items" + std::to_string(Wanted)))
       << ShownPage();
+}
+
+// A search typed while the index is still being built beside the window, as after the first
+// start on a large database, does not hold the window: the status bar says so, and the
+// results of the last word typed come once the index is ready.
+TEST_F(SearchGuiTest, ASearchTypedWhileTheIndexIsPreparedComesWhenItIsReady) {
+  const std::int32_t Software = AddSoftware("Charts");
+  const std::int32_t Version = AddVersion(Software, "1.0", "First");
+  AddItem(Software, Version, "Isobar legend", itBug);
+  // Enough rows that the index takes a good part of a second to build on the other thread.
+  GlobalDataBase->ExecSQL(
+      "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 100000) "
+      "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status) SELECT " +
+      std::to_string(Software) + "," + std::to_string(Version) +
+      ",'Filler line ' || I,'contour ' || I || ' pressure gradient',0,0 FROM N");
+  ASSERT_NO_FATAL_FAILURE(Open("files://Res/Index.html"));
+  const guint SearchStatus = Form->stat1.get_context_id("search");
+  std::vector<std::string> Pushed;
+  sigc::connection Push =
+      Form->stat1.signal_text_pushed().connect([&](guint Context, const Glib::ustring& Text) {
+        if (Context == SearchStatus) Pushed.push_back(Text);
+      });
+  SendKey(Window(), GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(PumpUntil([&] { return Form->edtSearch.has_focus(); }, 5.0));
+  MarkPage();
+  // A new index to make, as at the first start: the one the window kept is let go.
+  GlobalDataAccess = std::make_shared<TKCDataAccess>();
+  std::filesystem::remove(SearchCacheFileName(GetDataBaseFileName()));
+  DataStore().PrepareSearch();
+  ASSERT_TRUE(DataStore().SearchPreparing());
+  Type("isobar");
+  // The window answers the keys while the index is built: each goes to the field, and the bar
+  // says once what the search waits for.
+  EXPECT_EQ(Form->edtSearch.get_text(), "isobar");
+  ASSERT_TRUE(PumpUntil([&] { return !Pushed.empty(); }, 5.0));
+  EXPECT_EQ(Pushed, std::vector<std::string>{"Preparing the search..."});
+  EXPECT_TRUE(DataStore().SearchPreparing());
+
+  ASSERT_TRUE(WaitForPage(SearchPageUrl("isobar"))) << ShownPage();
+  EXPECT_FALSE(DataStore().SearchPreparing());
+  EXPECT_EQ(Eval("Array.from(document.querySelectorAll('a.SearchHit .SortDescription'),"
+                 " e => e.textContent).join('|')"),
+            "Isobar legend");
+  EXPECT_EQ(Pushed.size(), 1u);
+  EXPECT_NE(StatusText(), "Preparing the search...");
+  Push.disconnect();
 }
 
 }  // namespace

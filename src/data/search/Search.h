@@ -8,6 +8,7 @@
 // every row, off the thread that asked when it likes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -74,6 +75,11 @@ class TKCSearch {
   // looked. Builds nothing: without an index, or after another program's write, nothing is
   // kept. False when nothing was written (also when the cache already held it).
   bool Keep(IKDbConnection& DataBase);
+  // A preparation is running and its result not ready: a search now would wait for it.
+  bool Preparing() const {
+    return FPreparing.valid() &&
+           FPreparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  }
   // How many times it read every row, here or on the preparing thread.
   std::size_t Builds() const { return FBuilds; }
   // How many times it took the index from the cache.

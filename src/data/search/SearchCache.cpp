@@ -213,8 +213,9 @@ void Require(bool Holds) {
 // touches them, and a page past a cut end would stop the process.
 class TMappedFile : public TKCSearchBytes {
  public:
+  // Never waits on a pipe or a device put in the file's place: only a regular file is mapped.
   explicit TMappedFile(const std::string& FileName)
-      : FHandle(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
+      : FHandle(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
     if (FHandle.Fd < 0 || ::fstat(FHandle.Fd, &FInfo) != 0 || !S_ISREG(FInfo.st_mode) ||
         FInfo.st_size <= 0)
       return;

@@ -17,7 +17,8 @@ std::int64_t Nanoseconds(const struct timespec& Time) {
 // False when the file exists but cannot be read; a missing file is a mark of its own.
 bool ReadFile(const std::string& FileName, std::size_t HeaderBytes,
               TKTSearchFileMark::TFile& File) {
-  const TKTFd Handle(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Not blocking on a pipe put in the file's place: it is refused below as no regular file.
+  const TKTFd Handle(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (Handle.Fd < 0) return errno == ENOENT;
   struct stat Info {};
   if (::fstat(Handle.Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) return false;
