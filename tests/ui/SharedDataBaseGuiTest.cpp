@@ -110,9 +110,13 @@ TEST_F(SharedDataBaseGuiTest, AStoppedServerKeepsTheDialogAndTheWindowComesBackW
   EXPECT_EQ(Other.GetTableString("SELECT VersionName FROM versions WHERE ID=1"),
             "Typed while the server was away");
 
+  Open(ItemsPageUrl(1, 1));
+  MarkPage();
   Other.ExecSQL(
       "INSERT INTO software(SoftwareName,Notes,CreatedTime,Status) VALUES('Theirs','',0,0)");
   EXPECT_TRUE(PumpUntil([&] { return TreeRows() == 2; }, 10.0)) << "the watch was not made again";
+  // The page is read again too; stopping the server before that would make it say so.
+  ASSERT_TRUE(WaitForPage(ItemsPageUrl(1, 1))) << ShownPage();
 
   // Left alone, the window makes the connection again by itself once the server is back, and
   // says nothing meanwhile.
