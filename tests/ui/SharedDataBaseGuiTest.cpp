@@ -29,6 +29,15 @@ class SharedDataBaseGuiTest : public TKPgTestOn<MainFormTest> {
     TKPgTestOn<MainFormTest>::TearDown();
   }
   std::size_t TreeRows() const { return Form->FTreeStore->children().size(); }
+  // Product 1 "Ours" with its version 1 "1.0", written by Other.
+  static void AddOurs(TPgConnection& Other, const std::string& VersionName) {
+    Other.ExecSQL(
+        "INSERT INTO software(ID,SoftwareName,Notes,CreatedTime,Status) VALUES(1,'Ours','',0,0)");
+    Other.ExecSQL(
+        "INSERT INTO versions(ID,SoftwareID,VersionString,VersionName,Status) "
+        "VALUES(1,1,'1.0','" +
+        VersionName + "',0)");
+  }
 };
 
 TEST_F(SharedDataBaseGuiTest, AnotherProgramsSaveShowsInTheTreeAndThePage) {
@@ -48,11 +57,7 @@ TEST_F(SharedDataBaseGuiTest, AnotherProgramsSaveShowsInTheTreeAndThePage) {
 
 TEST_F(SharedDataBaseGuiTest, APageSomeoneTypesInIsLeftAsItIs) {
   TPgConnection Other(Uri());
-  Other.ExecSQL(
-      "INSERT INTO software(ID,SoftwareName,Notes,CreatedTime,Status) VALUES(1,'Ours','',0,0)");
-  Other.ExecSQL(
-      "INSERT INTO versions(ID,SoftwareID,VersionString,VersionName,Status) "
-      "VALUES(1,1,'1.0','',0)");
+  AddOurs(Other, "");
   ASSERT_TRUE(PumpUntil([&] { return TreeRows() == 1; }, 10.0));
   Open(ItemsPageUrl(1, 1));
   gtk_widget_grab_focus(Form->chrmInterface.Widget());
@@ -76,11 +81,7 @@ TEST_F(SharedDataBaseGuiTest, APageSomeoneTypesInIsLeftAsItIs) {
 // hears another program's saves again, without being started anew.
 TEST_F(SharedDataBaseGuiTest, AStoppedServerKeepsTheDialogAndTheWindowComesBackWithIt) {
   TPgConnection Other(Uri());
-  Other.ExecSQL(
-      "INSERT INTO software(ID,SoftwareName,Notes,CreatedTime,Status) VALUES(1,'Ours','',0,0)");
-  Other.ExecSQL(
-      "INSERT INTO versions(ID,SoftwareID,VersionString,VersionName,Status) "
-      "VALUES(1,1,'1.0','One',0)");
+  AddOurs(Other, "One");
   ASSERT_TRUE(PumpUntil([&] { return TreeRows() == 1; }, 10.0));
   int WhileStopped = -1;
   std::string Kept;
@@ -127,6 +128,61 @@ TEST_F(SharedDataBaseGuiTest, AStoppedServerKeepsTheDialogAndTheWindowComesBackW
       "INSERT INTO software(SoftwareName,Notes,CreatedTime,Status) VALUES('Third','',0,0)");
   EXPECT_TRUE(PumpUntil([&] { return TreeRows() == 3; }, 10.0)) << "not back by itself";
   EXPECT_EQ(FBoxes.size(), 1u) << FBoxes.back().Text;
+}
+
+// A role the server lets read only: every page shows, and a save is refused in words (no
+// statement text), the dialog open with what was typed.
+TEST_F(SharedDataBaseGuiTest, AReadOnlyRoleSeesEveryPageAndEachSaveIsRefusedInWords) {
+  TPgConnection Other(Uri());
+  AddOurs(Other, "One");
+  Other.ExecSQL(
+      "INSERT INTO Items(SoftwareID,VersionID,SortDescription,Notes,ItemType,Status) "
+      "VALUES(1,1,'Readable','',0,0)");
+  Server->Admin(
+      "GRANT USAGE ON SCHEMA ordwell TO ordwell_reader; GRANT SELECT ON ALL TABLES IN SCHEMA "
+      "ordwell TO ordwell_reader",
+      FDatabase);
+  DataStore().UseDataBase(TKTDataBaseAddress::Parse(Uri("ordwell_reader")));
+  Form->PageServices().SoftwareListChanged();
+  ASSERT_TRUE(PumpUntil([&] { return TreeRows() == 1; }, 10.0));
+  Open(ItemsPageUrl(1, 1));
+  EXPECT_EQ(Eval("document.querySelector('ul.List > li[id] .SortDescription').textContent"),
+            "Readable");
+  Open(VersionsPageUrl(1));
+  EXPECT_EQ(Eval("document.querySelector('.VersionString').textContent"), "1.0");
+
+  int AfterOK = -1;
+  std::string Kept;
+  FModal = [&](Gtk::Dialog& Dialog) {
+    auto& Version = dynamic_cast<TFrmEditVersion&>(Dialog);
+    Version.edtVersionName.set_text("Not mine to change");
+    Version.actOKExecute();
+    AfterOK = Version.ModalResult();
+    Kept = Version.edtVersionName.get_text();
+    return int(mrCancel);
+  };
+  Form->EditVersion(1, 1);
+  EXPECT_EQ(AfterOK, mrNone) << "the dialog was closed";
+  EXPECT_EQ(Kept, "Not mine to change");
+  ASSERT_EQ(FBoxes.size(), 1u);
+  EXPECT_EQ(FBoxes[0].Type, Gtk::MESSAGE_ERROR);
+  const std::string& Text = FBoxes[0].Text;
+  EXPECT_EQ(Text.rfind("The version was not saved: The database does not let this user write", 0),
+            0u)
+      << Text;
+  for (const char* Statement : {"UPDATE", "INSERT", "SELECT", "ordwell."})
+    EXPECT_EQ(Text.find(Statement), std::string::npos) << Text;
+  EXPECT_EQ(Other.GetTableString("SELECT VersionName FROM versions WHERE ID=1"), "One");
+
+  // A write asked for from a page, after its question, is refused the same way.
+  FBoxes.clear();
+  Eval("(SelectedVersion(1), DeleteVersion(), 1)");
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 2u; }, 10.0)) << FBoxes.size();
+  EXPECT_EQ(FBoxes[1].Type, Gtk::MESSAGE_ERROR);
+  EXPECT_NE(FBoxes[1].Text.find("The database does not let this user write"), std::string::npos)
+      << FBoxes[1].Text;
+  EXPECT_EQ(FBoxes[1].Text.find("DELETE"), std::string::npos) << FBoxes[1].Text;
+  EXPECT_EQ(Other.GetTableString("SELECT count(*) FROM versions"), "1");
 }
 
 }  // namespace
