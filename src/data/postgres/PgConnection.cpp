@@ -27,9 +27,12 @@ TPgConnection::TPgConnection(const std::string& Address, const std::string& Pass
 void TPgConnection::Connect(bool MayCreate) {
   const bool Again = !MayCreate;
   // The address is read whole as libpq reads a dbname (expand_dbname); a password given
-  // beside it overrides the address's own.
-  const char* const Keywords[] = {"dbname", FPassword.empty() ? nullptr : "password", nullptr};
-  const char* const Values[] = {FAddress.c_str(), FPassword.c_str(), nullptr};
+  // beside it overrides the address's own. A server that does not answer is given up after a
+  // few seconds unless the address says otherwise (it comes before the address, which wins):
+  // the window tries again from its main loop, which must not hang long on a silent network.
+  const char* const Keywords[] = {"connect_timeout", "dbname",
+                                  FPassword.empty() ? nullptr : "password", nullptr};
+  const char* const Values[] = {"5", FAddress.c_str(), FPassword.c_str(), nullptr};
   FConn.reset(PQconnectdbParams(Keywords, Values, 1));
   if (!FConn) throw EKDbException("Ordwell could not reach the database " + FFileName + ".");
   // Made again, the connection fails as one that is still lost: the same words, the same code.
