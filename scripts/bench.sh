@@ -31,11 +31,20 @@ build-bench/bench/ordwell_process_bench build-bench/ordwell
 # saying why, when PostgreSQL is not installed): the restore of the interleaved database onto
 # it, its report against psql -H of the same rows, a version's items read from the server
 # against the file, and 20 processes importing 500 items each at once against pgbench running
-# the item INSERT 10,000 times over 20 connections.
+# the item INSERT 10,000 times over 20 connections. Then the time until another program's
+# commit shows in a real window on the server (its tree, and its page read again), against a
+# bare libpq client LISTENing on the same channel receiving the same commit's notification:
+# that needs GTK and WebKit, hence the window's build, under Xvfb when there is no display.
+window=(env)
+if [ -z "${DISPLAY:-}" ]; then window=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"); fi
 echo
 echo "== The shared database =="
 cmake --build build-bench --target ordwell_server_bench -j "$(nproc)"
 build-bench/bench/ordwell_server_bench build-bench/ordwell
+cmake -S . -B build-bench-window -DCMAKE_BUILD_TYPE=Release -DORDWELL_BUILD_BENCH=ON \
+  -DORDWELL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench-window --target ordwell_server_window_bench -j "$(nproc)"
+"${window[@]}" build-bench-window/bench/ordwell_server_window_bench 20
 # The window's figures: BuildItemsPage against the same SELECT stepped through the C API;
 # the 5,000-item page in the real window, from the request to WebKit's "load finished" (no
 # anchor: the goal is under 300 ms); start-up to the first page against a bare GTK3 +
@@ -48,8 +57,6 @@ cmake -S . -B build-bench-window -DCMAKE_BUILD_TYPE=Release -DORDWELL_BUILD_BENC
   -DORDWELL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench-window -j "$(nproc)" --target ordwell_pages_bench \
   ordwell_window_bench ordwell_bare_window ordwell_process_pair
-window=(env)
-if [ -z "${DISPLAY:-}" ]; then window=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"); fi
 bench_bin=build-bench-window/bench
 "$bench_bin/ordwell_pages_bench" --benchmark_filter='BuildItemsPage|ItemsPageFloor' 2>&1 |
   sed -n '/same SELECT stepped/,$p'

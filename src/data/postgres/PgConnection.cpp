@@ -9,10 +9,6 @@
 
 namespace {
 
-// Every commit that wrote sends this in its own transaction, so the others hear of it exactly
-// when its rows are there to read.
-const char* const ChangesChannel = "ordwell_changes";
-
 // What a transaction whose connection was lost left: the server ends it with the connection.
 const char* const EndedWithIt =
     "the change under way was ended with it, and nothing of it was kept";
@@ -48,7 +44,7 @@ void TPgConnection::Connect(bool MayCreate) {
     if (PQsetClientEncoding(FConn.get(), "UTF8") != 0) RaisePgFailure(FConn.get(), nullptr);
     PgRun(FConn.get(), "SET search_path TO ordwell");
     PreparePgSchema(FConn.get(), MayCreate);
-    PgRun(FConn.get(), std::string("LISTEN ") + ChangesChannel);
+    PgRun(FConn.get(), std::string("LISTEN ") + PgChangesChannel);
   } catch (...) {
     // Not half made: the next use tries again from the start (libpq takes no connection as
     // one that is lost).
@@ -87,7 +83,7 @@ void TPgConnection::CommitTransaction() {
     throw EKDbException("A statement of the transaction failed: nothing of it was kept.");
   }
   MoveIdentities();
-  if (FWrote) Execute(std::string("SELECT pg_notify('") + ChangesChannel + "', '')", nullptr);
+  if (FWrote) Execute(std::string("SELECT pg_notify('") + PgChangesChannel + "', '')", nullptr);
   if (PQstatus(FConn.get()) != CONNECTION_OK) throw PgLost(EndedWithIt);
   try {
     Execute("COMMIT", nullptr);

@@ -21,6 +21,10 @@ struct TPgParameters {
   std::vector<int> Binary;
 };
 
+// The channel every connection LISTENs on. Every commit that wrote sends it in its own
+// transaction, so the others hear of it exactly when its rows are there to read.
+inline constexpr const char* PgChangesChannel = "ordwell_changes";
+
 class TPgConnection final : public IKDbConnection {
  public:
   // Address: a connection URI ("postgresql://host/db?sslmode=...") or "service=NAME". Connects,
