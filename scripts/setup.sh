@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   fonts-dejavu-core locales cmark
   dpkg-dev lintian desktop-file-utils appstream
-  postgresql libpq-dev libsecret-1-dev
+  postgresql libpq-dev libsecret-1-dev openssl
 )
 
 missing=()

@@ -1,5 +1,6 @@
 // The PostgreSQL connection through the database interface only, on a real server of the
 // test's own.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -422,6 +423,43 @@ TEST_F(TPgConnectionTest, TablesGoneWhileTheConnectionWasLostAreNotMadeAgainEmpt
   }
   // Refused again, not made empty by the first refusal.
   EXPECT_THROW(Count(*Db, "software"), EKDbException);
+}
+
+// "sslmode=verify-full" in the address: the connection is made over TLS when the server's
+// certificate is signed by the authority given and names the host asked for, and refused in
+// words otherwise.
+TEST_F(TPgConnectionTest, VerifyFullConnectsOnlyToTheServerItsCertificateNames) {
+  try {
+    Server->EnableTls();
+  } catch (const std::runtime_error& Error) {
+    GTEST_SKIP() << Error.what();
+  }
+  const auto Address = [&](const std::string& Host, const std::string& Authority) {
+    return "postgresql://ordwell_writer@" + Host + ":" + std::to_string(Server->TlsPort()) + "/" +
+           FDatabase + "?sslmode=verify-full&sslrootcert=" + Authority;
+  };
+  TPgConnection Tls(Address("localhost", Server->TlsAuthority()));
+  EXPECT_EQ(Tls.GetTableString("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()"), "1");
+  AddSoftware(Tls, "over TLS");
+  EXPECT_EQ(Count(*Open(), "software"), 1);
+
+  const struct {
+    const char* Case;
+    std::string Address;
+  } Refused[] = {
+      {"another authority", Address("localhost", Server->StrangeAuthority())},
+      {"a host the certificate does not name", Address("127.0.0.1", Server->TlsAuthority())},
+  };
+  for (const auto& [Case, Wrong] : Refused) {
+    SCOPED_TRACE(Case);
+    try {
+      TPgConnection Connection(Wrong);
+      ADD_FAILURE() << "connected";
+    } catch (const EKDbException& Error) {
+      EXPECT_THAT(Error.what(), ::testing::HasSubstr("Ordwell could not connect to the database"));
+      EXPECT_THAT(Error.what(), ::testing::HasSubstr("certificate"));
+    }
+  }
 }
 
 }  // namespace

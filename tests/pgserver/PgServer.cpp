@@ -1,8 +1,11 @@
 #include "pgserver/PgServer.h"
 
+#include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -120,9 +123,15 @@ TKTestPgServer::~TKTestPgServer() {
 
 void TKTestPgServer::RunTool(const std::string& Tool,
                              const std::vector<std::string>& Arguments) const {
+  RunAsServer(FBinDir + "/" + Tool, Arguments);
+}
+
+void TKTestPgServer::RunAsServer(const std::string& Program,
+                                 const std::vector<std::string>& Arguments) const {
+  const std::string& Tool = Program;
   std::vector<std::string> Args;
   if (AsRoot()) Args = {"runuser", "-u", ServerUser, "--"};
-  Args.push_back(FBinDir + "/" + Tool);
+  Args.push_back(Program);
   Args.insert(Args.end(), Arguments.begin(), Arguments.end());
   TChildOptions Options;
   Options.Args = Args;
@@ -138,12 +147,70 @@ void TKTestPgServer::RunTool(const std::string& Tool,
 
 void TKTestPgServer::Start() {
   if (FRunning) return;
-  // Only the socket in the folder, no TCP; durability is of no use to a test.
-  RunTool(
-      "pg_ctl",
-      {"-D", FFolder + "/data", "-l", FFolder + "/log", "-w", "-t", "60", "-o",
-       "-k " + FFolder + " -c listen_addresses='' -c fsync=off -c full_page_writes=off", "start"});
+  // The socket in the folder, TCP only on loopback with TLS once asked; durability is of no
+  // use to a test.
+  std::string Options = "-k " + FFolder + " -c fsync=off -c full_page_writes=off";
+  if (FTlsPort == 0) {
+    Options += " -c listen_addresses=''";
+  } else {
+    Options += " -c listen_addresses=127.0.0.1 -p " + std::to_string(FTlsPort) +
+               " -c ssl=on -c ssl_cert_file=" + FFolder +
+               "/tls/server.crt -c ssl_key_file=" + FFolder + "/tls/server.key";
+  }
+  RunTool("pg_ctl", {"-D", FFolder + "/data", "-l", FFolder + "/log", "-w", "-t", "60", "-o",
+                     Options, "start"});
   FRunning = true;
+}
+
+void TKTestPgServer::MakeAuthority(const std::string& Name) const {
+  const std::string Path = FFolder + "/tls/" + Name;
+  RunAsServer("/usr/bin/openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                                   "-subj", "/CN=Ordwell test authority " + Name, "-keyout",
+                                   Path + ".key", "-out", Path + ".crt"});
+}
+
+void TKTestPgServer::EnableTls() {
+  if (FTlsPort != 0) return;
+  if (!fs::exists("/usr/bin/openssl")) throw std::runtime_error("openssl is not installed");
+  RunAsServer("/bin/mkdir", {"-m", "700", FFolder + "/tls"});
+  MakeAuthority("ca");
+  const std::string Tls = FFolder + "/tls/";
+  RunAsServer("/usr/bin/openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost",
+                                   "-keyout", Tls + "server.key", "-out", Tls + "server.csr"});
+  {
+    std::ofstream Names(Tls + "names.ext");
+    Names << "subjectAltName=DNS:localhost\n";
+  }
+  RunAsServer("/usr/bin/openssl", {"x509", "-req", "-in", Tls + "server.csr", "-CA", Tls + "ca.crt",
+                                   "-CAkey", Tls + "ca.key", "-CAcreateserial", "-days", "2",
+                                   "-extfile", Tls + "names.ext", "-out", Tls + "server.crt"});
+  // A free loopback port: the one the system gives a socket bound to port 0.
+  const int Probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t Length = sizeof Address;
+  if (Probe < 0 || ::bind(Probe, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0 ||
+      ::getsockname(Probe, reinterpret_cast<sockaddr*>(&Address), &Length) != 0) {
+    if (Probe >= 0) ::close(Probe);
+    throw std::runtime_error("no free loopback port");
+  }
+  ::close(Probe);
+  FTlsPort = ntohs(Address.sin_port);
+  {
+    // Over TCP only TLS is let in, as any role, as over the socket.
+    std::ofstream Rules(FFolder + "/data/pg_hba.conf", std::ios::app);
+    Rules << "hostssl all all 127.0.0.1/32 trust\n";
+  }
+  if (FRunning) {
+    Stop();
+    Start();
+  }
+}
+
+std::string TKTestPgServer::StrangeAuthority() const {
+  if (!fs::exists(FFolder + "/tls/strange.crt")) MakeAuthority("strange");
+  return FFolder + "/tls/strange.crt";
 }
 
 void TKTestPgServer::Stop() {
@@ -159,11 +226,14 @@ std::string TKTestPgServer::NewDatabase() {
 }
 
 std::string TKTestPgServer::Uri(const std::string& Database, const std::string& Role) const {
-  return "postgresql:///" + Database + "?host=" + FFolder + "&user=" + Role;
+  // The socket's name carries the port, which TLS made one of its own.
+  return "postgresql:///" + Database + "?host=" + FFolder + "&user=" + Role +
+         (FTlsPort != 0 ? "&port=" + std::to_string(FTlsPort) : "");
 }
 
 void TKTestPgServer::Admin(const std::string& SQL, const std::string& Database) const {
-  const std::string Address = "host=" + FFolder + " dbname=" + Database + " user=postgres";
+  const std::string Address = "host=" + FFolder + " dbname=" + Database + " user=postgres" +
+                              (FTlsPort != 0 ? " port=" + std::to_string(FTlsPort) : "");
   const std::unique_ptr<PGconn, TConnFree> Conn(PQconnectdb(Address.c_str()));
   if (PQstatus(Conn.get()) != CONNECTION_OK)
     throw std::runtime_error("no superuser connection: " + std::string(PQerrorMessage(Conn.get())));

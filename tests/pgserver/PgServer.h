@@ -1,5 +1,6 @@
 // A PostgreSQL server of a test's own: a cluster made with initdb in a temporary folder,
-// listening only on a Unix socket in that folder, stopped and removed at the end. As root the
+// listening on a Unix socket in that folder (and, once asked, on loopback TCP with TLS),
+// stopped and removed at the end. As root the
 // server runs as the unprivileged "postgres" user, which owns the folder.
 #pragma once
 
@@ -34,11 +35,29 @@ class TKTestPgServer {
   // Runs SQL (statements separated by ';') as the superuser on Database.
   void Admin(const std::string& SQL, const std::string& Database = "postgres") const;
 
+  // From the next Start on, the server also listens on loopback TCP with TLS, its certificate
+  // (for "localhost" only) signed by an authority made in the folder; restarts it when running.
+  // Raises std::runtime_error when openssl cannot make them.
+  void EnableTls();
+  // The TCP port (the socket's too from then on) and the authority's certificate file, once
+  // EnableTls ran.
+  int TlsPort() const { return FTlsPort; }
+  std::string TlsAuthority() const { return FFolder + "/tls/ca.crt"; }
+  // Makes another authority's certificate in the folder, one that signed nothing of this
+  // server's; its file.
+  std::string StrangeAuthority() const;
+
  private:
   // Runs a server program (as the server's user when root), raising with the log on failure.
   void RunTool(const std::string& Tool, const std::vector<std::string>& Arguments) const;
 
+  // Runs Program with Arguments (as the server's user when root), raising on failure.
+  void RunAsServer(const std::string& Program, const std::vector<std::string>& Arguments) const;
+  // A self-signed authority Name.key/Name.crt in the tls folder.
+  void MakeAuthority(const std::string& Name) const;
+
   std::string FBinDir;
+  int FTlsPort = 0;
   std::string FFolder;
   bool FRunning = false;
   int FDatabases = 0;
