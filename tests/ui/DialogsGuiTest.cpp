@@ -545,15 +545,9 @@ TEST_F(DialogsTest, AnEditDialogNeverWritesOverAChangeMadeWhileItWasOpen) {
       // The keys go where the focus is: the description field takes it once the dialog is up.
       // A loaded machine may take seconds to give it.
       EXPECT_TRUE(PumpUntil([&] { return Form.edtShortDescription.has_focus(); }, 15.0));
-      PressKey(Form, GDK_KEY_a, GDK_CONTROL_MASK);
-      // Typed over only once the whole text is chosen (the field may take the key late too).
-      EXPECT_TRUE(PumpUntil(
-          [&] {
-            int Start = 0, End = 0;
-            return Form.edtShortDescription.get_selection_bounds(Start, End) && Start == 0 &&
-                   End == static_cast<int>(Form.edtShortDescription.get_text_length());
-          },
-          15.0));
+      // The old text chosen in the field itself: a Ctrl+A sent on a loaded machine was now and
+      // then lost, and what matters here is the guard, with the text typed by real keys.
+      Form.edtShortDescription.select_region(0, -1);
       TypeText(Form, "Typed");
       EXPECT_EQ("Typed", Form.edtShortDescription.get_text());
       TForeignWriterProcess(GetDataBaseFileName(), Case.Foreign + std::to_string(Item)).Wait();
