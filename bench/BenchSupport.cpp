@@ -66,3 +66,10 @@ void PrintShellComparison(const char* Title, const TMeasure& Ours, const TMeasur
       ShellCpu * 1e3, Ratio(Ours.Cpu, ShellCpu), Target, Ours.Counter("bytes") / 1048576.0,
       Shell.Counter("bytes") / 1048576.0);
 }
+
+void PrintLoad() {
+  std::FILE* File = std::fopen("/proc/loadavg", "r");
+  char Line[128] = {};
+  if (File && std::fgets(Line, sizeof Line, File)) std::printf("    load: %s", Line);
+  if (File) std::fclose(File);
+}

@@ -36,6 +36,9 @@ class TMeasureReporter : public benchmark::ConsoleReporter {
 };
 
 // A / B, or 0 when either is not a positive measurement.
+// Prints the machine's load averages on a line of their own, as the figures follow them.
+void PrintLoad();
+
 inline double Ratio(double A, double B) {
   return A > 0 && B > 0 ? A / B : 0.0;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchDataBase.h"
+#include "BenchSupport.h"
 #include "InterleavedDataBase.h"
 #include "ProcessRuns.h"
 #include "data/db/GlobalDataBase.h"
@@ -81,13 +82,6 @@ double ItemsRead(std::int32_t Software, std::int32_t Version, int Runs) {
   return Median(Times);
 }
 
-void Load() {
-  std::FILE* File = std::fopen("/proc/loadavg", "r");
-  char Line[128] = {};
-  if (File && std::fgets(Line, sizeof Line, File)) std::printf("    load: %s", Line);
-  if (File) std::fclose(File);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,7 +110,7 @@ int main(int argc, char** argv) {
     const std::string Database = Server.NewDatabase();
     const std::string Uri = Server.Uri(Database);
     const std::string Host = Server.Host();
-    Load();
+    PrintLoad();
     const TSample Restore = RunOnce({{Ordwell, "--database", Uri, "--restore", Large}, Env});
     std::printf("  ordwell --database URI --restore of the 200,000-item database: %.1f s\n",
                 Restore.Seconds);
@@ -131,7 +125,7 @@ int main(int argc, char** argv) {
              std::to_string(InterleavedReportSoftware)},
         {},
         Work + "/psql.html"};
-    Load();
+    PrintLoad();
     PrintRow(
         "  ordwell --database URI --export 1, 100 versions x 1,000 items of a 200,000-item "
         "table / psql -H of the same rows, one statement:",
@@ -155,7 +149,7 @@ int main(int argc, char** argv) {
       }
       GlobalDataBase.reset();
       const double OfFile = Median(File), OfServer = Median(OnServer);
-      Load();
+      PrintLoad();
       std::printf(
           "  a version's 1,000 items read for its page, server / file store:\n"
           "    time server %.2f ms / file %.2f ms = %.2f\n",
@@ -206,7 +200,7 @@ int main(int argc, char** argv) {
       Ours.push_back(Imports());
       Anchor.push_back(Pgbench());
     }
-    Load();
+    PrintLoad();
     PrintRow(
         "  20 ordwell --database URI --import at once, 500 items each (10,000 in all; each "
         "import backs the database up first) / pgbench -c 20 -t 500 of the item INSERT, one row "

@@ -125,13 +125,6 @@ class TBareListener {
   TClock::time_point FReceived;
 };
 
-void Load() {
-  std::FILE* File = std::fopen("/proc/loadavg", "r");
-  char Line[128] = {};
-  if (File && std::fgets(Line, sizeof Line, File)) std::printf("    load: %s", Line);
-  if (File) std::fclose(File);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,7 +216,7 @@ int main(int argc, char** argv) {
       Anchor.push_back(Milliseconds(Heard - Committed));
     }
     const TFigure OfTree = Summarise(Tree), OfPage = Summarise(Reread), OfBare = Summarise(Anchor);
-    Load();
+    PrintLoad();
     std::printf(
         "  time until a change shows in a second window (a product added by another "
         "connection; the window on a version's %d-item page), from the commit's return, %d "

@@ -6,17 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "data/db/SqlValue.h"
 #include "data/db/Transaction.h"
 
 namespace {
-
-// One value read, kept until its row's INSERT runs.
-struct TValue {
-  TKDbType Type = TKDbType::dtNull;
-  std::int64_t Int = 0;
-  double Float = 0;
-  std::string Bytes;
-};
 
 // The rows of one table written as INSERTs of up to RowsPerInsert rows each: a server answers
 // each statement with a round trip, which one row at a time made a large restore take minutes.
@@ -29,16 +22,9 @@ class TTableWriter {
 
   // Takes the current row of Rows.
   void Add(const IKDbStatement& Rows) {
-    std::vector<TValue>& Row = FRows.emplace_back(FColumns.size());
-    for (std::size_t I = 0; I < FColumns.size(); ++I) {
-      TValue& Value = Row[I];
-      const int Column = static_cast<int>(I);
-      Value.Type = Rows.ColumnType(Column);
-      if (Value.Type == TKDbType::dtInteger) Value.Int = Rows.ColumnInt(Column);
-      if (Value.Type == TKDbType::dtFloat) Value.Float = Rows.ColumnFloat(Column);
-      if (Value.Type == TKDbType::dtText) Value.Bytes = Rows.ColumnText(Column);
-      if (Value.Type == TKDbType::dtBlob) Value.Bytes = Rows.ColumnBlob(Column);
-    }
+    std::vector<TKTSQLValue>& Row = FRows.emplace_back(FColumns.size());
+    for (std::size_t I = 0; I < FColumns.size(); ++I)
+      Row[I] = ColumnValue(Rows, static_cast<int>(I));
     if (static_cast<int>(FRows.size()) == FBatch) Flush();
   }
 
@@ -50,27 +36,8 @@ class TTableWriter {
     if (!Full) Partial = Prepare(FRows.size());
     IKDbStatement& Insert = Full ? *FFull : *Partial;
     for (std::size_t R = 0; R < FRows.size(); ++R)
-      for (std::size_t I = 0; I < FColumns.size(); ++I) {
-        const TValue& Value = FRows[R][I];
-        const std::string& Name = ParameterName(R, I);
-        switch (Value.Type) {
-          case TKDbType::dtNull:
-            Insert.BindNull(Name);
-            break;
-          case TKDbType::dtInteger:
-            Insert.BindInt(Name, Value.Int);
-            break;
-          case TKDbType::dtFloat:
-            Insert.BindFloat(Name, Value.Float);
-            break;
-          case TKDbType::dtText:
-            Insert.BindText(Name, Value.Bytes);
-            break;
-          case TKDbType::dtBlob:
-            Insert.BindBlob(Name, Value.Bytes);
-            break;
-        }
-      }
+      for (std::size_t I = 0; I < FColumns.size(); ++I)
+        BindValue(Insert, ParameterName(R, I), FRows[R][I]);
     Insert.Execute();
     Insert.Reset();
     FRows.clear();
@@ -103,7 +70,7 @@ class TTableWriter {
   std::string FTable;
   std::vector<std::string> FColumns;
   int FBatch = 1;
-  std::vector<std::vector<TValue>> FRows;
+  std::vector<std::vector<TKTSQLValue>> FRows;
   std::vector<std::vector<std::string>> FNames;  // each row's parameter names
   std::unique_ptr<IKDbStatement> FFull;          // the INSERT of a whole batch, made once
 };

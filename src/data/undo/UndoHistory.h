@@ -12,12 +12,7 @@
 #include <variant>
 #include <vector>
 
-// A row's column value as SQLite stores it (NULL, integer, real, text, blob).
-struct TKTBlob {
-  std::string Bytes;
-  bool operator==(const TKTBlob&) const = default;
-};
-using TKTSQLValue = std::variant<std::monostate, std::int64_t, double, std::string, TKTBlob>;
+#include "data/db/SqlValue.h"
 
 struct TKTColumnValue {
   std::string Name;
