@@ -79,9 +79,12 @@ TEST_F(TPgConflictTest, ASaveOfARowSomeoneElseChangedIsRefusedInTheDialogsWords)
 // either goes through or is refused with the dialog's text, and no append is ever lost.
 TEST_F(TPgConflictTest, ACommitBetweenTheCheckAndTheWriteIsRefusedInTheSameWords) {
   constexpr int Appends = 400;
+  constexpr int Stretch = 100;
   std::atomic<bool> Started = false;
   std::atomic<int> Written = 0;
+  std::atomic<int> Attempts = 0;
   std::atomic<bool> Finished = false;
+  std::atomic<bool> GaveUp = false;
   std::thread Writer([&, Address = Uri()] {
     TPgConnection Other(Address);
     Started = true;
@@ -92,6 +95,13 @@ TEST_F(TPgConflictTest, ACommitBetweenTheCheckAndTheWriteIsRefusedInTheSameWords
         ++Written;
       } catch (const EKDbException& Error) {
         if (Error.ErrorCode() != dcBusySnapshot) throw;
+        continue;
+      }
+      // After each stretch the writer holds still for one whole save: on a slow machine (the
+      // sanitizer build) every raced save can lose, and the save that wins must work too.
+      if (Written % Stretch == 0) {
+        const int Before = Attempts;
+        while (Attempts < Before + 2 && !GaveUp) std::this_thread::yield();
       }
     }
     Finished = true;
@@ -107,6 +117,7 @@ TEST_F(TPgConflictTest, ACommitBetweenTheCheckAndTheWriteIsRefusedInTheSameWords
     Item.Notes = "mine " + std::to_string(Round);
     std::int32_t Code = 0;
     const std::string Said = Save(Seen, Item, Code);
+    ++Attempts;
     if (Said.empty()) {
       ++Saved;
       LastSaved = Item.Notes;
@@ -118,6 +129,7 @@ TEST_F(TPgConflictTest, ACommitBetweenTheCheckAndTheWriteIsRefusedInTheSameWords
         << "code " << Code;
     if (HasFailure()) break;
   }
+  GaveUp = true;
   Writer.join();
   const std::string Description =
       GlobalDataBase->GetTableString("SELECT SortDescription FROM Items WHERE ID=1");
