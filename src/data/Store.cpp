@@ -469,6 +469,12 @@ TKTSearchResult TKCStore::Search(std::string_view Query, std::size_t ItemTexts) 
   return Data().GetSearch()->Find(*GlobalDataBase, Query, ItemTexts);
 }
 
+bool TKCStore::PrepareStaleSearch() {
+  assert(OnOwnThread());
+  return GlobalDataAccess && GlobalDataBase && FAddress.IsFile() &&
+         GlobalDataAccess->GetSearch()->PrepareWhenStale(*GlobalDataBase);
+}
+
 bool TKCStore::SearchPreparing() const {
   return GlobalDataAccess && GlobalDataAccess->GetSearch()->Preparing();
 }

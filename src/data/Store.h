@@ -153,6 +153,9 @@ class TKCStore {
   TKTSearchResult Search(std::string_view Query, std::size_t ItemTexts = SIZE_MAX);
   // The index is still being prepared beside the window: a search now would wait for it.
   bool SearchPreparing() const;
+  // After another program's write a search would read every row on this thread: starts that
+  // beside the window instead (as PrepareSearch) and says true when it did.
+  bool PrepareStaleSearch();
   // The matching items one by one, none kept (TKCSearch::FindEach).
   void SearchEach(std::string_view Query, const TKTSearchHitVisit& Visit);
 

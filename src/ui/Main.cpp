@@ -289,7 +289,13 @@ void TKwMainForm::PrepareSearchWhenIdle() {
 
 void TKwMainForm::ShowSearch(const std::string& Query, bool TakeKeys) {
   // A search typed right after the start would wait here for the index being read or built
-  // beside the window: the window keeps answering and the results come when it is ready.
+  // beside the window, and one after another program's write for every row read again: the
+  // window keeps answering and the results come when the index is ready. A program writing
+  // all the while would keep it waiting: after a few rounds the search reads them here.
+  constexpr int MostRenewals = 3;
+  if (!DataStore().SearchPreparing() && FSearchRenewals < MostRenewals &&
+      DataStore().PrepareStaleSearch())
+    ++FSearchRenewals;
   if (DataStore().SearchPreparing()) {
     FWaitingSearch = Query;
     FWaitingSearchTakesKeys = FWaitingSearchTakesKeys || TakeKeys;
@@ -299,6 +305,7 @@ void TKwMainForm::ShowSearch(const std::string& Query, bool TakeKeys) {
     }
     return;
   }
+  FSearchRenewals = 0;
   // Enter after typing finds the results shown already: no second load.
   const std::string Url = SearchPageUrl(Query);
   const std::string Shown = chrmInterface.CurrentUrl();

@@ -261,6 +261,8 @@ class TKwMainForm : public Gtk::ApplicationWindow {
   std::string FWaitingSearch;
   bool FWaitingSearchTakesKeys = false;
   TGSourceOwner FSearchWait;
+  // How often the waiting search had its index read anew for another program's writes.
+  int FSearchRenewals = 0;
   // After chrmInterface, which it drives.
   TKCPageServices FPageServices;
   TKCStartUpSequence FStartUp;

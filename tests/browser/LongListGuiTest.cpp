@@ -72,7 +72,8 @@ class LongListGuiTest : public UiTest {
                      "location.href + ' ' + document.readyState + ' ' + typeof OldDocument + "
                      "' ' + Ordwell.Fill.Whole()") == Url + " complete undefined true";
         },
-        60.0);
+        // A loaded machine has been seen to take most of a minute for a fill.
+        120.0);
   }
 
   // Opens Url from another page, so that a new document comes whatever the page shown.

@@ -428,4 +428,37 @@ TEST_F(TSearchCacheTest, APreparedIndexFollowsWhatHappenedMeanwhile) {
   EXPECT_EQ(FSearch->Find(*GlobalDataBase, "giraffe").Items.size(), 1u);
 }
 
+// After another program's write the rows are read again on a thread, asked for before the
+// search: the search then only takes the result. This connection's own writes need none.
+TEST_F(TSearchCacheTest, AnotherProgramsWriteIsReadAgainBesideTheCaller) {
+  FirstStart();
+  EXPECT_FALSE(FSearch->PrepareWhenStale(*GlobalDataBase)) << "nothing changed";
+  GlobalDataBase->ExecSQL("UPDATE Items SET SortDescription='Wind arrows right' WHERE ID=4");
+  EXPECT_FALSE(FSearch->PrepareWhenStale(*GlobalDataBase)) << "read row by row";
+  {
+    TForeignWriterProcess Writer(GetDataBaseFileName(),
+                                 "UPDATE Items SET SortDescription='Giraffe' WHERE ID=3;");
+  }
+  ASSERT_TRUE(FSearch->PrepareWhenStale(*GlobalDataBase));
+  EXPECT_FALSE(FSearch->PrepareWhenStale(*GlobalDataBase)) << "started twice";
+  ExpectFindsWhatTheRowsHold("after another program's write");
+  EXPECT_EQ(FSearch->Builds(), 2u) << "built again on the caller's thread";
+  EXPECT_EQ(FSearch->Find(*GlobalDataBase, "giraffe").Items.size(), 1u);
+
+  // A program committing all the while: whatever each preparation read, the searches between
+  // and after hold every row as it is.
+  TForeignWriterProcess Writer(GetDataBaseFileName(), [] {
+    std::string SQL;
+    for (int Round = 0; Round < 300; ++Round)
+      SQL += "UPDATE Items SET Notes='round " + std::to_string(Round) + "' WHERE ID=2;";
+    return SQL + "UPDATE Items SET SortDescription='Zebra' WHERE ID=2;";
+  }());
+  while (Writer.Running()) {
+    FSearch->PrepareWhenStale(*GlobalDataBase);
+    FSearch->Find(*GlobalDataBase, "contour");
+  }
+  ExpectFindsWhatTheRowsHold("after a program that wrote during the preparations");
+  EXPECT_EQ(FSearch->Find(*GlobalDataBase, "zebra").Items.size(), 1u);
+}
+
 }  // namespace

@@ -819,9 +819,12 @@ TEST_F(MainWindowTest, PageScriptDialogsAreTitledOrdwellAndAnswerThePage) {
       Text = Box.property_text().get_value();
       Case.Close(Box);
     });
+    // The page's script goes on once the box is closed: its answer is waited for, not the
+    // box alone (the last case's answer would be read otherwise).
+    Eval("delete window.Answer, 1");
     Form->chrmInterface.ExecuteJavaScript(
         std::string("window.Answer = String(") + Case.Script + ")", "", 0);
-    PumpUntil([&] { return !Title.empty(); }, 5.0);
+    PumpUntil([&] { return !Title.empty() && Eval("typeof window.Answer") == "string"; }, 5.0);
     Answer.disconnect();
     EXPECT_EQ("Ordwell", Title) << Case.Script;
     EXPECT_NE(std::string::npos, std::string(Case.Script).find(Text)) << Case.Script;

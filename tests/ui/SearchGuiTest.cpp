@@ -15,6 +15,7 @@
 #include "data/search/SearchCache.h"
 #include "data/sqlite/DataBase.h"
 #include "engine/webkit/Chromium.h"
+#include "support/ForeignWrite.h"
 #include "support/GuiEvents.h"
 #include "support/UiTestSupport.h"
 #include "ui/Main.h"
@@ -213,6 +214,23 @@ TEST_F(SearchGuiTest, ASearchTypedWhileTheIndexIsPreparedComesWhenItIsReady) {
             "Isobar legend");
   EXPECT_EQ(Pushed.size(), 1u);
   EXPECT_NE(StatusText(), "Preparing the search...");
+
+  // Another program's write: the index is read anew beside the window, not at the next key.
+  {
+    TForeignWriterProcess Writer(
+        GetDataBaseFileName(),
+        "UPDATE Items SET SortDescription='Isobar key' WHERE SortDescription='Isobar legend';");
+  }
+  Form->edtSearch.select_region(0, -1);
+  Type("key");
+  EXPECT_EQ(Form->edtSearch.get_text(), "key");
+  ASSERT_TRUE(PumpUntil([&] { return Pushed.size() == 2; }, 5.0));
+  EXPECT_EQ(Pushed.back(), "Preparing the search...");
+  ASSERT_TRUE(WaitForPage(SearchPageUrl("key"))) << ShownPage();
+  EXPECT_EQ(Eval("Array.from(document.querySelectorAll('a.SearchHit .SortDescription'),"
+                 " e => e.textContent).join('|')"),
+            "Isobar key");
+  EXPECT_EQ(Pushed.size(), 2u);
   Push.disconnect();
 }
 

@@ -341,6 +341,21 @@ void TKCSearch::Prepare(IKDbConnection& DataBase) {
                           std::move(Before));
 }
 
+bool TKCSearch::PrepareWhenStale(IKDbConnection& DataBase) {
+  if (Preparing()) return false;
+  TakePrepared();
+  if (FSnapshot && FSnapshot->Base->Intact()) {
+    const TGeneration Now = CurrentGeneration(DataBase);
+    if (Now == FGeneration || Updatable(Now)) return false;
+  }
+  if (DataBase.FileName().empty() || DataBase.InTransaction()) return false;
+  FSnapshot.reset();
+  FChanges.reset();
+  FKept.reset();
+  Prepare(DataBase);
+  return FPreparing.valid();
+}
+
 void TKCSearch::TakePrepared() {
   if (!FPreparing.valid()) return;
   try {
@@ -359,7 +374,7 @@ void TKCSearch::TakePrepared() {
   }
 }
 
-bool TKCSearch::Update(IKDbConnection& DataBase, const TGeneration& Now) {
+bool TKCSearch::Updatable(const TGeneration& Now) const {
   if (!FSnapshot || !FChanges || Now.Connection != FGeneration.Connection ||
       Now.FileName != FGeneration.FileName || Now.DataVersion != FGeneration.DataVersion ||
       !FChanges->Complete(Now.Changes - FGeneration.Changes))
@@ -367,7 +382,11 @@ bool TKCSearch::Update(IKDbConnection& DataBase, const TGeneration& Now) {
   // The overlay is searched row by row: once it outgrows a small file's few rows and a tenth
   // of the base, a fresh base costs less than carrying it.
   const std::size_t Changed = FSnapshot->Overlay.size();
-  if (Changed > 1024 && Changed > FSnapshot->Base->Count() / 10) return false;
+  return Changed <= 1024 || Changed <= FSnapshot->Base->Count() / 10;
+}
+
+bool TKCSearch::Update(IKDbConnection& DataBase, const TGeneration& Now) {
+  if (!Updatable(Now)) return false;
   // A result still holds the snapshot: it keeps what it was built on.
   if (FSnapshot.use_count() > 1) FSnapshot = std::make_shared<TKTSearchSnapshot>(*FSnapshot);
   try {

@@ -75,6 +75,10 @@ class TKCSearch {
   // looked. Builds nothing: without an index, or after another program's write, nothing is
   // kept. False when nothing was written (also when the cache already held it).
   bool Keep(IKDbConnection& DataBase);
+  // When a search now would read every row on this thread (another program wrote, or the
+  // index was let go), starts reading them as Prepare does and says true; false when the index
+  // in hand answers, a preparation already runs, or none can run (no file, a transaction).
+  bool PrepareWhenStale(IKDbConnection& DataBase);
   // A preparation is running and its result not ready: a search now would wait for it.
   bool Preparing() const {
     return FPreparing.valid() &&
@@ -102,6 +106,8 @@ class TKCSearch {
   static TGeneration CurrentGeneration(IKDbConnection& DataBase);
   static TPrepared PrepareSnapshot(const std::string& FileName,
                                    std::optional<TKTSearchFileMark> Before);
+  // The changes since FGeneration can be read row by row into the index.
+  bool Updatable(const TGeneration& Now) const;
   bool Update(IKDbConnection& DataBase, const TGeneration& Now);
   void Build(IKDbConnection& DataBase);
   bool LoadKept(IKDbConnection& DataBase);
