@@ -81,7 +81,7 @@ void BM_SearchFirstFromCache(benchmark::State& State) {
     const std::size_t Before = AllocatedBytes();
     const double ResidentBefore = ResidentBytes();
     TKCSearch Search;
-    Hits = Search.Find(DataBase, "crash", PageTexts).Items.size();
+    Hits = Search.Find(DataBase, "crash", PageTexts).ItemCount;
     Loads += Search.Loads();
     State.PauseTiming();
     malloc_trim(0);
@@ -102,7 +102,7 @@ void BM_SearchFirstBuilt(benchmark::State& State) {
   for (auto _ : State) {
     Hits = FindInSnapshot(DataBase, BuildSearchSnapshot(DataBase), ParseSearchQuery("crash"),
                           PageTexts)
-               .Items.size();
+               .ItemCount;
   }
   State.counters["hits"] = static_cast<double>(Hits);
 }
@@ -112,7 +112,7 @@ void SearchQuery(benchmark::State& State, const std::string& Query) {
   TKCSearch Search;
   Search.Refresh(DataBase);
   std::size_t Hits = 0;
-  for (auto _ : State) Hits = Search.Find(DataBase, Query, PageTexts).Items.size();
+  for (auto _ : State) Hits = Search.Find(DataBase, Query, PageTexts).ItemCount;
   State.SetLabel(Query);
   State.counters["hits"] = static_cast<double>(Hits);
 }
@@ -136,7 +136,7 @@ void BM_SearchAfterEdit(benchmark::State& State) {
     State.PauseTiming();
     SetDescription(++Edits % 2 == 1 ? Original + " crash edited" : Original);
     State.ResumeTiming();
-    Hits = Search.Find(DataBase, "crash", PageTexts).Items.size();
+    Hits = Search.Find(DataBase, "crash", PageTexts).ItemCount;
   }
   SetDescription(Original);
   State.counters["hits"] = static_cast<double>(Hits);

@@ -66,7 +66,7 @@ std::string QueryNear500(std::size_t& Hits) {
         const std::string Query =
             "version:1.0." + std::to_string(Version) + " type:" + Type + " status:" + Status;
         const std::size_t Count =
-            GlobalDataAccess->GetSearch()->Find(*GlobalDataBase, Query).Items.size();
+            GlobalDataAccess->GetSearch()->Find(*GlobalDataBase, Query).ItemCount;
         const long Distance = std::labs(static_cast<long>(Count) - 500);
         if (BestDistance < 0 || Distance < BestDistance) {
           BestDistance = Distance;

@@ -144,10 +144,10 @@ std::string Summary(const TKTSearchResult& Result) {
                  "word to find more."
                : "Nothing matches. Try fewer or shorter words.";
   }
-  std::string Text = Plural(Result.Items.size(), "item", "items") + ", " +
+  std::string Text = Plural(Result.ItemCount, "item", "items") + ", " +
                      Plural(Result.Versions.size(), "version", "versions") + ", " +
                      Plural(Result.Softwares.size(), "product", "products") + " match.";
-  if (Result.Items.size() > SearchPageItemLimit) {
+  if (Result.ItemCount > SearchPageItemLimit) {
     Text += " The first " + std::to_string(SearchPageItemLimit) +
             " items are shown: add words or filters to narrow the search.";
   }
@@ -174,7 +174,7 @@ std::string BuildSearchPage(const std::string& Query, const std::string& Folder,
   const TKTSearchResult Result = DataStore().Search(Query, SearchPageItemLimit);
   // An item asked for by number ("#10") and found opens at once, in place of its results
   // page, so that going back does not come here again.
-  if (!Result.Query.ItemIDs.empty() && Result.Items.size() == 1) {
+  if (!Result.Query.ItemIDs.empty() && Result.ItemCount == 1) {
     const TKTSearchItem& Row = Result.Items.front();
     return "<!DOCTYPE html>\r\n<meta charset=\"utf-8\"><script>location.replace(\"" +
            ItemOnPageUrl(Row.SoftwareID, Row.VersionID, Row.Item.ID) + "\")</script>";

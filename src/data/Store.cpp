@@ -465,8 +465,8 @@ void TKCStore::PrepareSearch() {
     GlobalDataAccess->GetSearch()->Prepare(*GlobalDataBase);
 }
 
-TKTSearchResult TKCStore::Search(std::string_view Query, std::size_t ItemTexts) {
-  return Data().GetSearch()->Find(*GlobalDataBase, Query, ItemTexts);
+TKTSearchResult TKCStore::Search(std::string_view Query, std::size_t ItemsKept) {
+  return Data().GetSearch()->Find(*GlobalDataBase, Query, ItemsKept);
 }
 
 bool TKCStore::PrepareStaleSearch() {

@@ -149,8 +149,8 @@ class TKCStore {
   // Builds or loads the search index on a thread of its own, so the first search does not
   // wait (nothing when no database is open).
   void PrepareSearch();
-  // The texts of the first ItemTexts items are read.
-  TKTSearchResult Search(std::string_view Query, std::size_t ItemTexts = SIZE_MAX);
+  // The first ItemsKept items are kept, all are counted.
+  TKTSearchResult Search(std::string_view Query, std::size_t ItemsKept = SIZE_MAX);
   // The index is still being prepared beside the window: a search now would wait for it.
   bool SearchPreparing() const;
   // After another program's write a search would read every row on this thread: starts that

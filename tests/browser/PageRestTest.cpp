@@ -10,6 +10,7 @@
 #include "browser/PageRest.h"
 #include "browser/SearchPage.h"
 #include "browser/UndoBar.h"
+#include "data/db/GlobalDataBase.h"
 #include "support/BrowserTestSupport.h"
 
 namespace {
@@ -124,6 +125,29 @@ TEST_F(PageRestTest, TheSearchResultsFirstScreenAndItsRestMakeTheWholePage) {
   // Results that fit the first screen come whole.
   const std::string Few = "needle 7";
   EXPECT_EQ(BuildSearchPage(Few), FEngine->Issue(SearchPageUrl(Few)).Body);
+}
+
+// More results than the page shows: all are counted, the first are shown, and it says so.
+TEST_F(PageRestTest, TheSearchResultsPastTheLimitAreCountedNotShown) {
+  const std::int32_t Software = AddSoftware("Product");
+  const std::int32_t Version = AddVersion(Software, "1.0", "First");
+  const std::size_t Count = SearchPageItemLimit + 5;
+  GlobalDataBase->ExecSQL(
+      "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " +
+      std::to_string(Count) +
+      ") INSERT INTO Items (SoftwareID, VersionID, SortDescription, Notes, ItemType, Status) "
+      "SELECT " +
+      std::to_string(Software) + ", " + std::to_string(Version) +
+      ", 'needle ' || I, '', 0, 0 FROM N");
+  const std::string Whole = BuildSearchPage("needle");
+  EXPECT_NE(std::string::npos,
+            Whole.find(std::to_string(Count) + " items, 0 versions, 0 products match. The first " +
+                       std::to_string(SearchPageItemLimit) + " items are shown"));
+  std::size_t Entries = 0;
+  for (std::size_t At = Whole.find("SearchHit"); At != std::string::npos;
+       At = Whole.find("SearchHit", At + 1))
+    ++Entries;
+  EXPECT_EQ(Entries, SearchPageItemLimit);
 }
 
 // The rest belongs to the page's load: the undo bar's step still waits for the list that

@@ -3,6 +3,7 @@
 // (another program's write, a restore, a file copied in), never taken from a damaged or foreign
 // cache file, and simply not kept where the cache cannot be written.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "TestSupport.h"
 #include "data/Store.h"
+#include "data/db/DbError.h"
 #include "data/records/IDataAccess.h"
 #include "data/search/Search.h"
 #include "data/search/SearchCache.h"
@@ -454,8 +456,13 @@ TEST_F(TSearchCacheTest, AnotherProgramsWriteIsReadAgainBesideTheCaller) {
     return SQL + "UPDATE Items SET SortDescription='Zebra' WHERE ID=2;";
   }());
   while (Writer.Running()) {
-    FSearch->PrepareWhenStale(*GlobalDataBase);
-    FSearch->Find(*GlobalDataBase, "contour");
+    try {
+      FSearch->PrepareWhenStale(*GlobalDataBase);
+      FSearch->Find(*GlobalDataBase, "contour");
+    } catch (const EKDbException& Error) {
+      // Its commits back to back can keep a reader out past the busy timeout: said, not wrong.
+      if ((Error.ErrorCode() & 0xff) != SQLITE_BUSY) throw;
+    }
   }
   ExpectFindsWhatTheRowsHold("after a program that wrote during the preparations");
   EXPECT_EQ(FSearch->Find(*GlobalDataBase, "zebra").Items.size(), 1u);

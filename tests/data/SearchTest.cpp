@@ -167,6 +167,26 @@ TEST_F(TSearchTest, FindsOnlyWhatThePagesShow) {
   EXPECT_EQ(Find("contour"), TLines{"S Weather Maps"});
 }
 
+// A search keeps as many items as asked for, the first in the list's order, and counts them
+// all: rows of the index and rows changed since it was made alike.
+TEST_F(TSearchTest, KeepsTheFirstItemsAskedForAndCountsThemAll) {
+  GlobalDataBase->ExecSQL("UPDATE Items SET SortDescription='Contour arrows' WHERE ID=4");
+  const TKTSearchResult All = FSearch.Find(*GlobalDataBase, "contour");
+  ASSERT_EQ(All.ItemCount, 3u);
+  ASSERT_EQ(All.Items.size(), 3u);
+  for (const std::size_t Kept : {0u, 1u, 2u, 3u, 5u}) {
+    const TKTSearchResult Some = FSearch.Find(*GlobalDataBase, "contour", Kept);
+    EXPECT_EQ(Some.ItemCount, 3u) << Kept;
+    ASSERT_EQ(Some.Items.size(), std::min<std::size_t>(Kept, 3)) << Kept;
+    for (std::size_t At = 0; At < Some.Items.size(); ++At) {
+      EXPECT_EQ(Some.Items[At].Item.ID, All.Items[At].Item.ID) << Kept;
+      EXPECT_EQ(Some.Items[At].Item.SortDescription, All.Items[At].Item.SortDescription);
+      EXPECT_EQ(Some.Items[At].Item.Notes, All.Items[At].Item.Notes);
+    }
+    EXPECT_FALSE(Some.Empty());
+  }
+}
+
 TEST_F(TSearchTest, FollowsChangesOfAnotherProgram) {
   EXPECT_EQ(Find("giraffe"), TLines{});
   ExecOnFile(GetDataBaseFileName(), "UPDATE Items SET SortDescription='Giraffe' WHERE ID=4");

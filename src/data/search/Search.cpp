@@ -107,9 +107,9 @@ TKTSearchKey FieldsKey(const TKTSearchItemFields& Fields) {
   return {Fields.SoftwareID, Fields.VersionID, Fields.ID};
 }
 
-// Reads the notes of the first Count items from the database (the index holds descriptions).
-void ReadItemTexts(IKDbConnection& DataBase, std::vector<TKTSearchItem>& Items, std::size_t Count) {
-  Count = std::min(Count, Items.size());
+// Reads the notes of the items from the database (the index holds descriptions).
+void ReadItemTexts(IKDbConnection& DataBase, std::vector<TKTSearchItem>& Items) {
+  const std::size_t Count = Items.size();
   if (Count == 0) return;
   std::vector<std::int64_t> IDs;
   IDs.reserve(Count);
@@ -223,7 +223,7 @@ void ForEachSearchHit(const TKTSearchSnapshot& Data, const TKTSearchQuery& Asked
 
 TKTSearchResult FindInSnapshot(IKDbConnection& DataBase,
                                std::shared_ptr<const TKTSearchSnapshot> Snapshot,
-                               TKTSearchQuery Query, std::size_t ItemTexts) {
+                               TKTSearchQuery Query, std::size_t ItemsKept) {
   TKTSearchResult Result;
   Result.Snapshot = std::move(Snapshot);
   Result.Query = std::move(Query);
@@ -243,17 +243,20 @@ TKTSearchResult FindInSnapshot(IKDbConnection& DataBase,
       Result.Versions.push_back(Slot);
   }
   const std::vector<std::uint8_t> Candidates = BaseMatches(*Data.Base, Asked);
-  // Room for every candidate at once: a search that matches most items would otherwise move
+  // Room for every item kept at once: a search that matches most items would otherwise move
   // them all several times as the list grows.
-  Result.Items.reserve(
+  Result.Items.reserve(std::min(
       static_cast<std::size_t>(std::count(Candidates.begin(), Candidates.end(), std::uint8_t(1))) +
-      Data.Overlay.size());
+          Data.Overlay.size(),
+      ItemsKept));
   VisitHits(Data, Asked, Candidates, [&](const TKTSearchItemFields& Row, const auto& Description) {
+    // Past the rows kept, an item is only counted: a word in most of 200,000 items would
+    // otherwise make as many rows the page never shows.
+    if (Result.ItemCount++ >= ItemsKept) return;
     SetResultItem(Result.Items.emplace_back(), Row);
-    // Past the rows shown, not even the description is read.
-    if (Result.Items.size() <= ItemTexts) Result.Items.back().Item.SortDescription = Description();
+    Result.Items.back().Item.SortDescription = Description();
   });
-  ReadItemTexts(DataBase, Result.Items, ItemTexts);
+  ReadItemTexts(DataBase, Result.Items);
   return Result;
 }
 
@@ -422,16 +425,16 @@ void TKCSearch::Refresh(IKDbConnection& DataBase) {
 }
 
 TKTSearchResult TKCSearch::Find(IKDbConnection& DataBase, std::string_view Query,
-                                std::size_t ItemTexts) {
+                                std::size_t ItemsKept) {
   Refresh(DataBase);
   try {
-    return FindInSnapshot(DataBase, FSnapshot, ParseSearchQuery(Query), ItemTexts);
+    return FindInSnapshot(DataBase, FSnapshot, ParseSearchQuery(Query), ItemsKept);
   } catch (const EKSearchDamaged&) {
     // Only a cache file changed behind the checks gets here: read every row instead.
     Build(DataBase);
     FGeneration = CurrentGeneration(DataBase);
     if (DataBase.InTransaction()) FGeneration = TGeneration();
-    return FindInSnapshot(DataBase, FSnapshot, ParseSearchQuery(Query), ItemTexts);
+    return FindInSnapshot(DataBase, FSnapshot, ParseSearchQuery(Query), ItemsKept);
   }
 }
 

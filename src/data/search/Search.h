@@ -28,17 +28,19 @@
 #include "data/search/SearchSnapshot.h"
 
 // The matches of one search among the rows the pages show, in the lists' order: products and
-// versions as slots of the snapshot's lists, items as rows of their own, whose texts (the short
-// description from the index, the notes from the database) are read for as many as were asked
-// for.
+// versions as slots of the snapshot's lists, items as rows of their own with their texts (the
+// short description from the index, the notes from the database). Every item is counted; only
+// as many as were asked for are kept.
 struct TKTSearchResult {
   std::shared_ptr<const TKTSearchSnapshot> Snapshot;
   TKTSearchQuery Query;
   std::vector<std::size_t> Softwares;
   std::vector<std::size_t> Versions;
+  // The first of ItemCount matching items.
   std::vector<TKTSearchItem> Items;
+  std::size_t ItemCount = 0;
 
-  bool Empty() const { return Softwares.empty() && Versions.empty() && Items.empty(); }
+  bool Empty() const { return Softwares.empty() && Versions.empty() && ItemCount == 0; }
 };
 
 // One item a search matched: its fields and its short description, and the snapshot that
@@ -58,9 +60,9 @@ class TKCSearch {
   // Brings the index up to date first: row by row after this connection's own changes, by a
   // new build when DataBase is another connection or another program wrote. The first time,
   // the index kept in the cache is taken when the file is still as it was then.
-  // The texts of the first ItemTexts items are read.
+  // The first ItemsKept items are kept, all are counted.
   TKTSearchResult Find(IKDbConnection& DataBase, std::string_view Query,
-                       std::size_t ItemTexts = SIZE_MAX);
+                       std::size_t ItemsKept = SIZE_MAX);
   // The items Find would give, each visited in turn and none kept.
   void FindEach(IKDbConnection& DataBase, std::string_view Query, const TKTSearchHitVisit& Visit);
   // Builds or updates now when needed, so that the first search does not wait.
@@ -133,8 +135,8 @@ void UpdateSearchSnapshot(IKDbConnection& DataBase, const TKTSearchChangedIDs& I
 // Visits the items of Snapshot the query matches, in the list's order.
 void ForEachSearchHit(const TKTSearchSnapshot& Snapshot, const TKTSearchQuery& Query,
                       const TKTSearchHitVisit& Visit);
-// The query's matches in Snapshot, the texts of the first ItemTexts items read (their notes
-// from DataBase, which holds the rows Snapshot was made of).
+// The query's matches in Snapshot, the first ItemsKept items kept with their texts (their notes
+// read from DataBase, which holds the rows Snapshot was made of).
 TKTSearchResult FindInSnapshot(IKDbConnection& DataBase,
                                std::shared_ptr<const TKTSearchSnapshot> Snapshot,
-                               TKTSearchQuery Query, std::size_t ItemTexts = SIZE_MAX);
+                               TKTSearchQuery Query, std::size_t ItemsKept = SIZE_MAX);
