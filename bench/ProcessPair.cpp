@@ -6,6 +6,7 @@
 // (WebKit's web and network processes), each read from /proc while it runs.
 //   ordwell_process_pair RUNS LABEL_A LABEL_B -- COMMAND_A ... --vs COMMAND_B ...
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -35,11 +35,24 @@ struct TRun {
   double AllCpuMilliseconds = 0.0;
 };
 
+// A file of /proc/PID, "" when the process is gone. Read with read(2): a stream reading a
+// process that ends meanwhile raises (ESRCH) instead of ending.
+std::string ProcFile(pid_t Pid, const char* Name) {
+  const std::string Path = "/proc/" + std::to_string(Pid) + "/" + Name;
+  const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (File < 0) return "";
+  std::string Text;
+  char Buffer[4096];
+  for (ssize_t Got; (Got = read(File, Buffer, sizeof Buffer)) > 0;)
+    Text.append(Buffer, static_cast<std::size_t>(Got));
+  close(File);
+  return Text;
+}
+
 // User and system time of Pid alone in clock ticks, -1 when it is gone.
 long CpuTicks(pid_t Pid) {
-  std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
-  std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
-  if (Text.empty()) return -1;
+  const std::string Text = ProcFile(Pid, "stat");
+  if (Text.rfind(')') == std::string::npos) return -1;
   std::istringstream Fields(Text.substr(Text.rfind(')') + 2));
   std::string Field;
   long Ticks = 0;
@@ -53,7 +66,7 @@ long CpuTicks(pid_t Pid) {
 // A field of /proc/PID/status in kB (PPid is no size, but is read the same way), -1 when the
 // process is gone.
 long StatusField(pid_t Pid, const std::string& Field) {
-  std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
+  std::istringstream Status(ProcFile(Pid, "status"));
   std::string Line;
   while (std::getline(Status, Line)) {
     if (Line.rfind(Field + ":", 0) == 0) return std::stol(Line.substr(Field.size() + 1));
