@@ -138,11 +138,16 @@ int main(int argc, char** argv) {
   }
   {
     // The time to the results page and the longest the main loop stood still meanwhile.
-    const auto Search = [&](double& Stall) {
+    const auto Search = [&](double& Stall, bool Typed) {
       const TStallMeter Meter;
       const int Before = Finished;
       const auto Start = TClock::now();
-      Form->chrmInterface.Load(SearchPageUrl("crash"));
+      // Typed into the field, the search waits beside the window for an index still being
+      // prepared; an address loaded as such waits on the main loop.
+      if (Typed)
+        Form->edtSearch.set_text("crash");
+      else
+        Form->chrmInterface.Load(SearchPageUrl("crash"));
       if (!PumpUntil([&] { return Finished > Before; }, 120.0)) return -1.0;
       Stall = Meter.LongestMs();
       return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
@@ -151,15 +156,16 @@ int main(int argc, char** argv) {
     // search typed at once finds it still running.
     GlobalDataAccess->GetSearch()->Prepare(*GlobalDataBase);
     double FirstStall = 0;
-    const double First = Search(FirstStall);
+    const double First = Search(FirstStall, true);
     // The same page again with the index in hand, after another page.
     const int Before = Finished;
     Form->chrmInterface.Load(ItemsPageUrl(LargePageSoftware, LargePageVersion));
     if (!PumpUntil([&] { return Finished > Before; }, 120.0)) return 1;
     double LaterStall = 0;
-    const double Later = Search(LaterStall);
+    const double Later = Search(LaterStall, false);
     std::printf(
-        "first search right after the start (\"crash\", index prepared from the cache): "
+        "first search right after the start (\"crash\" typed in the field, index prepared from the "
+        "cache): "
         "results in %.0f ms, main loop still for at most %.0f ms (goal <= 100 ms); the same "
         "search later: %.0f ms, still for at most %.0f ms; taken from the cache %zu time(s), "
         "built %zu time(s)\n",
