@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "process/ChildProcess.h"
@@ -65,6 +66,12 @@ void PrintShellComparison(const char* Title, const TMeasure& Ours, const TMeasur
       Title, Ours.Real * 1e3, Shell.Real * 1e3, Ratio(Ours.Real, Shell.Real), Ours.Cpu * 1e3,
       ShellCpu * 1e3, Ratio(Ours.Cpu, ShellCpu), Target, Ours.Counter("bytes") / 1048576.0,
       Shell.Counter("bytes") / 1048576.0);
+}
+
+double Median(std::vector<double> Values) {
+  if (Values.empty()) return -1.0;
+  std::sort(Values.begin(), Values.end());
+  return Values[Values.size() / 2];
 }
 
 void PrintLoad() {

@@ -35,10 +35,13 @@ class TMeasureReporter : public benchmark::ConsoleReporter {
   std::map<std::string, TMeasure> FMeasures;
 };
 
-// A / B, or 0 when either is not a positive measurement.
 // Prints the machine's load averages on a line of their own, as the figures follow them.
 void PrintLoad();
 
+// The middle value (the upper of the two middle ones of an even count); -1 when there is none.
+double Median(std::vector<double> Values);
+
+// A / B, or 0 when either is not a positive measurement.
 inline double Ratio(double A, double B) {
   return A > 0 && B > 0 ? A / B : 0.0;
 }

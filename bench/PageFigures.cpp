@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "MainLoopWait.h"
 #include "ServeFiles.h"
 
@@ -68,12 +69,6 @@ bool WaitInPage(GtkWidget* View, const std::string& Expression, double Seconds) 
 constexpr const char* WholeExpression =
     "typeof BenchOld === 'undefined' && document.readyState === 'complete' &&"
     " !(window.Ordwell && Ordwell.Fill && !Ordwell.Fill.Whole())";
-
-double Median(std::vector<double> Values) {
-  if (Values.empty()) return -1.0;
-  std::sort(Values.begin(), Values.end());
-  return Values[Values.size() / 2];
-}
 
 // One load: its first paint (from the page's own timeline) and when it was whole, from the
 // request on; with Scroll, the largest frame gap while scrolled from the first screen on.

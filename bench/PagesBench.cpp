@@ -68,11 +68,6 @@ double ThreadCpuSeconds() {
   return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
 }
 
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values[Values.size() / 2];
-}
-
 // The page and its floor in turn, Rounds times: this shared machine's speed drifts by a third
 // from one half-second to the next, which the two runs above, one after the other, take for a
 // difference between them. Prints the medians of each and the median of the rounds' ratios.

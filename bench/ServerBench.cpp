@@ -43,11 +43,6 @@ double Seconds(std::chrono::steady_clock::duration Time) {
   return std::chrono::duration<double>(Time).count();
 }
 
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values[Values.size() / 2];
-}
-
 // The time all Commands take when started at once (each must succeed).
 TSample RunAtOnce(const std::vector<TCommand>& Commands) {
   const auto Start = std::chrono::steady_clock::now();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchDataBase.h"
+#include "BenchSupport.h"
 #include "LargeDataBase.h"
 #include "MainLoopWait.h"
 #include "PageFigures.h"
@@ -146,11 +147,6 @@ double TimeLoad(TKwMainForm& Form, TLoadWatch& Watch, const std::string& Url,
   const double Milliseconds = MillisecondsSince(Start);
   if (Cpu) Cpu->push_back((ProcessTreeCpuSeconds() - CpuBefore) * 1000.0);
   return Milliseconds;
-}
-
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values[Values.size() / 2];
 }
 
 }  // namespace

@@ -293,9 +293,7 @@ void TKwMainForm::ShowSearch(const std::string& Query, bool TakeKeys) {
   // window keeps answering and the results come when the index is ready. A program writing
   // all the while would keep it waiting: after a few rounds the search reads them here.
   constexpr int MostRenewals = 3;
-  if (!DataStore().SearchPreparing() && FSearchRenewals < MostRenewals &&
-      DataStore().PrepareStaleSearch())
-    ++FSearchRenewals;
+  if (FSearchRenewals < MostRenewals && DataStore().PrepareStaleSearch()) ++FSearchRenewals;
   if (DataStore().SearchPreparing()) {
     FWaitingSearch = Query;
     FWaitingSearchTakesKeys = FWaitingSearchTakesKeys || TakeKeys;
